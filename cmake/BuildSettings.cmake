@@ -1,0 +1,3 @@
+# Build settings of the game: values that differ between builds but never at run time.
+# Each can be overridden on the cmake command line, e.g. -DPO_LEADERBOARD_ID=...
+set(PO_BUILD_SETTINGS "")

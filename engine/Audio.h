@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Sound output. Without a sound device (or when asked to stay silent) everything still works
+// and keeps its state; nothing is heard. The master volume is the game's global volume:
+// 1 full, 0 silent.
+//
+// One Audio at a time owns the mixer; it opens the device when made and closes it when gone.
+class Audio {
+ public:
+  // Receives one line for each thing that went wrong outside our control (no device, a clip
+  // missing or unreadable) and what was done about it.
+  using LogSink = std::function<void(std::string_view)>;
+
+  struct Def {
+    bool open_device = true;  // false: silent from the start (headless runs, tests)
+    std::string asset_root;   // folder that holds "sounds/..."
+    LogSink log;              // may be empty: problems then go unreported
+  };
+
+  explicit Audio(Def def);
+  ~Audio();
+  Audio(const Audio&) = delete;
+  Audio& operator=(const Audio&) = delete;
+
+  void set_log_sink(LogSink log);
+
+  bool has_device() const;
+  void set_master_volume(float volume);  // clamped to 0..1
+  float master_volume() const { return master_volume_; }
+  // Plays a clip (path relative to the asset root) once at `volume` 0..1. A missing clip logs
+  // once and stays silent. Returns a channel id, or -1 when nothing plays. Clips are loaded on
+  // first use and kept for the Audio's life.
+  int play(std::string_view clip, float volume = 1, bool loop = false);
+  // Stops what plays on a channel that `play` returned; -1 (nothing played) is ignored. A
+  // channel id means its sound only until that sound ends: the channel may then be reused.
+  void stop(int channel);
+  // Whether a channel that `play` returned is still sounding; always false when silent.
+  bool playing(int channel) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  float master_volume_ = 1;
+};
+
+}  // namespace engine

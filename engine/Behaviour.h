@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Sequence.h"
+
+namespace engine {
+
+class Object;
+class World;
+
+using SequenceId = std::uint64_t;
+
+// A piece of behaviour attached to an object. The world calls the hooks below, in this order
+// over an object's life: created (once, when the object has been made), started (once, before
+// the first frame in which the object is active), became active (each time the object becomes
+// active again), then every frame: collision begins, per frame, after everything.
+// Hooks never run for an inactive object or one waiting to be destroyed.
+class Behaviour {
+ public:
+  virtual ~Behaviour() = default;
+
+  virtual void on_created() {}
+  virtual void on_started() {}
+  virtual void on_became_active() {}
+  virtual void on_collision_begin(Object& /*other*/) {}
+  virtual void on_frame() {}
+  virtual void on_after_frame() {}
+  // The pointer went down on this object's UI button, and a click (down and up on it).
+  virtual void on_pointer_down() {}
+  virtual void on_click() {}
+
+  Object& object() const { return *object_; }
+  World& world() const;
+  bool started() const { return started_; }
+  bool removed() const { return removed_; }
+
+  // Takes a sequence whose first step has already run; the world resumes it from now on.
+  SequenceId start_sequence(Sequence sequence);
+  // Ends a sequence; it never resumes again. Safe to call from inside that sequence.
+  void stop_sequence(SequenceId id);
+  void stop_all_sequences();
+  bool sequence_running(SequenceId id) const;
+  std::size_t running_sequences() const;
+
+ private:
+  friend class Object;
+  friend class World;
+
+  struct Running {
+    SequenceId id;
+    Sequence sequence;
+    bool stopped = false;
+  };
+
+  // Resumes every sequence whose wait is over; returns after one pass.
+  void resume_sequences(std::int64_t frame, double time);
+  void arm(Sequence::promise_type& p, std::int64_t frame, double time);
+
+  Object* object_ = nullptr;  // set when added; the object owns this behaviour
+  std::vector<Running> sequences_;
+  SequenceId next_sequence_ = 1;
+  bool created_ = false;
+  bool started_ = false;
+  bool removed_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cassert>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/Math.h"
+#include "engine/ObjectId.h"
+
+namespace engine {
+
+class World;
+
+// A thing in a scene: a name, a tag, a layer, an active flag, a transform in a hierarchy and
+// the behaviours attached to it. The world owns every object; others hold pointers only while
+// they know the object lives (same scene), or ObjectHandles when it may go away first.
+//
+// Transform: a position in world units, a rotation in degrees (positive counter-clockwise on
+// screen) and a scale, all relative to the parent. World values compose parent then child.
+class Object {
+ public:
+  Object(World& world, ObjectId id, std::string name);
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  ~Object();
+
+  ObjectId id() const { return id_; }
+  World& world() const { return world_; }
+
+  const std::string& name() const { return name_; }
+  void set_name(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void set_tag(std::string tag) { tag_ = std::move(tag); }
+  int layer() const { return layer_; }
+  void set_layer(int layer) { layer_ = layer; }
+
+  // Active: its own flag; active(): its own flag and every ancestor's.
+  bool active_self() const { return active_; }
+  bool active() const;
+  // Deactivating ends the sequences of this object and its descendants.
+  void set_active(bool active);
+
+  // Transform, local.
+  Vec2 local_position() const { return position_; }
+  void set_local_position(Vec2 p) { position_ = p, ++transform_revision_; }
+  float local_rotation() const { return rotation_; }
+  void set_local_rotation(float degrees) { rotation_ = degrees, ++transform_revision_; }
+  Vec2 local_scale() const { return scale_; }
+  void set_local_scale(Vec2 s) { scale_ = s, ++transform_revision_; }
+  void rotate(float degrees) { set_local_rotation(rotation_ + degrees); }
+  // Transform, in the world.
+  Vec2 world_position() const;
+  void set_world_position(Vec2 p);
+  float world_rotation() const;
+  void set_world_rotation(float degrees);
+  Vec2 world_scale() const;
+  Vec2 local_to_world(Vec2 local_point) const;
+  Vec2 world_to_local(Vec2 world_point) const;
+  // Counts every change to this object's own transform (not its parent's), so that physics
+  // can tell a teleport from its own write-back.
+  std::uint64_t transform_revision() const { return transform_revision_; }
+
+  // Hierarchy. The child list keeps its order; an object waiting to be destroyed stays in it.
+  Object* parent() const { return parent_; }
+  const std::vector<Object*>& children() const { return children_; }
+  // Keeps the world position and rotation when `keep_world` is true.
+  void set_parent(Object* parent, bool keep_world = false);
+  bool is_descendant_of(const Object& ancestor) const;
+
+  // Behaviours. `add` runs the created hook at once when the object itself is already created.
+  template <class T, class... Args>
+  T& add(Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *owned;
+    attach(std::move(owned));
+    return ref;
+  }
+  template <class T>
+  T* get() const {
+    for (const auto& b : behaviours_) {
+      if (b->removed_) continue;
+      if (auto* t = dynamic_cast<T*>(b.get())) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> get_all() const {
+    std::vector<T*> out;
+    for (const auto& b : behaviours_) {
+      if (b->removed_) continue;
+      if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
+    }
+    return out;
+  }
+  // The first behaviour of type T on this object or a descendant, depth first.
+  template <class T>
+  T* get_in_children() const {
+    if (auto* t = get<T>()) return t;
+    for (auto* c : children_) {
+      if (auto* t = c->get_in_children<T>()) return t;
+    }
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+  // Deferred to the end of the frame; its sequences end now and its hooks stop at once.
+  void remove(Behaviour& behaviour);
+
+  // Life.
+  bool pending_destroy() const { return pending_destroy_; }
+  bool created() const { return created_; }
+  // Makes this object (a root) survive scene loads, with its children.
+  void keep_across_loads();
+  bool survives_loads() const { return survives_; }
+
+ private:
+  friend class World;
+
+  void attach(std::unique_ptr<Behaviour> behaviour);
+  void stop_sequences_in_tree();
+  void notify_became_active();
+
+  World& world_;
+  ObjectId id_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool active_ = true;
+
+  Vec2 position_;
+  float rotation_ = 0;
+  Vec2 scale_{1, 1};
+  std::uint64_t transform_revision_ = 0;
+
+  Object* parent_ = nullptr;
+  std::vector<Object*> children_;
+  std::vector<std::unique_ptr<Behaviour>> behaviours_;
+
+  bool created_ = false;
+  bool pending_destroy_ = false;
+  bool survives_ = false;
+};
+
+}  // namespace engine

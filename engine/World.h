@@ -1,0 +1,182 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/GameClock.h"
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Random.h"
+#include "engine/Services.h"
+#include "engine/System.h"
+#include "engine/WallClock.h"
+
+namespace engine {
+
+class EventLog;
+class World;
+
+// A recipe that builds an object tree; "creating a copy of a template" calls it. The
+// returned object is the root of what it built.
+using Template = std::function<Object&(World&)>;
+// Builds a scene's objects into the world.
+using SceneBuilder = std::function<void(World&)>;
+
+// A reference to an object that may be destroyed before the holder is: it resolves to null
+// from the moment the object is gone.
+class ObjectHandle {
+ public:
+  ObjectHandle() = default;
+  explicit ObjectHandle(const Object& object) : world_(&object.world()), id_(object.id()) {}
+  Object* get() const;
+  explicit operator bool() const { return get() != nullptr; }
+
+ private:
+  World* world_ = nullptr;
+  ObjectId id_ = kNoObject;
+};
+
+struct WorldDef {
+  double step_seconds = 1.0 / 60.0;
+  std::uint64_t seed = 1;
+};
+
+// Everything that lives in the game at one time: the objects of the loaded scene plus the
+// survivors of earlier loads, the clocks, the random sources and the frame loop.
+//
+// One frame, in order: the systems' input phase (UI pointer events); started hooks of new
+// objects; the physics phase (step, then collision-begin hooks from the collected contacts);
+// per-frame hooks; resumed sequences; after-everything hooks; deferred destruction, behaviour
+// removal and scene load. Rendering is not part of the world's frame.
+class World {
+ public:
+  explicit World(WorldDef def = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // Clocks and randomness.
+  const GameClock& clock() const { return clock_; }
+  std::int64_t frame() const { return clock_.frame(); }
+  double time() const { return clock_.time(); }
+  double delta_time() const { return clock_.step(); }
+  // The wall clock; by default the machine's.
+  const WallClock& wall_clock() const { return *wall_clock_; }
+  void set_wall_clock(const WallClock& clock) { wall_clock_ = &clock; }
+  // Gameplay randomness: the same seed and inputs give the same run.
+  Random& random() { return random_; }
+  // Randomness for looks only (particles, shakes), so effects never change a run.
+  Random& cosmetic_random() { return cosmetic_random_; }
+  Input& input() { return input_; }
+  const Input& input() const { return input_; }
+  Services& services() { return services_; }
+  // Dots per inch of the display the game is shown on, as the game set it (0: unknown).
+  float display_density() const { return display_density_; }
+  void set_display_density(float dpi) { display_density_ = dpi; }
+
+  // The event log (may be absent). Events carry the current frame.
+  void set_event_log(EventLog* log) { event_log_ = log; }
+  bool events_enabled() const { return event_log_ != nullptr; }
+  void emit(std::string_view event, nlohmann::ordered_json fields = nlohmann::ordered_json::object());
+
+  // Objects. A new object's behaviours get their created hook when the building code is done:
+  // at the end of `instantiate` or a scene build, or at once for objects made outside both.
+  Object& create_object(std::string name, Object* parent = nullptr);
+  Object& instantiate(const Template& recipe, Object* parent = nullptr);
+  // Deferred to the end of this frame, or of the frame in which `after_seconds` have passed.
+  // Destroys the object's descendants too.
+  void destroy(Object& object, double after_seconds = 0);
+  Object* get(ObjectId id) const;
+  // Lookups see active objects that are not waiting to be destroyed, in creation order.
+  Object* find(std::string_view name) const;
+  Object* find_with_tag(std::string_view tag) const;
+  std::vector<Object*> find_all_with_tag(std::string_view tag) const;
+  template <class T>
+  T* find_first() const {
+    for (const auto& o : objects_) {
+      if (o->pending_destroy_ || !o->active()) continue;
+      if (auto* t = o->get<T>()) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> find_all() const {
+    std::vector<T*> out;
+    for (const auto& o : objects_) {
+      if (o->pending_destroy_ || !o->active()) continue;
+      for (auto* t : o->get_all<T>()) out.push_back(t);
+    }
+    return out;
+  }
+  // Every object, in creation order, including inactive ones and those waiting for destruction.
+  const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
+
+  // The single-instance rule, for a created hook: when another live object carries the same
+  // tag, this newer one destroys itself and false comes back; otherwise the object is kept
+  // across scene loads and true comes back.
+  bool keep_single_instance(Object& object);
+
+  // Scenes, by index.
+  void register_scene(int index, SceneBuilder builder);
+  bool has_scene(int index) const { return scenes_.contains(index); }
+  // Inside a frame the load waits for the frame's end; outside one it happens at once.
+  void load_scene(int index);
+  int current_scene() const { return current_scene_; }
+
+  // Systems run at fixed points of the frame; the world does not own them.
+  void add_system(System& system) { systems_.push_back(&system); }
+  void remove_system(System& system);
+
+  // Runs one frame of fixed length.
+  void step();
+  bool in_frame() const { return in_frame_; }
+
+  // Collision-begin hooks of both objects; called by physics after its step.
+  void dispatch_collision_begin(Object& a, Object& b);
+
+ private:
+  friend class Object;
+
+  void run_created_hooks();
+  void run_started_hooks();
+  void destroy_pending();
+  void perform_scene_load(int index);
+  void mark_for_destruction(Object& object);
+  static bool runs_hooks(const Object& object);
+
+  GameClock clock_;
+  SystemWallClock system_wall_clock_;
+  const WallClock* wall_clock_;
+  Random random_;
+  Random cosmetic_random_;
+  Input input_;
+  Services services_;
+  EventLog* event_log_ = nullptr;
+  float display_density_ = 0;
+
+  std::vector<std::unique_ptr<Object>> objects_;
+  std::unordered_map<ObjectId, Object*> by_id_;
+  ObjectId next_id_ = 1;
+  // Objects whose created hooks are still to run, in creation order.
+  std::vector<ObjectId> uncreated_;
+  int building_ = 0;  // nesting depth of instantiate / scene builds
+  std::multimap<double, ObjectId> timed_destroys_;
+  bool any_pending_destroy_ = false;
+  bool any_pending_removal_ = false;
+
+  std::map<int, SceneBuilder> scenes_;
+  int current_scene_ = -1;
+  int pending_scene_ = -1;
+
+  std::vector<System*> systems_;
+  bool in_frame_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/SingleInstance.h"
+#include "engine/World.h"
+
+namespace {
+
+using engine::Object;
+using engine::Sequence;
+using engine::World;
+
+// Records every hook it sees, prefixed with its label, into a shared journal.
+class Spy : public engine::Behaviour {
+ public:
+  Spy(std::vector<std::string>& journal, std::string label)
+      : journal_(journal), label_(std::move(label)) {}
+  void on_created() override { note("created"); }
+  void on_started() override { note("started"); }
+  void on_became_active() override { note("active"); }
+  void on_frame() override { note("frame"); }
+  void on_after_frame() override { note("after"); }
+
+ private:
+  void note(const char* hook) { journal_.push_back(label_ + ":" + hook); }
+  std::vector<std::string>& journal_;
+  std::string label_;
+};
+
+TEST(World, HooksRunInTheirOrderAndNewObjectsWaitForTheNextFrame) {
+  World world;
+  std::vector<std::string> journal;
+  Object& a = world.create_object("a");
+  a.add<Spy>(journal, "a");
+  EXPECT_EQ(journal, std::vector<std::string>{"a:created"});
+
+  world.step();
+  world.create_object("b").add<Spy>(journal, "b");
+  world.step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:created", "a:started", "a:frame", "a:after",
+                                               "b:created", "b:started", "a:frame", "b:frame",
+                                               "a:after", "b:after"}));
+}
+
+TEST(World, ATemplateIsCreatedWholeBeforeItsCreatedHooksRun) {
+  World world;
+  std::vector<std::string> journal;
+  int children_seen = -1;
+  struct CountChildren : engine::Behaviour {
+    int& out;
+    explicit CountChildren(int& o) : out(o) {}
+    void on_created() override { out = static_cast<int>(object().children().size()); }
+  };
+  engine::Template recipe = [&](World& w) -> Object& {
+    Object& root = w.create_object("root");
+    root.add<CountChildren>(children_seen);
+    w.create_object("child", &root).add<Spy>(journal, "child");
+    return root;
+  };
+  world.instantiate(recipe);
+  EXPECT_EQ(children_seen, 1);
+  EXPECT_EQ(journal, std::vector<std::string>{"child:created"});
+}
+
+TEST(World, InactiveObjectsStartWhenTheyFirstBecomeActiveAndAreAnnouncedAfterThat) {
+  World world;
+  std::vector<std::string> journal;
+  Object& o = world.create_object("o");
+  o.add<Spy>(journal, "o");
+  o.set_active(false);
+  world.step();
+  EXPECT_EQ(journal, std::vector<std::string>{"o:created"});
+  o.set_active(true);
+  world.step();
+  o.set_active(false);
+  o.set_active(true);
+  EXPECT_EQ(journal, (std::vector<std::string>{"o:created", "o:started", "o:frame", "o:after",
+                                               "o:active"}));
+}
+
+TEST(World, ADestroyedObjectStaysInItsParentsChildListInPlaceUntilTheFrameEnds) {
+  World world;
+  Object& parent = world.create_object("parent");
+  Object& first = world.create_object("first", &parent);
+  Object& second = world.create_object("second", &parent);
+  world.create_object("third", &parent);
+
+  std::vector<std::string> seen_during_frame;
+  struct Destroyer : engine::Behaviour {
+    Object* victim;
+    Object* parent;
+    std::vector<std::string>* seen;
+    void on_frame() override {
+      if (!victim) return;
+      world().destroy(*victim);
+      for (auto* c : parent->children()) seen->push_back(c->name());
+      victim = nullptr;
+    }
+  };
+  auto& d = world.create_object("destroyer").add<Destroyer>();
+  d.victim = &second;
+  d.parent = &parent;
+  d.seen = &seen_during_frame;
+  const engine::ObjectId second_id = second.id();
+
+  world.step();
+  EXPECT_EQ(seen_during_frame, (std::vector<std::string>{"first", "second", "third"}));
+  ASSERT_EQ(parent.children().size(), 2u);
+  EXPECT_EQ(parent.children()[0], &first);
+  EXPECT_EQ(parent.children()[1]->name(), "third");
+  EXPECT_EQ(world.get(second_id), nullptr);
+}
+
+TEST(World, DestroyingAParentTakesItsChildrenAndADelayedDestroyWaitsItsTime) {
+  World world;
+  Object& parent = world.create_object("parent");
+  Object& child = world.create_object("child", &parent);
+  engine::ObjectHandle child_handle(child);
+  world.destroy(parent, 0.5);
+  for (int i = 0; i < 30; ++i) world.step();  // frames 0 to 29
+  EXPECT_TRUE(child_handle);
+  world.step();  // frame 30 is at 0.5 s
+  EXPECT_FALSE(child_handle);
+  EXPECT_EQ(world.find("parent"), nullptr);
+}
+
+TEST(World, RemovingABehaviourIsDeferredToTheEndOfTheFrame) {
+  World world;
+  std::vector<std::string> journal;
+  Object& o = world.create_object("o");
+  auto& spy = o.add<Spy>(journal, "o");
+  world.step();
+  journal.clear();
+  o.remove(spy);
+  EXPECT_EQ(o.behaviours().size(), 1u);  // still there, but silent
+  EXPECT_EQ(o.get<Spy>(), nullptr);
+  world.step();
+  EXPECT_TRUE(journal.empty());
+  EXPECT_TRUE(o.behaviours().empty());
+}
+
+// A behaviour whose sequence notes each step with the frame it ran on.
+class Stepper : public engine::Behaviour {
+ public:
+  std::vector<std::int64_t> steps;
+  double first_wait = 0.5;
+  engine::SequenceId id = 0;
+
+  void on_started() override { id = start_sequence(run()); }
+
+  Sequence run() {
+    steps.push_back(world().frame());
+    co_await engine::wait_seconds(first_wait);
+    steps.push_back(world().frame());
+    co_await engine::next_frame();
+    steps.push_back(world().frame());
+    co_await engine::wait_seconds(10);
+    steps.push_back(world().frame());
+  }
+};
+
+TEST(Sequences, TheFirstStepRunsAtOnceAndWaitsCountGameTime) {
+  World world;
+  auto& s = world.create_object("s").add<Stepper>();
+  for (int i = 0; i < 40; ++i) world.step();
+  // Started on frame 0; 0.5 s later is frame 30; then the next frame.
+  EXPECT_EQ(s.steps, (std::vector<std::int64_t>{0, 30, 31}));
+}
+
+TEST(Sequences, AWaitOfZeroResumesOnTheNextFrame) {
+  World world;
+  auto& s = world.create_object("s").add<Stepper>();
+  s.first_wait = 0;
+  for (int i = 0; i < 3; ++i) world.step();
+  EXPECT_EQ(s.steps, (std::vector<std::int64_t>{0, 1, 2}));
+}
+
+TEST(Sequences, EndWhenStoppedRemovedDestroyedOrDeactivated) {
+  enum class How { Stop, Remove, Destroy, Deactivate };
+  for (How how : {How::Stop, How::Remove, How::Destroy, How::Deactivate}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    World world;
+    Object& o = world.create_object("s");
+    auto& s = o.add<Stepper>();
+    world.step();  // started, first step on frame 0
+    switch (how) {
+      case How::Stop: s.stop_sequence(s.id); break;
+      case How::Remove: o.remove(s); break;
+      case How::Destroy: world.destroy(o); break;
+      case How::Deactivate: o.set_active(false); break;
+    }
+    if (how == How::Stop || how == How::Deactivate) {
+      for (int i = 0; i < 40; ++i) world.step();
+      if (how == How::Deactivate) o.set_active(true);
+      for (int i = 0; i < 40; ++i) world.step();
+      EXPECT_EQ(s.steps, std::vector<std::int64_t>{0});
+      EXPECT_EQ(s.running_sequences(), 0u);
+    } else {
+      for (int i = 0; i < 40; ++i) world.step();  // must not resume a freed coroutine
+      EXPECT_EQ(world.find("s") == nullptr, how == How::Destroy);
+    }
+  }
+}
+
+TEST(Sequences, ASequenceMayStopItselfFromInside) {
+  struct SelfStop : engine::Behaviour {
+    int steps = 0;
+    engine::SequenceId id = 0;
+    void on_started() override { id = start_sequence(run()); }
+    Sequence run() {
+      for (;;) {
+        ++steps;
+        if (steps == 3) stop_sequence(id);
+        co_await engine::next_frame();
+      }
+    }
+  };
+  World world;
+  auto& s = world.create_object("s").add<SelfStop>();
+  for (int i = 0; i < 10; ++i) world.step();
+  EXPECT_EQ(s.steps, 3);
+}
+
+TEST(Scenes, ALoadKeepsTheSurvivorsWithTheirFieldsAndTheSingleInstanceRuleHolds) {
+  struct Carried : engine::Behaviour {
+    int time = 0;
+  };
+  World world;
+  int builds = 0;
+  world.register_scene(0, [&](World& w) {
+    ++builds;
+    Object& keeper = w.create_object("GoogleAds");
+    keeper.set_tag("Adds");
+    keeper.add<engine::SingleInstance>();
+    keeper.add<Carried>();
+    w.create_object("title");
+  });
+  world.register_scene(1, [](World& w) { w.create_object("rotor"); });
+  world.load_scene(0);
+  world.find("GoogleAds")->get<Carried>()->time = 42;
+  const engine::ObjectId keeper_id = world.find("GoogleAds")->id();
+
+  world.load_scene(1);
+  world.step();
+  EXPECT_EQ(world.current_scene(), 1);
+  EXPECT_EQ(world.find("title"), nullptr);
+  ASSERT_NE(world.find("rotor"), nullptr);
+  EXPECT_EQ(world.find("GoogleAds")->get<Carried>()->time, 42);
+
+  // Loading from inside a frame waits for the frame's end.
+  struct LoadOnFrame : engine::Behaviour {
+    void on_frame() override { world().load_scene(0); }
+  };
+  world.find("rotor")->add<LoadOnFrame>();
+  world.step();  // started this frame, not yet on_frame
+  world.step();
+  EXPECT_EQ(world.current_scene(), 0);
+  EXPECT_EQ(builds, 2);
+  EXPECT_EQ(world.find_all_with_tag("Adds").size(), 1u);
+  EXPECT_EQ(world.find("GoogleAds")->id(), keeper_id);
+  EXPECT_EQ(world.find("GoogleAds")->get<Carried>()->time, 42);
+}
+
+TEST(Lookups, SeeOnlyActiveLiveObjectsInCreationOrder) {
+  World world;
+  Object& a = world.create_object("same");
+  a.set_tag("block");
+  Object& b = world.create_object("same");
+  b.set_tag("block");
+  b.add<engine::SingleInstance>();  // a newer copy of the tag destroys itself
+  EXPECT_EQ(world.find_all_with_tag("block").size(), 1u);
+  world.step();
+  a.set_active(false);
+  EXPECT_EQ(world.find("same"), nullptr);
+  EXPECT_EQ(world.find_with_tag("block"), nullptr);
+}
+
+TEST(Transform, ChildrenComposeWithTheirParent) {
+  World world;
+  Object& rotor = world.create_object("rotor");
+  rotor.set_local_position({0, -1.6f});
+  Object& head = world.create_object("head", &rotor);
+  head.set_local_position({0, -1.43f});
+  rotor.rotate(90);  // counter-clockwise: the point below the pivot moves right
+  EXPECT_NEAR(head.world_position().x, 1.43f, 1e-5);
+  EXPECT_NEAR(head.world_position().y, -1.6f, 1e-5);
+  head.set_world_position({0, 0});
+  EXPECT_NEAR(head.world_position().x, 0, 1e-5);
+  EXPECT_NEAR(head.world_position().y, 0, 1e-5);
+}
+
+TEST(Random, TheSameSeedGivesTheSameSequenceAndRangesIncludeBothEnds) {
+  engine::Random a(7), b(7);
+  bool saw_low = false, saw_high = false;
+  for (int i = 0; i < 1000; ++i) {
+    const int v = a.range(4, 6);
+    EXPECT_EQ(v, b.range(4, 6));
+    ASSERT_GE(v, 4);
+    ASSERT_LE(v, 6);
+    saw_low |= v == 4;
+    saw_high |= v == 6;
+  }
+  EXPECT_TRUE(saw_low && saw_high);
+}
+
+}  // namespace
