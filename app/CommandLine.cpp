@@ -1,0 +1,394 @@
+#include "app/CommandLine.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <limits>
+
+#include "app/InputScript.h"
+
+// CMake defines this for the app library; a standalone build of this file gets a placeholder.
+#ifndef PO_VERSION
+#define PO_VERSION "0.0.0-dev"
+#endif
+
+namespace po {
+
+namespace {
+
+constexpr std::string_view kProgram = "pumpkin-orbit";
+constexpr std::uint64_t kMaxFrame = std::numeric_limits<std::int64_t>::max();
+
+// One flag of the command line. To add a flag, add a field to CommandLine and a row to kFlags:
+// parsing, the `--flag=value` form and the help text all follow from the row.
+struct FlagSpec {
+  std::string_view name;
+  // Empty for a switch; otherwise the placeholder shown in the help, such as "N" or "FILE".
+  std::string_view value_name;
+  // What a value must be, completing "--flag needs ...".
+  std::string_view needs;
+  // One sentence for the help, which wraps it.
+  std::string_view help;
+  // Stores the value (empty for a switch); returns an error without the program prefix, or
+  // nothing.
+  std::optional<std::string> (*apply)(const FlagSpec& flag, std::string_view value,
+                                      CommandLine& command_line);
+};
+
+std::string quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+std::string bad_value(const FlagSpec& flag, std::string_view value) {
+  return std::string(flag.name) + " needs " + std::string(flag.needs) + ", got " + quoted(value);
+}
+
+std::optional<std::string> store_path(std::string_view value,
+                                      std::optional<std::filesystem::path>& field,
+                                      const FlagSpec& flag) {
+  if (value.empty()) {
+    return bad_value(flag, value);
+  }
+  field = std::filesystem::path(value);
+  return std::nullopt;
+}
+
+constexpr std::array kFlags = {
+    FlagSpec{"--headless", "", "", "run without a window: software rendering, no sound, fixed step",
+             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+               c.headless = true;
+               return std::nullopt;
+             }},
+    FlagSpec{"--frames", "N", "a whole number of frames", "quit after N frames (N >= 1)",
+             [](const FlagSpec& flag, std::string_view value,
+                CommandLine& c) -> std::optional<std::string> {
+               const std::optional<std::uint64_t> frames = parse_whole_number(value);
+               if (!frames || *frames > kMaxFrame) {
+                 return bad_value(flag, value);
+               }
+               if (*frames == 0) {
+                 return std::string(flag.name) + " needs at least 1 frame, got " + quoted(value);
+               }
+               c.frames = static_cast<std::int64_t>(*frames);
+               return std::nullopt;
+             }},
+    FlagSpec{"--seed", "N", "a whole number from 0 to 18446744073709551615",
+             "seed of the gameplay random source; the cosmetic one is derived "
+             "from it (default: 1 headless, taken from the clock in a window)",
+             [](const FlagSpec& flag, std::string_view value,
+                CommandLine& c) -> std::optional<std::string> {
+               c.seed = parse_whole_number(value);
+               if (!c.seed) {
+                 return bad_value(flag, value);
+               }
+               return std::nullopt;
+             }},
+    FlagSpec{"--input", "FILE", "a file name", "play the input script FILE (format below)",
+             [](const FlagSpec& flag, std::string_view value, CommandLine& c) {
+               return store_path(value, c.input_file, flag);
+             }},
+    FlagSpec{"--events", "FILE", "a file name",
+             "write the event log to FILE as JSON Lines (events below)",
+             [](const FlagSpec& flag, std::string_view value, CommandLine& c) {
+               return store_path(value, c.events_file, flag);
+             }},
+    FlagSpec{"--screenshot", "FRAME:PATH", "FRAME:PATH with FRAME a whole number and PATH a file",
+             "write a PNG of frame FRAME (from 0) to PATH; may be repeated",
+             [](const FlagSpec& flag, std::string_view value,
+                CommandLine& c) -> std::optional<std::string> {
+               // Split at the first colon: the frame has none, a path may.
+               const std::size_t colon = value.find(':');
+               if (colon == std::string_view::npos || colon + 1 == value.size()) {
+                 return bad_value(flag, value);
+               }
+               const std::optional<std::uint64_t> frame =
+                   parse_whole_number(value.substr(0, colon));
+               if (!frame || *frame > kMaxFrame) {
+                 return bad_value(flag, value);
+               }
+               c.screenshots.push_back({static_cast<std::int64_t>(*frame),
+                                        std::filesystem::path(value.substr(colon + 1))});
+               return std::nullopt;
+             }},
+    FlagSpec{"--data-dir", "DIR", "a folder",
+             "keep saved data in DIR (default: $XDG_DATA_HOME/pumpkin-orbit, "
+             "or ~/.local/share/pumpkin-orbit when XDG_DATA_HOME is unset)",
+             [](const FlagSpec& flag, std::string_view value,
+                CommandLine& c) -> std::optional<std::string> {
+               if (value.empty()) {
+                 return bad_value(flag, value);
+               }
+               c.data_dir = std::filesystem::path(value);
+               return std::nullopt;
+             }},
+    FlagSpec{"--now", "YYYY-MM-DDTHH:MM:SSZ", "a UTC time like 2026-10-31T20:00:00Z",
+             "the UTC wall clock at the first frame; it then moves with game "
+             "time (default: the real clock in a window, 2026-10-31T20:00:00Z "
+             "headless)",
+             [](const FlagSpec& flag, std::string_view value,
+                CommandLine& c) -> std::optional<std::string> {
+               c.now = parse_utc_time(value);
+               if (!c.now) {
+                 return bad_value(flag, value);
+               }
+               return std::nullopt;
+             }},
+    FlagSpec{"--record", "FILE", "a file name",
+             "in a window, write the player's inputs to FILE as an input script "
+             "that replays the same run headless, seed and start time included",
+             [](const FlagSpec& flag, std::string_view value, CommandLine& c) {
+               return store_path(value, c.record_file, flag);
+             }},
+    FlagSpec{"--fullscreen", "", "", "start fullscreen",
+             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+               c.fullscreen = true;
+               return std::nullopt;
+             }},
+    FlagSpec{"--windowed", "", "", "start in a window",
+             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+               c.fullscreen = false;
+               return std::nullopt;
+             }},
+    FlagSpec{"--uncapped", "", "",
+             "in a window, run as fast as possible instead of 60 frames a second",
+             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+               c.uncapped = true;
+               return std::nullopt;
+             }},
+    FlagSpec{"--help", "", "", "show this help and exit",
+             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+               c.help = true;
+               return std::nullopt;
+             }},
+    FlagSpec{"--version", "", "", "show the version and exit",
+             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+               c.version = true;
+               return std::nullopt;
+             }},
+};
+
+// One event of the event log: its name and its fields, in the order they are written. To add an
+// event, add a row here; the help lists it from this table.
+struct EventDoc {
+  std::string_view name;
+  std::string_view fields;
+  std::string_view meaning;
+};
+
+constexpr std::array kEvents = {
+    EventDoc{"scene_loaded", "index", "a scene was loaded by its index"},
+    EventDoc{"log", "text", "a line the game wrote to its debug log, word for word"},
+    EventDoc{"pref_set", "key, value", "a value was written to the preference store"},
+    EventDoc{"steer", "state, stop", "the rotor's direction or its stop flag changed"},
+    EventDoc{"quit", "", "the game is quitting"},
+};
+
+// The input-script format, as the help shows it: the commands, then the header lines.
+constexpr std::array<std::array<std::string_view, 2>, 6> kScriptCommands = {{
+    {"FRAME key NAME",
+     "key down on FRAME, up on FRAME+1; NAME is one of left right up down escape r space "
+     "return"},
+    {"FRAME press NAME",
+     "pointer down on the centre of the active UI object named NAME (the rest of the line), up "
+     "on FRAME+1"},
+    {"FRAME tap X Y", "pointer down at X Y, up on FRAME+1"},
+    {"FRAME drag X0 Y0 X1 Y1 N",
+     "pointer down at X0 Y0 on FRAME, then moves in N equal steps (N >= 1) to reach X1 Y1 on "
+     "FRAME+N, up there on FRAME+N+1"},
+    {"FRAME clock MINUTES", "the wall clock jumps forward by MINUTES (>= 0)"},
+    {"FRAME quit", "quit"},
+}};
+constexpr std::array<std::array<std::string_view, 2>, 2> kScriptHeaders = {{
+    {"seed N", "like --seed"},
+    {"now YYYY-MM-DDTHH:MM:SSZ", "like --now"},
+}};
+
+// Where descriptions start in the help, and the widest a help line may be.
+constexpr std::size_t kHelpColumn = 29;
+constexpr std::size_t kHelpWidth = 79;
+
+// A help row: `left` from column 2, the description word-wrapped from kHelpColumn, starting on
+// a line of its own when `left` reaches into that column.
+void append_row(std::string& text, std::string_view left, std::string_view description) {
+  std::string line = "  " + std::string(left);
+  std::size_t pos = 0;
+  bool line_has_words = false;
+  while ((pos = description.find_first_not_of(' ', pos)) != std::string_view::npos) {
+    const std::size_t end = std::min(description.find(' ', pos), description.size());
+    const std::string_view word = description.substr(pos, end - pos);
+    pos = end;
+    if (line_has_words && line.size() + 1 + word.size() > kHelpWidth) {
+      text += line + '\n';
+      line.clear();
+      line_has_words = false;
+    }
+    if (line_has_words) {
+      line += ' ';
+    } else {
+      if (line.size() >= kHelpColumn) {
+        text += line + '\n';
+        line.clear();
+      }
+      line.resize(kHelpColumn, ' ');
+    }
+    line += word;
+    line_has_words = true;
+  }
+  text += line + '\n';
+}
+
+const FlagSpec* find_flag(std::string_view name) {
+  const auto found = std::find_if(kFlags.begin(), kFlags.end(),
+                                  [&](const FlagSpec& flag) { return flag.name == name; });
+  return found == kFlags.end() ? nullptr : &*found;
+}
+
+std::optional<std::string> read_arguments(std::span<const std::string_view> arguments,
+                                          CommandLine& command_line) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (!argument.starts_with("-")) {
+      return "unexpected argument " + quoted(argument) + " (see --help)";
+    }
+    const std::size_t equals = argument.find('=');
+    const FlagSpec* flag = find_flag(argument.substr(0, equals));
+    if (flag == nullptr || !argument.starts_with("--")) {
+      return "unknown flag " + quoted(argument.substr(0, equals)) + " (see --help)";
+    }
+    std::string_view value;
+    if (flag->value_name.empty()) {
+      if (equals != std::string_view::npos) {
+        return std::string(flag->name) + " takes no value, got " +
+               quoted(argument.substr(equals + 1));
+      }
+    } else if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) {
+      // A following flag is not taken as the value: "--input --headless" is a forgotten file
+      // name, far more often than a file called "--headless" (which --input=--headless reaches).
+      value = arguments[++i];
+    } else {
+      return std::string(flag->name) + " needs " + std::string(flag->needs);
+    }
+    if (std::optional<std::string> error = flag->apply(*flag, value, command_line)) {
+      return error;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CommandLineEnvironment CommandLineEnvironment::from_process() {
+  CommandLineEnvironment environment;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME")) {
+    environment.xdg_data_home = xdg;
+  }
+  if (const char* home = std::getenv("HOME")) {
+    environment.home = home;
+  }
+  if (environment.home.empty()) {
+    if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr) {
+      environment.home = user->pw_dir;
+    }
+  }
+  return environment;
+}
+
+std::filesystem::path default_data_dir(const CommandLineEnvironment& environment) {
+  const std::filesystem::path xdg(environment.xdg_data_home);
+  if (xdg.is_absolute()) {
+    return xdg / kProgram;
+  }
+  if (!environment.home.empty()) {
+    return std::filesystem::path(environment.home) / ".local" / "share" / kProgram;
+  }
+  return {};
+}
+
+ParseResult<CommandLine> parse_command_line(std::span<const std::string_view> arguments,
+                                            const CommandLineEnvironment& environment) {
+  const auto fail = [](std::string message) {
+    return ParseError{std::string(kProgram) + ": " + message};
+  };
+  CommandLine command_line;
+  if (std::optional<std::string> error = read_arguments(arguments, command_line)) {
+    return fail(*error);
+  }
+  if (command_line.data_dir.empty()) {
+    command_line.data_dir = default_data_dir(environment);
+  }
+  // Help and version must answer on any machine, whatever else was asked.
+  if (command_line.help || command_line.version) {
+    return command_line;
+  }
+  if (command_line.headless && command_line.record_file) {
+    return fail("--record records a run in a window; it cannot be used with --headless");
+  }
+  if (command_line.data_dir.empty()) {
+    return fail(
+        "cannot find a folder for saved data (neither XDG_DATA_HOME nor HOME is set); "
+        "give one with --data-dir DIR");
+  }
+  return command_line;
+}
+
+ParseResult<CommandLine> parse_command_line(int argc, const char* const* argv) {
+  std::vector<std::string_view> arguments;
+  for (int i = 1; i < argc; ++i) {
+    arguments.emplace_back(argv[i]);
+  }
+  return parse_command_line(arguments, CommandLineEnvironment::from_process());
+}
+
+std::string help_text() {
+  std::string text =
+      "Usage: pumpkin-orbit [OPTION]...\nPumpkin Orbit, a Halloween arcade game.\n\n";
+  text += "Options (an option's value may also follow '=', as in --frames=600):\n";
+  for (const FlagSpec& flag : kFlags) {
+    std::string left(flag.name);
+    if (!flag.value_name.empty()) {
+      left += " " + std::string(flag.value_name);
+    }
+    append_row(text, left, flag.help);
+  }
+  text +=
+      "\nInput script (--input FILE): one command per line; FRAME counts from 0 and\n"
+      "never goes down from one line to the next (lines may share a frame).\n";
+  for (const auto& [form, meaning] : kScriptCommands) {
+    append_row(text, form, meaning);
+  }
+  text +=
+      "X and Y are logical pixels of the 540x960 screen, origin top left, such as 270\n"
+      "or 12.5. A pointer gesture or a key may go down again on the frame it goes up,\n"
+      "not before. Before the first command, without a frame, a script may set\n";
+  for (const auto& [form, meaning] : kScriptHeaders) {
+    append_row(text, form, meaning);
+  }
+  text +=
+      "which apply unless the command line gives them. '#' starts a comment; blank\n"
+      "lines are ignored. A script with an error is refused with FILE:LINE: what is\n"
+      "wrong.\n";
+  text +=
+      "\nEvent log (--events FILE): one JSON object per line, \"frame\" and \"event\" first,\n"
+      "then the event's fields in this order:\n";
+  for (const EventDoc& event : kEvents) {
+    std::string left(event.name);
+    if (!event.fields.empty()) {
+      left.resize(std::max<std::size_t>(left.size() + 1, 14), ' ');
+      left += "{" + std::string(event.fields) + "}";
+    }
+    append_row(text, left, event.meaning);
+  }
+  text += "\nExit status 2 means the command line was refused.\n";
+  return text;
+}
+
+std::string version_text() {
+  return std::string(kProgram) + " " + PO_VERSION;
+}
+
+}  // namespace po

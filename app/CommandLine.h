@@ -1,0 +1,85 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/ParseResult.h"
+
+namespace po {
+
+struct ScreenshotRequest {
+  std::int64_t frame = 0;
+  std::filesystem::path path;
+
+  friend bool operator==(const ScreenshotRequest&, const ScreenshotRequest&) = default;
+};
+
+// What `pumpkin-orbit` was asked to do. An unset optional means the flag was not given: the
+// caller picks the default that fits the mode (see the constants below).
+struct CommandLine {
+  bool headless = false;
+  // Quit after this many frames (>= 1).
+  std::optional<std::int64_t> frames;
+  // The gameplay random source's seed; the cosmetic source's is derived from it.
+  std::optional<std::uint64_t> seed;
+  std::optional<std::filesystem::path> input_file;
+  std::optional<std::filesystem::path> events_file;
+  // In the order given; the same frame may be asked for more than once.
+  std::vector<ScreenshotRequest> screenshots;
+  // Always set: --data-dir, or the XDG default.
+  std::filesystem::path data_dir;
+  // The UTC wall clock at the first frame.
+  std::optional<std::chrono::sys_seconds> now;
+  // Windowed only: where to write the player's inputs as a script.
+  std::optional<std::filesystem::path> record_file;
+  // --fullscreen (true) or --windowed (false), the last one given; unset keeps the saved choice.
+  std::optional<bool> fullscreen;
+  // A windowed run goes as fast as it can instead of 60 frames a second.
+  bool uncapped = false;
+  bool help = false;
+  bool version = false;
+
+  friend bool operator==(const CommandLine&, const CommandLine&) = default;
+};
+
+// Headless runs must repeat exactly, so they never take a seed or a time from the machine.
+inline constexpr std::uint64_t kDefaultHeadlessSeed = 1;
+inline constexpr std::chrono::sys_seconds kDefaultHeadlessNow{
+    std::chrono::sys_days{std::chrono::year{2026} / 10 / 31} + std::chrono::hours{20}};
+
+// The exit code for a command line (or input given on it) the program refuses.
+inline constexpr int kUsageExitCode = 2;
+
+// The parts of the process environment the command line depends on; empty means unset.
+struct CommandLineEnvironment {
+  std::string xdg_data_home;
+  std::string home;
+
+  // Reads XDG_DATA_HOME and HOME, falling back to the password database for a missing HOME.
+  static CommandLineEnvironment from_process();
+};
+
+// `$XDG_DATA_HOME/pumpkin-orbit`, or `$HOME/.local/share/pumpkin-orbit` when XDG_DATA_HOME is
+// unset, empty or relative (the XDG rules say to ignore a relative one); empty when neither
+// gives a folder.
+std::filesystem::path default_data_dir(const CommandLineEnvironment& environment);
+
+// `arguments` excludes the program name. Errors are one line, ready to print, such as
+// `pumpkin-orbit: --frames needs a whole number of frames, got "abc"`; exit with kUsageExitCode.
+ParseResult<CommandLine> parse_command_line(std::span<const std::string_view> arguments,
+                                            const CommandLineEnvironment& environment);
+// The same for main()'s arguments and the real environment.
+ParseResult<CommandLine> parse_command_line(int argc, const char* const* argv);
+
+// Every flag, the input-script format and every event of the event log.
+std::string help_text();
+// `pumpkin-orbit <version>`.
+std::string version_text();
+
+}  // namespace po

@@ -1,0 +1,359 @@
+#include "app/GameApp.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "app/InputRecorder.h"
+#include "app/InputScript.h"
+#include "app/PauseOverlay.h"
+#include "app/ScriptCursor.h"
+#include "engine/Assets.h"
+#include "engine/Audio.h"
+#include "engine/EventLog.h"
+#include "engine/FramePacer.h"
+#include "engine/HeadlessBackend.h"
+#include "engine/Physics.h"
+#include "engine/Renderer.h"
+#include "engine/UiSystem.h"
+#include "engine/WindowBackend.h"
+#include "engine/World.h"
+#include "platform/FileDebugLog.h"
+#include "platform/FixedDisplayMetrics.h"
+#include "platform/ObservedPreferenceStore.h"
+#include "platform/SdlDisplayMetrics.h"
+#include "platform/SqlitePreferenceStore.h"
+#include "scenes/Scenes.h"
+
+namespace po {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStoreFile = "prefs.sqlite3";
+constexpr const char* kLogFile = "pumpkin-orbit.log";
+
+void say(const std::string& line) { std::fprintf(stderr, "pumpkin-orbit: %s\n", line.c_str()); }
+
+// Assets sit next to the binary (the build copies them there).
+std::string asset_root() {
+  std::string root = "assets";
+  if (char* base = SDL_GetBasePath()) {
+    root = std::string(base) + "assets";
+    SDL_free(base);
+  }
+  return root;
+}
+
+bool make_data_dir(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir)) {
+    say("cannot use the data folder " + dir.string() + ": " +
+        (ec ? ec.message() : std::string("not a folder")));
+    return false;
+  }
+  // What the player earned is nobody else's business.
+  ::chmod(dir.c_str(), 0700);
+  return true;
+}
+
+engine::Key key_of(std::string_view name) {
+  static const std::map<std::string_view, engine::Key> keys = {
+      {"left", engine::Key::Left},     {"right", engine::Key::Right}, {"up", engine::Key::Up},
+      {"down", engine::Key::Down},     {"escape", engine::Key::Escape}, {"r", engine::Key::R},
+      {"space", engine::Key::Space}, {"return", engine::Key::Return}};
+  return keys.at(name);
+}
+
+const char* name_of(engine::Key key) {
+  switch (key) {
+    case engine::Key::Left: return "left";
+    case engine::Key::Right: return "right";
+    case engine::Key::Up: return "up";
+    case engine::Key::Down: return "down";
+    case engine::Key::Escape: return "escape";
+    case engine::Key::R: return "r";
+    case engine::Key::Space: return "space";
+    case engine::Key::Return: return "return";
+    case engine::Key::Count: break;
+  }
+  return "";
+}
+
+// Feeds a script's actions for one frame into the world. Returns false when the script ends
+// the run; sets `error` when it names something the game does not have.
+class ScriptDriver {
+ public:
+  ScriptDriver(const InputScript& script, engine::ScriptedWallClock& clock)
+      : script_(script), cursor_(script), clock_(clock) {}
+
+  bool feed(engine::World& world, int frame, std::string& error) {
+    engine::Input& input = world.input();
+    for (const ScriptAction& a : cursor_.take(frame)) {
+      using K = ScriptAction::Kind;
+      switch (a.kind) {
+        case K::kKeyDown: input.press_key(key_of(a.command->name)); break;
+        case K::kKeyUp: input.release_key(key_of(a.command->name)); break;
+        case K::kPointerDown: input.pointer_down({a.x, a.y}); break;
+        case K::kPointerMove: input.pointer_move({a.x, a.y}); break;
+        case K::kPointerUp: input.pointer_up({a.x, a.y}); break;
+        case K::kPressDown: {
+          auto centre = engine::UiSystem::centre_of(world, a.command->name);
+          if (!centre) {
+            error = script_.file + ":" + std::to_string(a.command->line) +
+                    ": no active object named \"" + a.command->name + "\" on frame " +
+                    std::to_string(frame);
+            return false;
+          }
+          pressed_at_[a.command] = *centre;
+          input.pointer_down(*centre);
+          break;
+        }
+        case K::kPressUp: {
+          auto it = pressed_at_.find(a.command);
+          if (it != pressed_at_.end()) {
+            input.pointer_up(it->second);
+            pressed_at_.erase(it);
+          }
+          break;
+        }
+        case K::kClock: clock_.jump_minutes(a.command->minutes); break;
+        case K::kQuit: return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  const InputScript& script_;
+  ScriptCursor cursor_;
+  engine::ScriptedWallClock& clock_;
+  std::map<const ScriptCommand*, engine::Vec2> pressed_at_;
+};
+
+// Turns what the player did this frame into script lines.
+void record_frame(InputRecorder& recorder, const engine::Input& input, int frame,
+                  bool& pointer_was_held) {
+  for (int k = 0; k < static_cast<int>(engine::Key::Count); ++k) {
+    const auto key = static_cast<engine::Key>(k);
+    if (input.key_went_down(key)) recorder.record_key(frame, name_of(key));
+  }
+  const engine::Vec2 p = input.pointer_position();
+  if (input.pointer_went_down()) recorder.record_pointer_down(frame, p.x, p.y);
+  if (input.pointer_held() && pointer_was_held) recorder.record_pointer_move(frame, p.x, p.y);
+  if (input.pointer_went_up()) recorder.record_pointer_up(frame, p.x, p.y);
+  pointer_was_held = input.pointer_held();
+}
+
+}  // namespace
+
+int run_game(const CommandLine& command_line) {
+  const bool headless = command_line.headless;
+
+  std::optional<InputScript> script;
+  if (command_line.input_file) {
+    auto loaded = load_input_script(*command_line.input_file);
+    if (!loaded) {
+      std::fprintf(stderr, "%s\n", loaded.error().c_str());
+      return kUsageExitCode;
+    }
+    script = std::move(loaded).value();
+  }
+  if (headless && !command_line.frames && !script) {
+    say("--headless needs --frames N or an --input script that ends with quit");
+    return kUsageExitCode;
+  }
+  if (command_line.record_file && headless) {
+    say("--record records a player in a window; it cannot be used with --headless");
+    return kUsageExitCode;
+  }
+
+  // One seed and one start time make a run repeatable; a windowed run without them picks
+  // fresh ones (and --record writes them down).
+  std::uint64_t seed = kDefaultHeadlessSeed;
+  if (command_line.seed) {
+    seed = *command_line.seed;
+  } else if (script && script->seed) {
+    seed = *script->seed;
+  } else if (!headless) {
+    seed = static_cast<std::uint64_t>(SDL_GetPerformanceCounter());
+  }
+  std::optional<engine::UtcTime> now = command_line.now;
+  if (!now && script && script->now) now = script->now;
+  if (!now && headless) now = kDefaultHeadlessNow;
+  if (!now && (script || command_line.record_file)) {
+    now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  }
+
+  if (!make_data_dir(command_line.data_dir)) return 1;
+
+  engine::World world(engine::WorldDef{.step_seconds = 1.0 / 60.0, .seed = seed});
+  std::optional<engine::ScriptedWallClock> scripted_clock;
+  if (now) {
+    scripted_clock.emplace(*now, [&world] { return world.time(); });
+    world.set_wall_clock(*scripted_clock);
+  }
+
+  engine::EventLog event_log;
+  if (command_line.events_file) {
+    std::string error;
+    event_log = engine::EventLog::open(*command_line.events_file, error);
+    if (!event_log.enabled()) {
+      say("cannot write the event log: " + error);
+      return 1;
+    }
+    world.set_event_log(&event_log);
+  }
+
+  FileDebugLog debug_log(command_line.data_dir / kLogFile, [&world](std::string_view line) {
+    world.emit("log", {{"text", line}});
+  });
+  SqlitePreferenceStore store(command_line.data_dir / kStoreFile, debug_log, [&world] {
+    return std::chrono::system_clock::time_point(world.wall_clock().now_utc());
+  });
+  ObservedPreferenceStore prefs(store, [&world](std::string_view key, const nlohmann::json& v) {
+    world.emit("pref_set", {{"key", key}, {"value", v}});
+  });
+  auto log_sink = [&debug_log](std::string_view line) { debug_log.write(line); };
+
+  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    say(std::string("cannot start SDL: ") + SDL_GetError());
+    return 1;
+  }
+  IMG_Init(IMG_INIT_PNG);
+  const std::string assets_dir = asset_root();
+
+  std::unique_ptr<engine::WindowBackend> window;
+  std::unique_ptr<engine::HeadlessBackend> offscreen;
+  std::string error;
+  if (headless) {
+    offscreen = engine::HeadlessBackend::create(&error);
+    if (!offscreen) {
+      say("cannot make the off-screen picture: " + error);
+      return 1;
+    }
+  } else {
+    engine::WindowBackend::Def def;
+    def.fullscreen = command_line.fullscreen.value_or(false);
+    def.asset_root = assets_dir;
+    def.log = log_sink;
+    window = engine::WindowBackend::create(def, &error);
+    if (!window) {
+      say("no display found (" + error + "); use --headless to run without a window");
+      return 1;
+    }
+  }
+  SDL_Renderer* sdl_renderer = window ? window->renderer() : offscreen->renderer();
+
+  engine::Assets assets(sdl_renderer, assets_dir, log_sink);
+  engine::Renderer renderer(sdl_renderer, assets);
+  engine::Audio audio(
+      engine::Audio::Def{.open_device = !headless, .asset_root = assets_dir, .log = log_sink});
+  engine::Physics physics;
+  engine::UiSystem ui;
+  FixedDisplayMetrics no_display(0);
+  SdlDisplayMetrics display;
+
+  world.add_system(ui);
+  world.add_system(physics);
+  world.services().provide<PreferenceStore>(prefs);
+  world.services().provide<DebugLog>(debug_log);
+  world.services().provide(audio);
+  world.services().provide(physics);
+  world.services().provide<DisplayMetrics>(headless ? static_cast<DisplayMetrics&>(no_display)
+                                                     : display);
+
+  std::optional<ScriptDriver> driver;
+  if (script) driver.emplace(*script, *scripted_clock);
+  std::ofstream record_stream;
+  std::optional<InputRecorder> recorder;
+  if (command_line.record_file) {
+    record_stream.open(*command_line.record_file, std::ios::trunc);
+    if (!record_stream) {
+      say("cannot write the recording " + command_line.record_file->string());
+      return 1;
+    }
+    recorder.emplace(record_stream, seed, *now);
+  }
+
+  std::multimap<std::int64_t, fs::path> screenshots;
+  for (const auto& s : command_line.screenshots) screenshots.emplace(s.frame, s.path);
+
+  scenes::register_scenes(world);
+  world.load_scene(scenes::kStartScene);
+
+  engine::FramePacer pacer(engine::FramePacer::Def{.uncapped = command_line.uncapped || headless});
+  PauseOverlay pause(assets);
+  int exit_code = 0;
+  bool pointer_was_held = false;
+  bool south_press_pending_release = false;
+  engine::Vec2 south_press_at;
+
+  for (;;) {
+    const std::int64_t frame = world.frame();
+    if (command_line.frames && frame >= *command_line.frames) break;
+    engine::Input& input = world.input();
+    input.begin_frame();
+    if (window) {
+      if (south_press_pending_release) {
+        input.pointer_up(south_press_at);
+        south_press_pending_release = false;
+      }
+      window->poll(input);
+      if (window->quit_requested()) {
+        if (recorder) recorder->record_quit(static_cast<int>(frame));
+        break;
+      }
+      // The gamepad's south button presses the steering button, as a finger would.
+      if (window->south_button_went_down() && !input.pointer_held()) {
+        if (auto centre = engine::UiSystem::centre_of(world, "ButRot")) {
+          south_press_at = *centre;
+          input.pointer_down(*centre);
+          south_press_pending_release = true;
+        }
+      }
+    }
+    if (driver && !driver->feed(world, static_cast<int>(frame), error)) {
+      if (!error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        exit_code = kUsageExitCode;
+      }
+      break;
+    }
+    if (recorder) record_frame(*recorder, input, static_cast<int>(frame), pointer_was_held);
+
+    // A scripted run never pauses, so that it replays the same whatever the window does.
+    const bool paused = window && !driver && !window->focused();
+    if (!paused) world.step();
+
+    const auto [first, last] = screenshots.equal_range(frame);
+    if (window || first != last) {
+      renderer.render(world);
+      if (paused) pause.draw(renderer.letterbox());
+      for (auto it = first; it != last; ++it) {
+        if (!engine::Renderer::save_screenshot(sdl_renderer, it->second.string(), &error)) {
+          say("cannot save the screenshot " + it->second.string() + ": " + error);
+        }
+      }
+      if (!paused) screenshots.erase(first, last);
+    }
+    if (window) window->present();
+    pacer.wait();
+  }
+  world.emit("quit");
+  if (recorder) recorder->finish();
+  return exit_code;
+}
+
+}  // namespace po

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/ParseResult.h"
+
+namespace po {
+
+// An input script drives a run without a player: one command per line, each on a frame counted
+// from 0, in non-decreasing frame order.
+//
+//   FRAME key NAME                 key down on FRAME, up on FRAME+1
+//   FRAME press NAME               pointer down on the centre of the active UI object named NAME
+//                                  (the rest of the line, so names may hold spaces), up on FRAME+1
+//   FRAME tap X Y                  pointer down at X Y (logical pixels), up on FRAME+1
+//   FRAME drag X0 Y0 X1 Y1 N       pointer down at X0 Y0 on FRAME; on FRAME+k (k = 1..N) it moves
+//                                  to X0 Y0 + (X1 Y1 - X0 Y0) * k / N, so it reaches X1 Y1 on
+//                                  FRAME+N; up there on FRAME+N+1 (N >= 1)
+//   FRAME clock MINUTES            the wall clock jumps forward by MINUTES (decimal, >= 0)
+//   FRAME quit                     the game quits
+//
+// Header lines come before the first command and carry no frame: `seed N` and
+// `now YYYY-MM-DDTHH:MM:SSZ`; the command line's --seed and --now win over them. `#` starts a
+// comment anywhere on a line; blank lines are ignored; words are separated by spaces or tabs.
+//
+// There is one pointer and one of each key: a gesture (press, tap, drag) may start on the frame
+// the previous one lets go, not before; the same holds for pressing a key again.
+
+// Key names in scripts, in the order of the game's keys.
+inline constexpr std::array<std::string_view, 8> kScriptKeyNames = {
+    "left", "right", "up", "down", "escape", "r", "space", "return"};
+
+// The largest frame number a script may name (about six months at 60 frames a second); it keeps
+// every derived frame (a drag's last one) inside an int.
+inline constexpr int kMaxScriptFrame = 1'000'000'000;
+
+struct ScriptCommand {
+  enum class Kind { kKey, kPress, kTap, kDrag, kClock, kQuit };
+
+  int frame = 0;
+  // Line in the script file, from 1, for errors found only while the game runs.
+  int line = 0;
+  Kind kind = Kind::kQuit;
+  // kKey: one of kScriptKeyNames. kPress: the UI object's name.
+  std::string name;
+  // kTap: the point. kDrag: where the pointer goes down.
+  float x = 0;
+  float y = 0;
+  // kDrag: where the pointer ends, and over how many frames it moves there (>= 1).
+  float end_x = 0;
+  float end_y = 0;
+  int drag_frames = 0;
+  // kClock: how far the wall clock jumps.
+  double minutes = 0;
+
+  // The frame on which the key or pointer goes up again; `frame` for clock and quit, which hold
+  // nothing.
+  int release_frame() const;
+
+  friend bool operator==(const ScriptCommand&, const ScriptCommand&) = default;
+};
+
+struct InputScript {
+  std::optional<std::uint64_t> seed;
+  std::optional<std::chrono::sys_seconds> now;
+  std::vector<ScriptCommand> commands;
+  // The name errors are reported under.
+  std::string file;
+};
+
+// Errors read `FILE:LINE: what is wrong`, for example `run.txt:7: frame 12 comes after frame 30`.
+ParseResult<InputScript> parse_input_script(std::string_view text, std::string_view file_name);
+
+// Reads and parses a script file; an unreadable one gives `FILE: cannot read: <reason>`.
+ParseResult<InputScript> load_input_script(const std::filesystem::path& path);
+
+// Notation shared by scripts and the command line.
+
+// Digits only (no sign, no spaces), fitting 64 bits.
+std::optional<std::uint64_t> parse_whole_number(std::string_view text);
+// Strictly `YYYY-MM-DDTHH:MM:SSZ`, a real calendar date and time of day (no leap second).
+std::optional<std::chrono::sys_seconds> parse_utc_time(std::string_view text);
+// The same notation back; `time` must fall in the years 0000 to 9999.
+std::string format_utc_time(std::chrono::sys_seconds time);
+
+}  // namespace po

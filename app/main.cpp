@@ -1,0 +1,26 @@
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
+
+int main(int argc, char** argv) {
+  SDL_SetMainReady();
+  auto parsed = po::parse_command_line(argc, argv);
+  if (!parsed) {
+    std::fprintf(stderr, "%s\n", parsed.error().c_str());
+    return po::kUsageExitCode;
+  }
+  const po::CommandLine& command_line = parsed.value();
+  if (command_line.help) {
+    std::fputs(po::help_text().c_str(), stdout);
+    return 0;
+  }
+  if (command_line.version) {
+    std::printf("%s\n", po::version_text().c_str());
+    return 0;
+  }
+  return po::run_game(command_line);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/Math.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+// The files the game draws, turned into textures of one renderer and kept for reuse. SVG sprites
+// are rasterised at the size they are drawn in output pixels, so a hi-DPI window stays sharp and
+// a steady sprite is rasterised once and copied unscaled; one that keeps changing size reuses
+// rasterisations a few percent apart. PNGs load at their own size.
+// Texts are rendered white and tinted when drawn, so one texture serves every colour and shadow.
+//
+// Nothing here fails loudly: a file that is missing or unreadable logs one line and comes back as
+// a magenta placeholder, so the gap is visible on screen and the game keeps running.
+class Assets {
+ public:
+  using LogSink = std::function<void(std::string_view)>;
+
+  // A texture and its size in pixels. `texture` is never null for sprites and shapes; it belongs
+  // to Assets and lives until Assets goes or evicts it (not within the frame it was returned in).
+  struct Texture {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    bool placeholder = false;
+    bool opaque = false;  // no pixel lets anything through: may be copied without blending
+  };
+
+  enum class Align { Left, Centre, Right };
+
+  // `root` is the folder that holds "sprites/...", typically "<binary dir>/assets".
+  Assets(SDL_Renderer* renderer, std::string root, LogSink log = {});
+  ~Assets();
+  Assets(const Assets&) = delete;
+  Assets& operator=(const Assets&) = delete;
+
+  SDL_Renderer* renderer() const { return renderer_; }
+  const std::string& root() const { return root_; }
+  // The full path of a file under the root, or nothing when there is no such file.
+  std::optional<std::string> find(std::string_view relative) const;
+
+  // Marks the start of a frame's drawing; the renderer calls it.
+  void begin_frame() { ++frame_; }
+
+  // `path` relative to the root, for drawing at about width×height output pixels.
+  Texture sprite(std::string_view path, float width_px, float height_px);
+  // A white text at `pixel_size` (the em size), tinted by the caller; null texture for an empty
+  // text. Lines break at '\n' and, when `wrap_width_px` > 0, at word boundaries past that width.
+  // With `outline_px` > 0 it is the glyphs' outline, 2×outline larger than the plain text.
+  // A font that cannot be found gives the placeholder.
+  Texture text(std::string_view utf8, int pixel_size, bool bold, int outline_px = 0,
+               int wrap_width_px = 0, Align align = Align::Left);
+  // An antialiased rounded rectangle, filled and with an optional border inside its edge.
+  Texture rounded_rect(int width_px, int height_px, int radius_px, Color fill, Color border,
+                       int border_px);
+  // A white round dot with soft edges, for particles without a sprite.
+  Texture soft_dot();
+  Texture placeholder();
+
+  // How many images were rasterised or rendered so far; tells a test or benchmark that a steady
+  // frame reuses its textures.
+  std::uint64_t rasterisations() const { return rasterisations_; }
+
+ private:
+  struct Impl;
+
+  void log(std::string_view line) const;
+
+  SDL_Renderer* renderer_;
+  std::string root_;
+  LogSink log_;
+  std::unique_ptr<Impl> impl_;
+  std::uint64_t rasterisations_ = 0;
+  std::int64_t frame_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,153 @@
+#include "engine/Audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+// Enough for every effect of a busy moment plus the music; a sound that finds no free
+// channel is dropped rather than cutting another one short.
+constexpr int kChannels = 16;
+constexpr int kFrequency = 44100;
+// 1024 frames is about 23 ms at 44.1 kHz: short enough for a button press to feel immediate,
+// long enough not to crackle on a loaded machine.
+constexpr int kBufferFrames = 1024;
+
+// NaN counts as silence: a broken volume must never come out as full blast.
+float clamp_unit(float v) {
+  return v >= 0 ? std::min(v, 1.0f) : 0.0f;
+}
+
+int to_mixer_volume(float v) {
+  return static_cast<int>(std::lround(clamp_unit(v) * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+struct Audio::Impl {
+  bool device = false;
+  std::filesystem::path root;
+  LogSink log;
+  // Every clip asked for so far, by the path it was asked by; null for one that is missing,
+  // unreadable or cannot be loaded without a device, so each problem is reported once.
+  std::unordered_map<std::string, Mix_Chunk*> chunks;
+
+  void report(const std::string& line) const {
+    if (log)
+      log(line);
+  }
+  Mix_Chunk* chunk(std::string_view clip);
+};
+
+Mix_Chunk* Audio::Impl::chunk(std::string_view clip) {
+  std::string key(clip);
+  if (auto it = chunks.find(key); it != chunks.end())
+    return it->second;
+  const std::filesystem::path file = root / key;
+  Mix_Chunk* loaded = nullptr;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    report("audio: sound clip \"" + key + "\" not found at " + file.string() + "; it stays silent");
+  } else if (device) {
+    // The file is closed here rather than by the mixer, which forgets to close it when it
+    // cannot tell the file's format.
+    if (SDL_RWops* stream = SDL_RWFromFile(file.c_str(), "rb"); stream != nullptr) {
+      loaded = Mix_LoadWAV_RW(stream, 0);
+      SDL_RWclose(stream);
+    }
+    if (loaded == nullptr) {
+      report("audio: cannot read sound clip " + file.string() + " (" + Mix_GetError() +
+             "); it stays silent");
+    }
+  }
+  chunks.emplace(std::move(key), loaded);
+  return loaded;
+}
+
+Audio::Audio(Def def) : impl_(std::make_unique<Impl>()) {
+  impl_->root = def.asset_root;
+  impl_->log = std::move(def.log);
+  if (!def.open_device)
+    return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    impl_->report(std::string("audio: no sound system (") + SDL_GetError() +
+                  "); the game runs silent");
+    return;
+  }
+  if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
+    impl_->report(std::string("audio: cannot open the sound device (") + Mix_GetError() +
+                  "); the game runs silent");
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  Mix_AllocateChannels(kChannels);
+  Mix_MasterVolume(to_mixer_volume(master_volume_));
+  impl_->device = true;
+}
+
+Audio::~Audio() {
+  if (!impl_->device)
+    return;
+  // Chunks may only be freed once no channel reads them.
+  Mix_HaltChannel(-1);
+  for (auto& [clip, chunk] : impl_->chunks) {
+    if (chunk != nullptr)
+      Mix_FreeChunk(chunk);
+  }
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void Audio::set_log_sink(LogSink log) {
+  impl_->log = std::move(log);
+}
+
+bool Audio::has_device() const {
+  return impl_->device;
+}
+
+void Audio::set_master_volume(float volume) {
+  master_volume_ = clamp_unit(volume);
+  if (impl_->device)
+    Mix_MasterVolume(to_mixer_volume(master_volume_));
+}
+
+int Audio::play(std::string_view clip, float volume, bool loop) {
+  Mix_Chunk* chunk = impl_->chunk(clip);
+  if (chunk == nullptr)
+    return -1;
+  // The channel's volume is set before the sound starts on it, so its first few milliseconds
+  // are never heard at the previous sound's volume. Only this thread starts channels, so a
+  // channel found free stays free until we use it.
+  for (int channel = 0; channel < kChannels; ++channel) {
+    if (Mix_Playing(channel) != 0)
+      continue;
+    Mix_Volume(channel, to_mixer_volume(volume));
+    return Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
+  }
+  return -1;
+}
+
+void Audio::stop(int channel) {
+  // Mix_HaltChannel(-1) would silence everything: only ever pass a real channel.
+  if (!impl_->device || channel < 0 || channel >= kChannels)
+    return;
+  Mix_HaltChannel(channel);
+}
+
+bool Audio::playing(int channel) const {
+  if (!impl_->device || channel < 0 || channel >= kChannels)
+    return false;
+  return Mix_Playing(channel) != 0;
+}
+
+}  // namespace engine

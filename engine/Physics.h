@@ -1,0 +1,140 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/ObjectId.h"
+#include "engine/System.h"
+
+class b2Body;
+class b2World;
+
+namespace engine {
+
+class Collider;
+class Object;
+class RigidBody;
+
+struct PhysicsDef {
+  Vec2 gravity{0, -9.81f};
+  int velocity_iterations = 8;
+  int position_iterations = 3;
+};
+
+// The 2D physics world (Box2D underneath) and the system that runs it once per frame.
+//
+// The application registers it with `world.add_system(physics)` and
+// `world.services().provide(physics)`; RigidBodies and Colliders look it up there when they
+// are created and do nothing when it is missing. It must serve one world only.
+//
+// Each physics phase: bring bodies and fixtures up to date with their behaviours' fields,
+// move every body whose object was moved by someone else to its object, step once by the
+// world's fixed delta, write the poses of bodies that moved by themselves back to their
+// objects, and then call the collision-begin hooks of the contacts that began in the step.
+// Hooks never run inside the step, so they may create, move and destroy freely.
+//
+// Objects have collision layers 0..31; by default every layer collides with every other.
+class Physics : public System {
+ public:
+  static constexpr int kLayerCount = 32;
+
+  explicit Physics(PhysicsDef def = {});
+  // May go before the world's objects (after leaving its systems): the RigidBodies and
+  // Colliders still around turn inert.
+  ~Physics() override;
+  Physics(const Physics&) = delete;
+  Physics& operator=(const Physics&) = delete;
+
+  void physics_phase(World& world) override;
+
+  Vec2 gravity() const;
+  void set_gravity(Vec2 gravity);
+  // Symmetric: whether objects on layers `a` and `b` touch. Existing contacts between layers
+  // that stop colliding end in the next step.
+  void set_layers_collide(int a, int b, bool collide);
+  bool layers_collide(int a, int b) const;
+
+  // The collider (triggers included) under a world point, as of the last physics phase; the
+  // earliest created wins where several overlap. Only colliders taking part in the
+  // simulation are found.
+  Collider* overlap_point(Vec2 world_point) const;
+  // Every collider under the point, earliest created first.
+  std::vector<Collider*> overlap_point_all(Vec2 world_point) const;
+
+  // True only while the simulation steps; no game hook ever sees it true.
+  bool stepping() const;
+
+ private:
+  friend class Collider;
+  friend class RigidBody;
+  // Hears Box2D's contacts and asks our layer matrix whether fixtures may touch (Box2D's own
+  // filter bits hold only 16 layers).
+  class ContactListener;
+
+  // A pair of colliders by registration order, lower first.
+  using Pair = std::pair<std::uint64_t, std::uint64_t>;
+  // A contact that began in the step, earlier-registered collider first. The colliders stay
+  // alive until the frame's end, when deferred destruction runs.
+  struct Begin {
+    ObjectId a;
+    ObjectId b;
+    Collider* collider_a;
+    Collider* collider_b;
+  };
+
+  void add_body(RigidBody& body);
+  void remove_body(RigidBody& body);
+  void add_collider(Collider& collider);
+  void remove_collider(Collider& collider);
+
+  // Frame steps, in order.
+  void update_body(RigidBody& body);
+  void update_collider(Collider& collider);
+  void apply_mass(RigidBody& body);
+  void sync_body(RigidBody& body, float dt);
+  void sync_own_body(Collider& collider);
+  void write_back(RigidBody& body);
+  void dispatch_begins(World& world);
+
+  RigidBody* owner_of(const Collider& collider) const;
+  void detach(Collider& collider);
+  void destroy_fixtures(Collider& collider);
+
+  // Contact bookkeeping, fed by the listener.
+  void contact_began(Collider& a, Collider& b);
+  void contact_ended(const Collider& a, const Collider& b);
+  static Pair pair_of(const Collider& a, const Collider& b);
+
+  std::unique_ptr<b2World> world_;
+  std::unique_ptr<ContactListener> listener_;
+  int velocity_iterations_;
+  int position_iterations_;
+  bool in_step_ = false;
+  std::array<std::uint32_t, kLayerCount> masks_;
+
+  // Registered behaviours, in registration order.
+  std::vector<RigidBody*> bodies_;
+  std::unordered_map<const Object*, RigidBody*> body_of_;
+  std::vector<Collider*> colliders_;
+  std::uint64_t next_order_ = 1;
+
+  // Touching fixture contacts per collider pair: a pair's touching episode begins when its
+  // count leaves zero, however many pieces touch.
+  std::map<Pair, int> touching_;
+  // Pairs whose contacts physics itself broke to rebuild a fixture; touching again within
+  // the next step continues the episode instead of beginning a new one.
+  std::set<Pair> suspended_;
+  bool rebuilding_ = false;
+  // Begins collected in the current step, once per pair.
+  std::vector<Begin> begins_;
+  std::set<Pair> began_this_step_;
+};
+
+}  // namespace engine

@@ -1,0 +1,470 @@
+#include "engine/Renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "engine/Assets.h"
+#include "engine/Camera.h"
+#include "engine/LineRenderer.h"
+#include "engine/Object.h"
+#include "engine/ParticleSystem.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/UiButton.h"
+#include "engine/UiImage.h"
+#include "engine/UiPanel.h"
+#include "engine/UiText.h"
+#include "engine/World.h"
+
+namespace engine {
+
+namespace {
+
+// A held button shrinks and darkens; one that cannot be pressed fades to a dim grey.
+constexpr float kHeldScale = 0.94f;
+constexpr float kHeldShade = 0.8f;
+constexpr float kGreyShade = 0.55f;
+constexpr float kGreyAlpha = 0.7f;
+// Corners sharper than this (as a multiple of half the width) are bevelled, not mitred.
+constexpr float kMiterLimit = 4;
+
+std::uint8_t shade(std::uint8_t c, float f) {
+  return static_cast<std::uint8_t>(std::clamp(std::lround(c * f), 0L, 255L));
+}
+
+// How the state of a button on the same object changes the look of its image, panel or text.
+struct ButtonLook {
+  float scale = 1;
+  float shade = 1;
+  float alpha = 1;
+};
+
+ButtonLook button_look(const Object& object) {
+  const auto* button = object.get<UiButton>();
+  if (!button)
+    return {};
+  if (!button->interactable)
+    return {1, kGreyShade, kGreyAlpha};
+  if (button->held())
+    return {kHeldScale, kHeldShade, 1};
+  return {};
+}
+
+void set_modulation(SDL_Texture* texture, Color c, float shade_by = 1, float alpha_by = 1) {
+  SDL_SetTextureColorMod(texture, shade(c.r, shade_by), shade(c.g, shade_by), shade(c.b, shade_by));
+  SDL_SetTextureAlphaMod(texture, shade(c.a, alpha_by));
+}
+
+SDL_Color sdl_color(Color c) {
+  return {c.r, c.g, c.b, c.a};
+}
+
+// Draws a texture at its own size when the wanted size is within a pixel of it, so a steady
+// sprite is a plain copy (sharp, and the cheapest blit there is); otherwise it is scaled.
+void copy_centred(SDL_Renderer* renderer, const Assets::Texture& t, float cx, float cy, float w,
+                  float h, double angle, SDL_RendererFlip flip) {
+  // Opaque artwork (a backdrop) skips blending, the costliest part of a software copy. Turned
+  // copies always blend: their corners are transparent.
+  Uint8 alpha = 255;
+  SDL_GetTextureAlphaMod(t.texture, &alpha);
+  const bool blend = !t.opaque || alpha != 255 || angle != 0;
+  SDL_SetTextureBlendMode(t.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  const bool exact = std::abs(t.width - w) <= 1 && std::abs(t.height - h) <= 1;
+  if (exact) {
+    w = static_cast<float>(t.width);
+    h = static_cast<float>(t.height);
+  }
+  SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
+  if (angle == 0 && flip == SDL_FLIP_NONE) {
+    if (exact) {
+      dst.x = std::round(dst.x);
+      dst.y = std::round(dst.y);
+    }
+    SDL_RenderCopyF(renderer, t.texture, nullptr, &dst);
+  } else {
+    SDL_RenderCopyExF(renderer, t.texture, nullptr, &dst, angle, nullptr, flip);
+  }
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer, Assets& assets) : renderer_(renderer), assets_(assets) {}
+
+void Renderer::render(World& world) {
+  int out_w = 0;
+  int out_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  letterbox_ = Letterbox::fit(out_w, out_h);
+  assets_.begin_frame();
+  screen_ = {static_cast<int>(std::lround(letterbox_.offset_x)),
+             static_cast<int>(std::lround(letterbox_.offset_y)),
+             static_cast<int>(std::lround(Letterbox::kLogicalWidth * letterbox_.scale)),
+             static_cast<int>(std::lround(Letterbox::kLogicalHeight * letterbox_.scale))};
+
+  const Camera* camera = Camera::main(world);
+  const Color bg = camera ? camera->background : Color{0, 0, 0, 255};
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  // Every pixel is written once: bars black, the screen its background.
+  const bool bars = screen_.x > 0 || screen_.y > 0 || screen_.w < out_w || screen_.h < out_h;
+  if (bars) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderFillRect(renderer_, &screen_);
+  } else {
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(renderer_);
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RenderSetClipRect(renderer_, &screen_);
+
+  collect(world);
+  if (camera) {
+    for (const Item& item : world_items_) {
+      switch (item.kind) {
+        case Kind::Sprite:
+          draw_sprite(*camera, static_cast<const SpriteRenderer&>(*item.behaviour));
+          break;
+        case Kind::Line:
+          draw_line(*camera, static_cast<const LineRenderer&>(*item.behaviour));
+          break;
+        case Kind::Particles:
+          draw_particles(*camera, static_cast<const ParticleSystem&>(*item.behaviour));
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  for (const Item& item : ui_items_) {
+    switch (item.kind) {
+      case Kind::Image:
+        draw_image(static_cast<const UiImage&>(*item.behaviour));
+        break;
+      case Kind::Panel:
+        draw_panel(static_cast<const UiPanel&>(*item.behaviour));
+        break;
+      case Kind::Text:
+        draw_text(static_cast<const UiText&>(*item.behaviour));
+        break;
+      default:
+        break;
+    }
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Renderer::collect(World& world) {
+  world_items_.clear();
+  ui_items_.clear();
+  std::uint32_t sequence = 0;
+  for (const auto& o : world.objects()) {
+    if (o->pending_destroy() || !o->active())
+      continue;
+    for (const auto& owned : o->behaviours()) {
+      Behaviour* b = owned.get();
+      if (b->removed())
+        continue;
+      ++sequence;
+      if (auto* s = dynamic_cast<SpriteRenderer*>(b)) {
+        if (s->visible)
+          world_items_.push_back({s->sorting_layer, s->order, sequence, Kind::Sprite, b});
+      } else if (auto* l = dynamic_cast<LineRenderer*>(b)) {
+        if (l->visible)
+          world_items_.push_back({l->sorting_layer, l->order, sequence, Kind::Line, b});
+      } else if (auto* p = dynamic_cast<ParticleSystem*>(b)) {
+        if (p->visible && !p->particles().empty()) {
+          world_items_.push_back({p->sorting_layer, p->order, sequence, Kind::Particles, b});
+        }
+      } else if (auto* e = dynamic_cast<UiElement*>(b)) {
+        if (dynamic_cast<UiImage*>(e)) {
+          ui_items_.push_back({0, e->order, sequence, Kind::Image, b});
+        } else if (dynamic_cast<UiText*>(e)) {
+          ui_items_.push_back({0, e->order, sequence, Kind::Text, b});
+        } else if (dynamic_cast<UiPanel*>(e)) {
+          ui_items_.push_back({0, e->order, sequence, Kind::Panel, b});
+        }
+      }
+    }
+  }
+  auto before = [](const Item& a, const Item& b) {
+    if (a.layer != b.layer)
+      return a.layer < b.layer;
+    if (a.order != b.order)
+      return a.order < b.order;
+    return a.sequence < b.sequence;
+  };
+  std::sort(world_items_.begin(), world_items_.end(), before);
+  std::sort(ui_items_.begin(), ui_items_.end(), before);
+}
+
+SDL_FPoint Renderer::to_output(const Camera& camera, float wx, float wy) const {
+  const Vec2 p = letterbox_.to_output(camera.world_to_screen({wx, wy}));
+  return {p.x, p.y};
+}
+
+bool Renderer::off_screen(float cx, float cy, float radius) const {
+  return cx + radius < screen_.x || cy + radius < screen_.y ||
+         cx - radius > screen_.x + screen_.w || cy - radius > screen_.y + screen_.h;
+}
+
+void Renderer::draw_sprite(const Camera& camera, const SpriteRenderer& sprite) {
+  const Object& o = sprite.object();
+  const Vec2 scale = o.world_scale();
+  const Vec2 centre = o.local_to_world(sprite.pivot_offset);
+  const SDL_FPoint c = to_output(camera, centre.x, centre.y);
+  const float unit = camera.pixels_per_unit() * letterbox_.scale;
+  const float w = std::abs(sprite.size.x * scale.x) * unit;
+  const float h = std::abs(sprite.size.y * scale.y) * unit;
+  if (w < 0.5f || h < 0.5f || sprite.tint.a == 0)
+    return;
+  if (off_screen(c.x, c.y, 0.5f * std::hypot(w, h)))
+    return;
+
+  const Assets::Texture t = assets_.sprite(sprite.sprite, w, h);
+  if (!t.texture)
+    return;
+  set_modulation(t.texture, t.placeholder ? Color{} : sprite.tint);
+  int flip = SDL_FLIP_NONE;
+  if (sprite.flip_x != (scale.x < 0))
+    flip |= SDL_FLIP_HORIZONTAL;
+  if (scale.y < 0)
+    flip |= SDL_FLIP_VERTICAL;
+  // World rotation is counter-clockwise on screen; SDL turns clockwise.
+  double angle = -std::fmod(static_cast<double>(o.world_rotation()), 360.0);
+  if (std::abs(angle) < 1e-3)
+    angle = 0;
+  copy_centred(renderer_, t, c.x, c.y, w, h, angle, static_cast<SDL_RendererFlip>(flip));
+}
+
+void Renderer::draw_line(const Camera& camera, const LineRenderer& line) {
+  if (line.points.size() < 2)
+    return;
+  const Object& o = line.object();
+  const float unit = camera.pixels_per_unit() * letterbox_.scale;
+
+  // Output-space points, with repeats dropped: a zero-length segment has no direction.
+  line_points_.clear();
+  line_lengths_.clear();
+  for (const Vec2 p : line.points) {
+    const Vec2 w = line.world_space ? p : o.local_to_world(p);
+    const SDL_FPoint q = to_output(camera, w.x, w.y);
+    if (!line_points_.empty()) {
+      const SDL_FPoint& last = line_points_.back();
+      const float d = std::hypot(q.x - last.x, q.y - last.y);
+      if (d < 1e-3f)
+        continue;
+      line_lengths_.push_back(line_lengths_.back() + d);
+    } else {
+      line_lengths_.push_back(0);
+    }
+    line_points_.push_back(q);
+  }
+  const std::size_t n = line_points_.size();
+  if (n < 2)
+    return;
+  const float total = line_lengths_.back();
+
+  Assets::Texture texture;
+  if (!line.texture.empty()) {
+    // Rasterised at power-of-two sizes, so a line that grows does not rasterise every frame.
+    const auto pow2 = [](float v) {
+      return static_cast<float>(std::bit_ceil(static_cast<unsigned>(std::max(1.0f, v))));
+    };
+    texture = assets_.sprite(line.texture, pow2(total), pow2(line.width * unit));
+  }
+
+  const float start_half = line.width * unit * 0.5f;
+  const float end_half = (line.end_width < 0 ? line.width : line.end_width) * unit * 0.5f;
+  vertices_.clear();
+  indices_.clear();
+  auto normal_of = [this](std::size_t from) {
+    const SDL_FPoint a = line_points_[from];
+    const SDL_FPoint b = line_points_[from + 1];
+    const float len = std::hypot(b.x - a.x, b.y - a.y);
+    return SDL_FPoint{-(b.y - a.y) / len, (b.x - a.x) / len};
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const float t = total > 0 ? line_lengths_[i] / total : 0;
+    const float half = start_half + (end_half - start_half) * t;
+    SDL_FPoint offset;
+    if (i == 0 || i == n - 1) {
+      const SDL_FPoint nrm = normal_of(i == 0 ? 0 : n - 2);
+      offset = {nrm.x * half, nrm.y * half};
+    } else {
+      // The mitre runs along the mean of the two normals, long enough that both edges meet it.
+      const SDL_FPoint n0 = normal_of(i - 1);
+      const SDL_FPoint n1 = normal_of(i);
+      SDL_FPoint m{n0.x + n1.x, n0.y + n1.y};
+      const float ml = std::hypot(m.x, m.y);
+      if (ml < 1e-4f) {
+        offset = {n1.x * half, n1.y * half};  // the line doubles back on itself
+      } else {
+        m = {m.x / ml, m.y / ml};
+        const float cos_half = m.x * n1.x + m.y * n1.y;
+        const float reach = std::min(half / std::max(cos_half, 1e-4f), half * kMiterLimit);
+        offset = {m.x * reach, m.y * reach};
+      }
+    }
+    const SDL_Color colour = sdl_color(lerp(line.start_color, line.end_color, t));
+    const SDL_FPoint p = line_points_[i];
+    vertices_.push_back({{p.x + offset.x, p.y + offset.y}, colour, {t, 0}});
+    vertices_.push_back({{p.x - offset.x, p.y - offset.y}, colour, {t, 1}});
+    if (i + 1 < n) {
+      const int k = static_cast<int>(i * 2);
+      indices_.insert(indices_.end(), {k, k + 1, k + 2, k + 1, k + 3, k + 2});
+    }
+  }
+  if (texture.texture)
+    set_modulation(texture.texture, Color{});
+  SDL_RenderGeometry(renderer_, texture.texture, vertices_.data(),
+                     static_cast<int>(vertices_.size()), indices_.data(),
+                     static_cast<int>(indices_.size()));
+}
+
+void Renderer::draw_particles(const Camera& camera, const ParticleSystem& system) {
+  const ParticleSystem::Def& def = system.def;
+  const Object& o = system.object();
+  const float unit = camera.pixels_per_unit() * letterbox_.scale;
+  const Vec2 origin = def.world_space ? Vec2{} : o.world_position();
+  const float turn = def.world_space ? 0.0f : o.world_rotation();
+  // One rasterisation at the largest size a particle reaches; smaller ones scale it down.
+  const float largest = std::max(def.start_size, def.end_size) * unit;
+  const Assets::Texture t =
+      def.sprite.empty() ? assets_.soft_dot() : assets_.sprite(def.sprite, largest, largest);
+  if (!t.texture)
+    return;
+  SDL_SetTextureBlendMode(t.texture, def.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+  for (const auto& p : system.particles()) {
+    const Vec2 w = def.world_space ? p.position : origin + rotated(p.position, turn);
+    const SDL_FPoint c = to_output(camera, w.x, w.y);
+    const float size = system.size_of(p) * unit;
+    if (size < 0.5f || off_screen(c.x, c.y, size))
+      continue;
+    set_modulation(t.texture, t.placeholder ? Color{} : system.color_of(p));
+    const SDL_FRect dst{c.x - size * 0.5f, c.y - size * 0.5f, size, size};
+    SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+  }
+  SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+}
+
+void Renderer::draw_image(const UiImage& image) {
+  const ButtonLook look = button_look(image.object());
+  const float s = letterbox_.scale * look.scale;
+  const float w = image.rect.width * s;
+  const float h = image.rect.height * s;
+  if (w < 0.5f || h < 0.5f)
+    return;
+  const Vec2 c = letterbox_.to_output(image.rect.centre());
+  const Assets::Texture t = assets_.sprite(image.sprite, w, h);
+  if (!t.texture)
+    return;
+  set_modulation(t.texture, t.placeholder ? Color{} : image.tint, look.shade, look.alpha);
+  copy_centred(renderer_, t, c.x, c.y, w, h, 0, SDL_FLIP_NONE);
+}
+
+void Renderer::draw_panel(const UiPanel& panel) {
+  const ButtonLook look = button_look(panel.object());
+  const float s = letterbox_.scale * look.scale;
+  const float w = panel.rect.width * s;
+  const float h = panel.rect.height * s;
+  if (w < 0.5f || h < 0.5f)
+    return;
+  const Vec2 c = letterbox_.to_output(panel.rect.centre());
+  Assets::Texture t;
+  Color tint;
+  if (!panel.sprite.empty()) {
+    t = assets_.sprite(panel.sprite, w, h);
+    tint = panel.color;
+  } else {
+    t = assets_.rounded_rect(static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)),
+                             static_cast<int>(std::lround(panel.corner_radius * s)), panel.color,
+                             panel.border_color,
+                             static_cast<int>(std::lround(panel.border_width * s)));
+  }
+  if (!t.texture)
+    return;
+  set_modulation(t.texture, t.placeholder ? Color{} : tint, look.shade, look.alpha);
+  copy_centred(renderer_, t, c.x, c.y, w, h, 0, SDL_FLIP_NONE);
+}
+
+void Renderer::draw_text(const UiText& text) {
+  if (text.text.empty() || text.color.a == 0)
+    return;
+  const ButtonLook look = button_look(text.object());
+  const float s = letterbox_.scale;
+  const int px = static_cast<int>(std::lround(text.font_size * s));
+  const int wrap = text.wrap ? static_cast<int>(std::lround(text.rect.width * s)) : 0;
+  const auto align = static_cast<Assets::Align>(text.align);
+  const Assets::Texture t = assets_.text(text.text, px, text.bold, 0, wrap, align);
+  if (!t.texture)
+    return;
+
+  const float left = letterbox_.offset_x + text.rect.left() * s;
+  const float width = text.rect.width * s;
+  float x = left;  // Align::Left
+  if (text.align == UiText::Align::Centre)
+    x = left + (width - t.width) * 0.5f;
+  if (text.align == UiText::Align::Right)
+    x = left + width - t.width;
+  const float y = letterbox_.offset_y + text.rect.y * s - t.height * 0.5f;
+  // Whole pixels: a glyph rendered for the pixel grid stays crisp only on it.
+  auto draw_at = [this](const Assets::Texture& tex, float at_x, float at_y) {
+    const SDL_Rect dst{static_cast<int>(std::lround(at_x)), static_cast<int>(std::lround(at_y)),
+                       tex.width, tex.height};
+    SDL_RenderCopy(renderer_, tex.texture, nullptr, &dst);
+  };
+  if (t.placeholder) {
+    set_modulation(t.texture, Color{});
+    const SDL_FRect dst{left, letterbox_.offset_y + text.rect.top() * s, width,
+                        text.rect.height * s};
+    SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+    return;
+  }
+
+  if (text.shadow) {
+    set_modulation(t.texture, text.shadow_color, look.shade, look.alpha);
+    draw_at(t, x + text.shadow_offset.x * s, y + text.shadow_offset.y * s);
+  }
+  const int outline_px = static_cast<int>(std::lround(text.outline * s));
+  if (outline_px > 0) {
+    const Assets::Texture o = assets_.text(text.text, px, text.bold, outline_px, wrap, align);
+    if (o.texture && !o.placeholder) {
+      set_modulation(o.texture, text.outline_color, look.shade, look.alpha);
+      draw_at(o, x - static_cast<float>(outline_px), y - static_cast<float>(outline_px));
+    }
+  }
+  set_modulation(t.texture, text.color, look.shade, look.alpha);
+  draw_at(t, x, y);
+}
+
+bool Renderer::save_screenshot(SDL_Renderer* renderer, const std::string& png_path,
+                               std::string* error) {
+  auto fail = [error](std::string why) {
+    if (error)
+      *error = std::move(why);
+    return false;
+  };
+  int w = 0;
+  int h = 0;
+  if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) {
+    return fail(std::string("no output to read: ") + SDL_GetError());
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+  if (!surface)
+    return fail(std::string("out of memory for the screenshot: ") + SDL_GetError());
+  bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, surface->pixels,
+                                 surface->pitch) == 0;
+  if (!ok) {
+    fail(std::string("cannot read the pixels back: ") + SDL_GetError());
+  } else if (IMG_SavePNG(surface, png_path.c_str()) != 0) {
+    ok = fail("cannot write '" + png_path + "': " + IMG_GetError());
+  }
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+}  // namespace engine

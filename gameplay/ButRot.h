@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/Behaviour.h"
+
+namespace engine {
+class Object;
+}
+
+namespace po {
+
+class GetRezult;
+class RotatorCsr;
+
+// The steering button: each press reverses the rotor's direction and starts a stopped rotor.
+// From a rotor without direction, the half of the screen pressed picks the side (left half:
+// clockwise). After the head's death (`butrteig`) a press no longer steers and leads to the
+// end-of-run choice instead.
+class ButRot : public engine::Behaviour {
+ public:
+  // The press, when the pointer goes down on the button.
+  void on_pointer_down() override;
+  // Release and click do nothing; the press does it all.
+  void clic() {}
+
+  // Scene data: the rotor it steers.
+  RotatorCsr* rotatorCsr = nullptr;
+
+ private:
+  // Lets a press change the direction once only; false between presses.
+  bool pr = false;
+
+ public:
+  // False during play; set when the head dies.
+  bool butrteig = false;
+  // Scene data for the end of a run: the continue panel and the result saver.
+  engine::Object* contine = nullptr;
+  GetRezult* getRezult = nullptr;
+  // Scene data: called at every direction change this button makes.
+  std::vector<std::function<void()>> MoveEvent;
+
+ private:
+  // What a press does once the head has died: offer the continue or save the result. Not
+  // built yet, so such a press does nothing but its sound.
+  void end_of_run_choice();
+  void raise_move_event();
+};
+
+}  // namespace po

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/Math.h"
+
+namespace engine {
+class Object;
+}
+
+namespace po {
+
+// Pages a three-page panel by swipes inside a touch area: a swipe to the left shows the next
+// page, to the right the previous one; up and down swipes are only logged. The page goes to
+// the integer animation parameter "st" of this object's animator. It never steers the rotor.
+//
+// A swipe is a travel of more than a fifth of the screen width, mostly along one axis. The
+// start point moves to the current point after each recognised swipe, so one long drag can
+// make several swipes unless swipes are recognised only when the finger lifts.
+class SwipeDetector : public engine::Behaviour {
+ public:
+  void on_frame() override;
+
+ private:
+  // Screen pixels: latest position of the tracked touch, and where the current swipe started.
+  engine::Vec2 fingerDown;
+  engine::Vec2 fingerUp;
+
+ public:
+  // Scene data: true to recognise swipes only when the finger lifts.
+  bool detectSwipeOnlyAfterRelease = false;
+  // Minimum travel in pixels. Recomputed from the screen width at every check, so a value set
+  // in the scene never takes effect.
+  float SWIPE_THRESHOLD = 20;
+  // Scene data: the area in which touches count; its object carries the BoxCollider that the
+  // touch must hit.
+  engine::Object* touchArea = nullptr;
+
+ private:
+  void checkSwipe();
+  float verticalMove() const;
+  float horizontalValMove() const;
+  void OnSwipeUp();
+  void OnSwipeDown();
+  void OnSwipeLeft();
+  void OnSwipeRight();
+  void show_page();
+
+  // Current page, 0 to 2; kept as long as the object lives.
+  int st = 0;
+};
+
+}  // namespace po

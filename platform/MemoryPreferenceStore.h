@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/PreferenceStore.h"
+
+namespace po {
+
+// A preference store that lives only as long as the object: the store of unit tests, and the
+// cache behind the file store. Same typed rules as every store: a key holds the type of its
+// latest write; an absent key, or a read of another type, gives 0, 0.0 or the empty text.
+class MemoryPreferenceStore : public PreferenceStore {
+ public:
+  bool has_key(std::string_view key) const override;
+  int get_int(std::string_view key) const override;
+  float get_float(std::string_view key) const override;
+  std::string get_string(std::string_view key) const override;
+  // Never fails.
+  void set_int(std::string_view key, int value) override;
+  void set_float(std::string_view key, float value) override;
+  void set_string(std::string_view key, std::string_view value) override;
+
+ private:
+  using Value = std::variant<int, float, std::string>;
+
+  // Null when the key is absent or holds another type.
+  template <typename T>
+  const T* find(std::string_view key) const;
+  void put(std::string_view key, Value value);
+
+  // std::less<> lets string_view keys look up without building a std::string.
+  std::map<std::string, Value, std::less<>> values_;
+};
+
+}  // namespace po

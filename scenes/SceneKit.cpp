@@ -1,0 +1,97 @@
+#include "scenes/SceneKit.h"
+
+#include "engine/Camera.h"
+#include "engine/SingleInstance.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/UiButton.h"
+#include "engine/UiImage.h"
+#include "engine/UiText.h"
+
+namespace po::scenes {
+
+namespace {
+constexpr engine::Color kLabelColour{58, 22, 4, 255};
+}  // namespace
+
+engine::Object& make_camera(engine::World& world) {
+  engine::Object& o = world.create_object("Main Camera");
+  o.add<engine::Camera>();
+  return o;
+}
+
+engine::Object& make_sprite(engine::World& world, std::string name, std::string sprite,
+                            engine::Vec2 position, engine::Vec2 size, int sorting_layer, int order,
+                            engine::Object* parent) {
+  engine::Object& o = world.create_object(std::move(name), parent);
+  o.set_local_position(position);
+  auto& r = o.add<engine::SpriteRenderer>();
+  r.sprite = std::move(sprite);
+  r.size = size;
+  r.sorting_layer = sorting_layer;
+  r.order = order;
+  return o;
+}
+
+Backdrop make_backdrop(engine::World& world) {
+  make_sprite(world, "Sky", "sprites/sky.svg", {0, 0}, {5.625f, 10}, kSky);
+  // Sizes follow the artwork at 96 pixels a unit; each layer's bottom is the screen's bottom.
+  auto layer = [&](const char* name, float height, int order) {
+    return &make_sprite(world, name, std::string("sprites/") + name + ".svg",
+                        {0, -5 + height * 0.5f}, {9.375f, height}, kFar, order);
+  };
+  Backdrop b;
+  b.p4 = layer("p4", 4.375f, 0);
+  b.p3 = layer("p3", 3.75f, 1);
+  b.p2 = layer("p2", 4.375f, 2);
+  b.p1 = layer("p1", 2.2917f, 3);
+  return b;
+}
+
+engine::Object& make_button(engine::World& world, std::string name, std::string sprite,
+                            engine::Vec2 centre, engine::Vec2 size, std::string label) {
+  engine::Object& o = world.create_object(std::move(name));
+  const engine::UiRect rect{centre.x, centre.y, size.x, size.y};
+  auto& image = o.add<engine::UiImage>();
+  image.sprite = std::move(sprite);
+  image.rect = rect;
+  image.order = 10;
+  auto& button = o.add<engine::UiButton>();
+  button.rect = rect;
+  button.order = 10;
+  if (!label.empty()) {
+    auto& text = o.add<engine::UiText>();
+    text.text = std::move(label);
+    text.rect = rect;
+    text.rect.y -= size.y * 0.04f;  // the plate's face sits a little above its shadow
+    text.font_size = size.y * 0.42f;
+    text.bold = true;
+    text.color = kLabelColour;
+    text.order = 11;
+  }
+  return o;
+}
+
+engine::Object& make_text(engine::World& world, std::string name, std::string text,
+                          engine::Vec2 centre, float font_size, engine::Color color, bool bold,
+                          float width) {
+  engine::Object& o = world.create_object(std::move(name));
+  auto& t = o.add<engine::UiText>();
+  t.text = std::move(text);
+  t.rect = {centre.x, centre.y, width, font_size * 1.6f};
+  t.font_size = font_size;
+  t.color = color;
+  t.bold = bold;
+  t.wrap = true;
+  t.shadow = true;
+  t.order = 5;
+  return o;
+}
+
+engine::Object& make_survivor(engine::World& world, std::string name, std::string tag) {
+  engine::Object& o = world.create_object(std::move(name));
+  o.set_tag(std::move(tag));
+  o.add<engine::SingleInstance>();
+  return o;
+}
+
+}  // namespace po::scenes

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "engine/Math.h"
+#include "engine/World.h"
+
+namespace po::scenes {
+
+// Small recipes shared by the scenes: every scene is made of these few kinds of objects.
+
+// Sorting layers of the world picture, back to front.
+enum SortingLayer : int { kSky = 0, kFar = 10, kMid = 20, kNear = 30, kPlay = 40, kFront = 50 };
+
+engine::Object& make_camera(engine::World& world);
+
+// A sprite object at a world position, `size` in world units.
+engine::Object& make_sprite(engine::World& world, std::string name, std::string sprite,
+                            engine::Vec2 position, engine::Vec2 size, int sorting_layer,
+                            int order = 0, engine::Object* parent = nullptr);
+
+// The night sky and the four silhouette layers `p1` (nearest) to `p4` (farthest), each standing
+// on the bottom of the screen. They are wider than the screen so that they can drift sideways.
+struct Backdrop {
+  engine::Object* p1 = nullptr;
+  engine::Object* p2 = nullptr;
+  engine::Object* p3 = nullptr;
+  engine::Object* p4 = nullptr;
+};
+Backdrop make_backdrop(engine::World& world);
+
+// A UI button: an image on the logical screen (pixels, centre and size) that can be pressed.
+// `label` is drawn on it when not empty.
+engine::Object& make_button(engine::World& world, std::string name, std::string sprite,
+                            engine::Vec2 centre, engine::Vec2 size, std::string label = {});
+
+// A line of text on the logical screen.
+engine::Object& make_text(engine::World& world, std::string name, std::string text,
+                          engine::Vec2 centre, float font_size, engine::Color color,
+                          bool bold = false, float width = 520);
+
+// An object that keeps itself alive across scene loads, one per tag.
+engine::Object& make_survivor(engine::World& world, std::string name, std::string tag);
+
+}  // namespace po::scenes

@@ -1,0 +1,287 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+#include "app/InputScript.h"
+
+namespace po {
+namespace {
+
+using std::chrono::sys_days;
+
+const CommandLineEnvironment kEnvironment{"/xdg/data", "/home/player"};
+const std::filesystem::path kDefaultDataDir = "/xdg/data/pumpkin-orbit";
+
+ParseResult<CommandLine> parse(std::vector<std::string_view> arguments,
+                               const CommandLineEnvironment& environment = kEnvironment) {
+  return parse_command_line(arguments, environment);
+}
+
+std::string describe(const std::vector<std::string_view>& arguments) {
+  std::string text;
+  for (std::string_view argument : arguments) {
+    text += " [" + std::string(argument) + "]";
+  }
+  return text;
+}
+
+struct GoodCase {
+  std::vector<std::string_view> arguments;
+  std::function<void(CommandLine&)> expect;
+};
+
+TEST(CommandLine, AcceptsEveryFlagInBothFormsAndFillsOnlyWhatWasGiven) {
+  const std::vector<GoodCase> cases = {
+      {{}, [](CommandLine&) {}},
+      {{"--headless", "--frames", "600", "--seed", "42"},
+       [](CommandLine& c) {
+         c.headless = true;
+         c.frames = 600;
+         c.seed = 42;
+       }},
+      {{"--frames=1", "--seed=18446744073709551615"},
+       [](CommandLine& c) {
+         c.frames = 1;
+         c.seed = 18446744073709551615u;
+       }},
+      {{"--seed", "0"}, [](CommandLine& c) { c.seed = 0; }},
+      {{"--input", "run.txt", "--events=out/events.jsonl"},
+       [](CommandLine& c) {
+         c.input_file = "run.txt";
+         c.events_file = "out/events.jsonl";
+       }},
+      // A value that looks like a flag is reachable through the `=` form.
+      {{"--input=--odd-name"}, [](CommandLine& c) { c.input_file = "--odd-name"; }},
+      // Repeatable, in order; only the first colon separates the frame from the path.
+      {{"--screenshot", "0:first.png", "--screenshot=120:shots/c:d.png", "--screenshot", "0:x"},
+       [](CommandLine& c) {
+         c.screenshots = {{0, "first.png"}, {120, "shots/c:d.png"}, {0, "x"}};
+       }},
+      {{"--now", "2024-02-29T23:59:59Z"},
+       [](CommandLine& c) {
+         c.now = sys_days{std::chrono::year{2024} / 2 / 29} + std::chrono::hours{23} +
+                 std::chrono::minutes{59} + std::chrono::seconds{59};
+       }},
+      {{"--data-dir", "saves"}, [](CommandLine& c) { c.data_dir = "saves"; }},
+      {{"--record", "mine.txt", "--uncapped"},
+       [](CommandLine& c) {
+         c.record_file = "mine.txt";
+         c.uncapped = true;
+       }},
+      // The last of --fullscreen and --windowed wins, so a wrapper's choice can be overridden.
+      {{"--fullscreen"}, [](CommandLine& c) { c.fullscreen = true; }},
+      {{"--fullscreen", "--windowed"}, [](CommandLine& c) { c.fullscreen = false; }},
+      // A repeated single-value flag keeps its last value.
+      {{"--seed", "1", "--seed", "2"}, [](CommandLine& c) { c.seed = 2; }},
+      {{"--help"}, [](CommandLine& c) { c.help = true; }},
+      {{"--version"}, [](CommandLine& c) { c.version = true; }},
+  };
+  for (const GoodCase& test : cases) {
+    SCOPED_TRACE(describe(test.arguments));
+    CommandLine expected;
+    expected.data_dir = kDefaultDataDir;
+    test.expect(expected);
+    const ParseResult<CommandLine> result = parse(test.arguments);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value(), expected);
+  }
+}
+
+struct BadCase {
+  std::vector<std::string_view> arguments;
+  std::string_view error;
+};
+
+TEST(CommandLine, RefusesBadFlagsAndValuesWithOneLineNamingThem) {
+  const std::vector<BadCase> cases = {
+      {{"--frames", "abc"}, R"(pumpkin-orbit: --frames needs a whole number of frames, got "abc")"},
+      {{"--frames=abc"}, R"(pumpkin-orbit: --frames needs a whole number of frames, got "abc")"},
+      {{"--frames", "0"}, R"(pumpkin-orbit: --frames needs at least 1 frame, got "0")"},
+      {{"--frames", "-5"}, R"(pumpkin-orbit: --frames needs a whole number of frames, got "-5")"},
+      {{"--frames", "2.5"}, R"(pumpkin-orbit: --frames needs a whole number of frames, got "2.5")"},
+      {{"--frames", "9223372036854775808"},
+       R"(pumpkin-orbit: --frames needs a whole number of frames, got "9223372036854775808")"},
+      {{"--frames"}, "pumpkin-orbit: --frames needs a whole number of frames"},
+      {{"--frames", "--headless"}, "pumpkin-orbit: --frames needs a whole number of frames"},
+      {{"--seed", "18446744073709551616"},
+       "pumpkin-orbit: --seed needs a whole number from 0 to 18446744073709551615, got "
+       "\"18446744073709551616\""},
+      {{"--seed", " 7"},
+       "pumpkin-orbit: --seed needs a whole number from 0 to 18446744073709551615, got \" 7\""},
+      {{"--now", "2026-02-29T00:00:00Z"},
+       R"(pumpkin-orbit: --now needs a UTC time like 2026-10-31T20:00:00Z, got "2026-02-29T00:00:00Z")"},
+      {{"--now", "2026-10-31 20:00:00Z"},
+       R"(pumpkin-orbit: --now needs a UTC time like 2026-10-31T20:00:00Z, got "2026-10-31 20:00:00Z")"},
+      {{"--now=2026-10-31T20:00:00"},
+       R"(pumpkin-orbit: --now needs a UTC time like 2026-10-31T20:00:00Z, got "2026-10-31T20:00:00")"},
+      {{"--screenshot", "abc"},
+       "pumpkin-orbit: --screenshot needs FRAME:PATH with FRAME a whole number and PATH a file, "
+       "got \"abc\""},
+      {{"--screenshot", "12:"},
+       "pumpkin-orbit: --screenshot needs FRAME:PATH with FRAME a whole number and PATH a file, "
+       "got \"12:\""},
+      {{"--screenshot", "-1:a.png"},
+       "pumpkin-orbit: --screenshot needs FRAME:PATH with FRAME a whole number and PATH a file, "
+       "got \"-1:a.png\""},
+      {{"--screenshot", ":a.png"},
+       "pumpkin-orbit: --screenshot needs FRAME:PATH with FRAME a whole number and PATH a file, "
+       "got \":a.png\""},
+      {{"--input="}, R"(pumpkin-orbit: --input needs a file name, got "")"},
+      {{"--data-dir="}, R"(pumpkin-orbit: --data-dir needs a folder, got "")"},
+      {{"--record"}, "pumpkin-orbit: --record needs a file name"},
+      {{"--headless=yes"}, R"(pumpkin-orbit: --headless takes no value, got "yes")"},
+      {{"--bogus"}, R"(pumpkin-orbit: unknown flag "--bogus" (see --help))"},
+      {{"--bogus=3"}, R"(pumpkin-orbit: unknown flag "--bogus" (see --help))"},
+      {{"-h"}, R"(pumpkin-orbit: unknown flag "-h" (see --help))"},
+      {{"-headless"}, R"(pumpkin-orbit: unknown flag "-headless" (see --help))"},
+      {{"--"}, R"(pumpkin-orbit: unknown flag "--" (see --help))"},
+      {{"run.txt"}, R"(pumpkin-orbit: unexpected argument "run.txt" (see --help))"},
+      // The first fault is the one reported.
+      {{"--frames", "0", "--bogus"}, R"(pumpkin-orbit: --frames needs at least 1 frame, got "0")"},
+      {{"--headless", "--record", "r.txt"},
+       "pumpkin-orbit: --record records a run in a window; it cannot be used with --headless"},
+  };
+  for (const BadCase& test : cases) {
+    SCOPED_TRACE(describe(test.arguments));
+    const ParseResult<CommandLine> result = parse(test.arguments);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), test.error);
+  }
+}
+
+TEST(CommandLine, DataFolderFollowsXdgDataHomeThenHome) {
+  struct Case {
+    CommandLineEnvironment environment;
+    std::filesystem::path expected;
+  };
+  const std::vector<Case> cases = {
+      {{"/xdg/data", "/home/player"}, "/xdg/data/pumpkin-orbit"},
+      {{"", "/home/player"}, "/home/player/.local/share/pumpkin-orbit"},
+      // The XDG rules say a relative XDG_DATA_HOME is invalid and must be ignored.
+      {{"relative/data", "/home/player"}, "/home/player/.local/share/pumpkin-orbit"},
+      {{"/xdg/data", ""}, "/xdg/data/pumpkin-orbit"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.environment.xdg_data_home + " | " + test.environment.home);
+    const ParseResult<CommandLine> result = parse({}, test.environment);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value().data_dir, test.expected);
+  }
+}
+
+TEST(CommandLine, WithoutAnyHomeFolderOnlyAnExplicitDataDirWill) {
+  const CommandLineEnvironment nowhere{"", ""};
+  const ParseResult<CommandLine> missing = parse({"--headless"}, nowhere);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(),
+            "pumpkin-orbit: cannot find a folder for saved data (neither XDG_DATA_HOME nor HOME "
+            "is set); give one with --data-dir DIR");
+
+  const ParseResult<CommandLine> given = parse({"--data-dir", "/saves"}, nowhere);
+  ASSERT_TRUE(given.ok()) << given.error();
+  EXPECT_EQ(given.value().data_dir, "/saves");
+
+  // Asking for help must work on any machine.
+  EXPECT_TRUE(parse({"--help"}, nowhere).ok());
+  EXPECT_TRUE(parse({"--version"}, nowhere).ok());
+}
+
+// Restores the variables the process environment test changes.
+class ProcessEnvironmentTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+      const char* value = std::getenv(name);
+      saved_.push_back({name, value != nullptr ? std::optional<std::string>(value) : std::nullopt});
+    }
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(ProcessEnvironmentTest, MainArgumentsAreReadAgainstTheRealEnvironment) {
+  setenv("XDG_DATA_HOME", "/from/env", 1);
+  setenv("HOME", "/home/env", 1);
+  const char* argv[] = {"pumpkin-orbit", "--headless", "--frames=3"};
+  ParseResult<CommandLine> result = parse_command_line(3, argv);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_TRUE(result.value().headless);
+  EXPECT_EQ(result.value().frames, 3);
+  EXPECT_EQ(result.value().data_dir, "/from/env/pumpkin-orbit");
+
+  unsetenv("XDG_DATA_HOME");
+  result = parse_command_line(1, argv);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result.value().data_dir, "/home/env/.local/share/pumpkin-orbit");
+}
+
+TEST(CommandLine, HeadlessDefaultsAreTheDocumentedOnes) {
+  EXPECT_EQ(kDefaultHeadlessSeed, 1u);
+  EXPECT_EQ(std::optional(kDefaultHeadlessNow), parse_utc_time("2026-10-31T20:00:00Z"));
+  EXPECT_EQ(kUsageExitCode, 2);
+}
+
+TEST(CommandLine, HelpListsEveryFlagCommandAndEventWithinEightyColumns) {
+  const std::string help = help_text();
+  for (std::string_view word : {"--headless",
+                                "--frames N",
+                                "--seed N",
+                                "--input FILE",
+                                "--events FILE",
+                                "--screenshot FRAME:PATH",
+                                "--data-dir DIR",
+                                "--now YYYY-MM-DDTHH:MM:SSZ",
+                                "--record FILE",
+                                "--fullscreen",
+                                "--windowed",
+                                "--uncapped",
+                                "--help",
+                                "--version",
+                                "FRAME key NAME",
+                                "FRAME press NAME",
+                                "FRAME tap X Y",
+                                "FRAME drag X0 Y0 X1 Y1 N",
+                                "FRAME clock MINUTES",
+                                "FRAME quit",
+                                "seed N",
+                                "now YYYY-MM-DDTHH:MM:SSZ",
+                                "scene_loaded  {index}",
+                                "log           {text}",
+                                "pref_set      {key, value}",
+                                "steer         {state, stop}",
+                                "  quit ",
+                                "2026-10-31T20:00:00Z",
+                                "~/.local/share/pumpkin-orbit"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  }
+  std::istringstream lines(help);
+  std::string line;
+  while (std::getline(lines, line)) {
+    EXPECT_LE(line.size(), 80u) << line;
+    EXPECT_TRUE(line.empty() || line.back() != ' ') << "trailing space: " << line;
+  }
+}
+
+TEST(CommandLine, VersionNamesTheProgramAndItsVersion) {
+  const std::string version = version_text();
+  ASSERT_TRUE(version.starts_with("pumpkin-orbit "));
+  EXPECT_GT(version.size(), std::string_view("pumpkin-orbit ").size());
+  EXPECT_EQ(version.find('\n'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace po

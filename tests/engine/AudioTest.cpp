@@ -1,0 +1,225 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/AudioSource.h"
+#include "engine/World.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Audio;
+using engine::AudioSource;
+
+// A short mono 16-bit WAV, written by hand so the tests need no asset files.
+void write_wav(const fs::path& path, int frames) {
+  auto le = [](std::ofstream& out, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  std::ofstream out(path, std::ios::binary);
+  const std::uint32_t data_bytes = static_cast<std::uint32_t>(frames) * 2;
+  out.write("RIFF", 4);
+  le(out, 36 + data_bytes, 4);
+  out.write("WAVEfmt ", 8);
+  le(out, 16, 4);
+  le(out, 1, 2);  // PCM
+  le(out, 1, 2);  // mono
+  le(out, 44100, 4);
+  le(out, 44100 * 2, 4);
+  le(out, 2, 2);
+  le(out, 16, 2);
+  out.write("data", 4);
+  le(out, data_bytes, 4);
+  for (int i = 0; i < frames; ++i) {
+    le(out, static_cast<std::uint16_t>(std::lround(3000 * std::sin(i * 0.05))), 2);
+  }
+}
+
+// An asset root with "sounds/press.wav" (a quarter second) and an unreadable "sounds/bad.wav",
+// and audio pinned to SDL's dummy driver so nothing is heard and no sound card is needed.
+class AudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    root_ = fs::temp_directory_path() /
+            ("po-audio-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(root_ / "sounds");
+    write_wav(root_ / "sounds" / "press.wav", 11025);
+    std::ofstream(root_ / "sounds" / "bad.wav") << "not a sound";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  Audio::Def def(bool open_device) {
+    return {open_device, root_.string(),
+            [this](std::string_view line) { log_.emplace_back(line); }};
+  }
+
+  fs::path root_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(AudioTest, WithoutADeviceItKeepsItsVolumeAndNothingPlays) {
+  Audio audio(def(false));
+  EXPECT_FALSE(audio.has_device());
+  struct Case {
+    float asked;
+    float kept;
+  };
+  for (const Case c : {Case{0.5f, 0.5f}, Case{-1, 0}, Case{2, 1}, Case{0, 0}, Case{1, 1},
+                       Case{std::numeric_limits<float>::quiet_NaN(), 0}}) {
+    audio.set_master_volume(c.asked);
+    EXPECT_EQ(audio.master_volume(), c.kept) << "asked " << c.asked;
+  }
+  EXPECT_EQ(audio.play("sounds/press.wav"), -1);
+  EXPECT_EQ(audio.play("sounds/press.wav", 1, true), -1);
+  audio.stop(-1);
+  audio.stop(0);
+  audio.stop(1000);
+  EXPECT_FALSE(audio.playing(0));
+  EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
+TEST_F(AudioTest, AMissingClipIsReportedOnceAndStaysSilent) {
+  for (const bool device : {false, true}) {
+    log_.clear();
+    Audio audio(def(device));
+    const std::size_t after_open = log_.size();  // a failed device open adds one line
+    EXPECT_EQ(audio.play("sounds/missing.wav"), -1);
+    EXPECT_EQ(audio.play("sounds/missing.wav"), -1);
+    ASSERT_EQ(log_.size(), after_open + 1) << "device " << device;
+    EXPECT_NE(log_.back().find("sounds/missing.wav"), std::string::npos) << log_.back();
+    EXPECT_EQ(audio.play("sounds/other.wav"), -1);
+    EXPECT_EQ(log_.size(), after_open + 2);
+  }
+}
+
+TEST_F(AudioTest, OpeningTheDummyDeviceEitherWorksOrDegradesToSilenceWithOneLine) {
+  Audio audio(def(true));
+  if (audio.has_device()) {
+    EXPECT_TRUE(log_.empty()) << log_.front();
+  } else {
+    EXPECT_EQ(log_.size(), 1u);
+    EXPECT_EQ(audio.play("sounds/press.wav"), -1);
+  }
+  audio.set_master_volume(0.25f);
+  EXPECT_EQ(audio.master_volume(), 0.25f);
+}
+
+TEST_F(AudioTest, AnUnavailableSoundSystemMeansSilenceNotFailure) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  Audio audio(def(true));
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_FALSE(audio.has_device());
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find("silent"), std::string::npos) << log_[0];
+  audio.set_master_volume(0.3f);
+  EXPECT_EQ(audio.master_volume(), 0.3f);
+  EXPECT_EQ(audio.play("sounds/press.wav"), -1);
+}
+
+// The cases below need the dummy device open.
+class AudioWithDevice : public AudioTest {
+ protected:
+  void SetUp() override {
+    AudioTest::SetUp();
+    audio_.emplace(def(true));
+    if (!audio_->has_device())
+      GTEST_SKIP() << "the dummy sound device did not open";
+  }
+  void TearDown() override {
+    audio_.reset();
+    AudioTest::TearDown();
+  }
+  std::optional<Audio> audio_;
+};
+
+TEST_F(AudioWithDevice, TheMasterVolumeReachesTheMixerAndIsKeptOverADeviceOpen) {
+  EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME);
+  audio_->set_master_volume(0.5f);
+  EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME / 2);
+  audio_->set_master_volume(0);
+  EXPECT_EQ(Mix_MasterVolume(-1), 0);
+}
+
+TEST_F(AudioWithDevice, StopEndsOnlyItsOwnChannelAndIgnoresTheNothingPlayedId) {
+  const int a = audio_->play("sounds/press.wav", 0.5f, true);
+  const int b = audio_->play("sounds/press.wav", 1, true);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(Mix_Volume(a, -1), MIX_MAX_VOLUME / 2);
+  // -1 is what a failed play returned; to the mixer it would mean "every channel".
+  audio_->stop(-1);
+  EXPECT_TRUE(audio_->playing(a));
+  EXPECT_TRUE(audio_->playing(b));
+  audio_->stop(a);
+  EXPECT_FALSE(audio_->playing(a));
+  EXPECT_TRUE(audio_->playing(b));
+}
+
+TEST_F(AudioWithDevice, AClipIsReadFromDiskOnlyOnce) {
+  const int first = audio_->play("sounds/press.wav");
+  ASSERT_GE(first, 0);
+  fs::remove(root_ / "sounds" / "press.wav");
+  EXPECT_GE(audio_->play("sounds/press.wav"), 0);
+  EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
+TEST_F(AudioWithDevice, AnUnreadableClipIsReportedOnceAndStaysSilent) {
+  EXPECT_EQ(audio_->play("sounds/bad.wav"), -1);
+  EXPECT_EQ(audio_->play("sounds/bad.wav"), -1);
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find("bad.wav"), std::string::npos) << log_[0];
+}
+
+TEST(AudioSource, WithoutAnAudioServiceItCountsThePlayAndDoesNothingElse) {
+  engine::World world;
+  auto& source = world.create_object("button").add<AudioSource>();
+  source.clip = "sounds/press.wav";
+  source.play_on_start = true;
+  world.step();
+  EXPECT_EQ(source.plays(), 1);
+  EXPECT_EQ(source.play(), -1);
+  source.stop();
+  EXPECT_EQ(source.plays(), 2);
+}
+
+TEST_F(AudioWithDevice, ASourcePlaysThroughTheWorldsAudioAndALoopNeverLayers) {
+  engine::World world;
+  world.services().provide(*audio_);
+  auto& press = world.create_object("press").add<AudioSource>();
+  press.clip = "sounds/press.wav";
+  auto& hum = world.create_object("hum").add<AudioSource>();
+  hum.clip = "sounds/press.wav";
+  hum.loop = true;
+  hum.play_on_start = true;
+  world.step();
+  EXPECT_EQ(hum.plays(), 1);
+  EXPECT_EQ(press.plays(), 0);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+
+  hum.play();
+  hum.play();
+  EXPECT_EQ(hum.plays(), 3);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  hum.stop();
+  EXPECT_EQ(Mix_Playing(-1), 0);
+
+  EXPECT_GE(press.play(), 0);
+  EXPECT_EQ(press.plays(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,495 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/BoxCollider.h"
+#include "engine/CircleCollider.h"
+#include "engine/Physics.h"
+#include "engine/PolygonCollider.h"
+#include "engine/RigidBody.h"
+#include "engine/World.h"
+
+namespace {
+
+using engine::BodyType;
+using engine::BoxCollider;
+using engine::CircleCollider;
+using engine::Object;
+using engine::Physics;
+using engine::PolygonCollider;
+using engine::RigidBody;
+using engine::Vec2;
+using engine::World;
+
+using Journal = std::vector<std::string>;
+
+// Notes "label>other" for every collision begin, and checks that it arrives outside the step
+// with the poses of the step already written back.
+class Hits : public engine::Behaviour {
+ public:
+  Hits(Journal& journal, std::string label) : journal_(journal), label_(std::move(label)) {}
+  void on_collision_begin(Object& other) override {
+    journal_.push_back(label_ + ">" + other.name());
+    if (auto* physics = world().services().find<Physics>()) {
+      EXPECT_FALSE(physics->stepping());
+    }
+    if (auto* body = object().get<RigidBody>()) {
+      EXPECT_NEAR(body->position().x, object().world_position().x, 1e-4);
+      EXPECT_NEAR(body->position().y, object().world_position().y, 1e-4);
+    }
+  }
+
+ private:
+  Journal& journal_;
+  std::string label_;
+};
+
+// Destroys whatever it touches.
+class Smash : public engine::Behaviour {
+ public:
+  explicit Smash(Journal& journal) : journal_(journal) {}
+  void on_collision_begin(Object& other) override {
+    journal_.push_back("smash>" + other.name());
+    world().destroy(other);
+  }
+
+ private:
+  Journal& journal_;
+};
+
+// Turns its object at a steady rate, as a rotor carrying heads does.
+class Spin : public engine::Behaviour {
+ public:
+  explicit Spin(float degrees_per_second) : rate_(degrees_per_second) {}
+  void on_frame() override { object().rotate(rate_ * static_cast<float>(world().delta_time())); }
+
+ private:
+  float rate_;
+};
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  PhysicsTest() {
+    world.add_system(physics);
+    world.services().provide(physics);
+  }
+
+  void run(int frames) {
+    for (int i = 0; i < frames; ++i) world.step();
+  }
+
+  // A dynamic ball of radius 0.25.
+  Object& ball(std::string name, Vec2 at) {
+    Object& o = world.create_object(std::move(name));
+    o.set_local_position(at);
+    o.add<RigidBody>();
+    o.add<CircleCollider>(0.25f);
+    return o;
+  }
+
+  // A 10 x 1 slab without a body of its own, its top at y = 0.5.
+  Object& ground() {
+    Object& o = world.create_object("ground");
+    o.add<BoxCollider>(Vec2{10, 1});
+    return o;
+  }
+
+  Physics physics;
+  World world;
+  Journal journal;
+};
+
+TEST_F(PhysicsTest, ABallLandingOnTheGroundBeginsOnceOnEachSideInBehaviourOrder) {
+  Object& b = ball("ball", {0, 2});
+  b.add<Hits>(journal, "ball1");
+  b.add<Hits>(journal, "ball2");
+  ground().add<Hits>(journal, "ground");
+
+  run(120);  // lands after about half a second and then rests
+
+  EXPECT_EQ(journal, (Journal{"ball1>ground", "ball2>ground", "ground>ball"}));
+  EXPECT_NEAR(b.world_position().y, 0.75f, 0.02f);
+}
+
+TEST_F(PhysicsTest, AHookThatDestroysTheOtherObjectStopsEveryFurtherDelivery) {
+  Object& b = ball("ball", {0, 2});
+  b.add<Smash>(journal);
+  b.add<Hits>(journal, "ball");
+  ground().add<Hits>(journal, "ground");
+
+  run(120);
+
+  EXPECT_EQ(journal, Journal{"smash>ground"});
+  EXPECT_LT(b.world_position().y, 0.0f) << "with the ground gone the ball falls on";
+}
+
+TEST_F(PhysicsTest, ATouchingEpisodeBeginsOnceAndAgainAfterTheBallIsLiftedAndFallsBack) {
+  Object& b = ball("ball", {0, 2});
+  b.add<Hits>(journal, "ball");
+  ground();
+
+  run(120);
+  ASSERT_EQ(journal.size(), 1u);
+  b.set_local_position({0, 3});  // a teleport: physics must follow the object
+  world.step();
+  EXPECT_GT(b.world_position().y, 2.9f);
+  run(120);
+
+  EXPECT_EQ(journal, (Journal{"ball>ground", "ball>ground"}));
+}
+
+TEST_F(PhysicsTest, AnOutlineOfSeveralPiecesIsOneColliderToTouch) {
+  Object& b = ball("ball", {0, 2});
+  b.add<Hits>(journal, "ball");
+  // Two squares meeting under the ball's landing point.
+  Object& slab = world.create_object("slab");
+  slab.add<PolygonCollider>(
+      std::vector<std::vector<Vec2>>{{{-1, -0.5f}, {0, -0.5f}, {0, 0.5f}, {-1, 0.5f}},
+                                     {{0, -0.5f}, {1, -0.5f}, {1, 0.5f}, {0, 0.5f}}});
+
+  run(120);
+  EXPECT_NEAR(b.world_position().y, 0.75f, 0.02f);
+  // Growing the slab rebuilds its pieces under the resting ball: still the same contact.
+  slab.set_local_scale({1.01f, 1});
+  run(30);
+
+  EXPECT_EQ(journal, Journal{"ball>slab"});
+}
+
+TEST_F(PhysicsTest, LayersCollideByTheMatrix) {
+  struct Case {
+    int ball_layer;
+    int ground_layer;
+    bool block_them;
+    bool expect_landing;
+  };
+  for (const Case& c : {Case{0, 0, false, true}, Case{1, 2, true, false}, Case{1, 3, true, true},
+                        Case{31, 31, true, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.ball_layer << " vs " << c.ground_layer);
+    Physics local;
+    World w;
+    w.add_system(local);
+    w.services().provide(local);
+    if (c.block_them) {
+      local.set_layers_collide(1, 2, false);
+      local.set_layers_collide(31, 31, false);
+    }
+    Journal seen;
+    Object& b = w.create_object("ball");
+    b.set_layer(c.ball_layer);
+    b.set_local_position({0, 2});
+    b.add<RigidBody>();
+    b.add<CircleCollider>(0.25f);
+    b.add<Hits>(seen, "ball");
+    Object& g = w.create_object("ground");
+    g.set_layer(c.ground_layer);
+    g.add<BoxCollider>(Vec2{10, 1});
+    for (int i = 0; i < 120; ++i) w.step();
+
+    EXPECT_EQ(seen.size(), c.expect_landing ? 1u : 0u);
+    EXPECT_EQ(b.world_position().y > 0.5f, c.expect_landing);
+  }
+}
+
+TEST_F(PhysicsTest, BlockingTwoLayersLetsABallAlreadyRestingFallThrough) {
+  Object& b = ball("ball", {0, 2});
+  b.set_layer(1);
+  ground().set_layer(2);
+  run(60);
+  ASSERT_NEAR(b.world_position().y, 0.75f, 0.02f);
+
+  physics.set_layers_collide(2, 1, false);
+  run(60);
+
+  EXPECT_LT(b.world_position().y, 0.0f);
+  EXPECT_FALSE(physics.layers_collide(1, 2));
+  EXPECT_TRUE(physics.layers_collide(1, 1));
+}
+
+TEST_F(PhysicsTest, ATriggerReportsTheBeginningAndLetsTheBallThrough) {
+  Object& b = ball("ball", {0, 2});
+  b.add<Hits>(journal, "ball");
+  Object& g = ground();
+  g.get<BoxCollider>()->is_trigger = true;
+  g.add<Hits>(journal, "ground");
+
+  run(120);
+
+  EXPECT_EQ(journal, (Journal{"ball>ground", "ground>ball"}));
+  EXPECT_LT(b.world_position().y, -1.0f);
+}
+
+TEST_F(PhysicsTest, PointQueriesFindTheCollidersUnderThePointEarliestFirst) {
+  Object& big = world.create_object("big");  // a unit box scaled to 2 x 2, turned 45 degrees
+  big.add<BoxCollider>();
+  big.set_local_scale({2, 2});
+  big.set_local_rotation(45);
+  Object& sensor = world.create_object("sensor");
+  sensor.set_local_position({3, 0});
+  sensor.add<CircleCollider>(0.5f).is_trigger = true;
+  Object& wedge = world.create_object("wedge");  // a triangle overlapping the box's right corner
+  wedge.add<PolygonCollider>().set_points({{1, -0.5f}, {2, 0}, {1, 0.5f}});
+  Object& hidden = world.create_object("hidden");
+  hidden.set_local_position({-3, 0});
+  hidden.add<CircleCollider>();
+  hidden.set_active(false);
+  world.step();
+
+  struct Case {
+    Vec2 point;
+    const char* first;  // null: nothing there
+  };
+  for (const Case& c : {Case{{0, 1.3f}, "big"}, Case{{0.9f, 0.9f}, nullptr},
+                        Case{{3.4f, 0}, "sensor"}, Case{{1.8f, 0}, "wedge"}, Case{{1.2f, 0}, "big"},
+                        Case{{-3, 0}, nullptr}, Case{{6, 6}, nullptr}}) {
+    SCOPED_TRACE(::testing::Message() << c.point.x << ", " << c.point.y);
+    engine::Collider* hit = physics.overlap_point(c.point);
+    if (!c.first) {
+      EXPECT_EQ(hit, nullptr);
+    } else {
+      ASSERT_NE(hit, nullptr);
+      EXPECT_EQ(hit->object().name(), c.first);
+    }
+  }
+  const auto both = physics.overlap_point_all({1.2f, 0});
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(&both[0]->object(), &big);
+  EXPECT_EQ(&both[1]->object(), &wedge);
+}
+
+TEST_F(PhysicsTest, AColliderScaledToNothingHasNoOutlineUntilItGrowsBack) {
+  Object& pop = world.create_object("pop");
+  pop.add<BoxCollider>();
+  pop.add<PolygonCollider>().set_points({{0, 0}, {1, 0}, {0, 1}});
+  pop.add<CircleCollider>();
+  pop.set_local_scale({0, 0});
+  world.step();
+  EXPECT_EQ(physics.overlap_point({0.1f, 0.1f}), nullptr);
+
+  pop.set_local_scale({1, 0.001f});  // flat as a line; a circle keeps the larger factor
+  world.step();
+  const auto flat = physics.overlap_point_all({0.1f, 0});
+  ASSERT_EQ(flat.size(), 1u);
+  EXPECT_NE(dynamic_cast<CircleCollider*>(flat[0]), nullptr);
+
+  pop.set_local_scale({1, 1});
+  world.step();
+  EXPECT_EQ(physics.overlap_point_all({0.1f, 0.1f}).size(), 3u);
+}
+
+TEST_F(PhysicsTest, ANonSimulatedBodyFollowsItsObjectAndFallsFromThereOnceSimulated) {
+  Object& b = ball("ball", {0, 5});
+  RigidBody& body = *b.get<RigidBody>();
+  body.simulated = false;
+  run(30);
+  EXPECT_EQ(b.world_position(), (Vec2{0, 5})) << "gravity does not act on it";
+
+  b.set_local_position({3, 2});
+  b.set_local_rotation(30);
+  world.step();
+  EXPECT_NEAR(body.position().x, 3, 1e-5);
+  EXPECT_NEAR(body.position().y, 2, 1e-5);
+  EXPECT_NEAR(body.rotation(), 30, 1e-4);
+  EXPECT_EQ(physics.overlap_point({3, 2}), nullptr) << "it takes no part in queries";
+
+  body.set_simulated(true);
+  run(30);
+  EXPECT_NEAR(b.world_position().x, 3, 1e-4);
+  EXPECT_LT(b.world_position().y, 1.0f);
+}
+
+// A head at radius 2 on a rotor turning half a turn a second meets a box falling onto the top
+// of its circle. However the head is built, the contact begins and the head stays on the rotor.
+TEST_F(PhysicsTest, AHeadCarriedByARotorMeetsAFallingBox) {
+  enum class Build { KinematicHead, KinematicRotor, ColliderOnly };
+  for (Build build : {Build::KinematicHead, Build::KinematicRotor, Build::ColliderOnly}) {
+    SCOPED_TRACE(static_cast<int>(build));
+    Physics local;
+    World w;
+    w.add_system(local);
+    w.services().provide(local);
+    Journal seen;
+
+    Object& rotor = w.create_object("rotor");
+    rotor.add<Spin>(180.0f);
+    if (build == Build::KinematicRotor)
+      rotor.add<RigidBody>().type = BodyType::Kinematic;
+    Object& head = w.create_object("head", &rotor);
+    head.set_local_position({2, 0});
+    if (build == Build::KinematicHead)
+      head.add<RigidBody>().type = BodyType::Kinematic;
+    head.add<BoxCollider>(Vec2{0.6f, 0.6f});
+    head.add<Hits>(seen, "head");
+
+    Object& hazard = w.create_object("hazard");
+    hazard.set_local_position({0, 3.6f});
+    hazard.add<RigidBody>();
+    hazard.add<BoxCollider>(Vec2{0.4f, 0.4f});
+    hazard.add<Hits>(seen, "hazard");
+
+    for (int i = 0; i < 60 && seen.empty(); ++i) w.step();
+
+    EXPECT_EQ(seen, (Journal{"head>hazard", "hazard>head"}));
+    EXPECT_EQ(head.local_position(), (Vec2{2, 0})) << "physics never moves a carried head";
+    EXPECT_GT(head.world_position().y, 1.5f) << "the meeting is near the top of the circle";
+  }
+}
+
+// At two turns a second the head jumps 12 degrees a frame and is at 84 and then 96 degrees,
+// never over the small hazard resting at the top: only a sweep between the poses finds it.
+TEST_F(PhysicsTest, AFastHeadDoesNotSkipASmallHazardBetweenTwoFrames) {
+  Object& rotor = world.create_object("rotor");
+  rotor.add<Spin>(720.0f);
+  Object& head = world.create_object("head", &rotor);
+  head.set_local_position({2, 0});
+  head.add<RigidBody>().type = BodyType::Kinematic;
+  head.add<BoxCollider>(Vec2{0.2f, 0.2f});
+  head.add<Hits>(journal, "head");
+  Object& hazard = world.create_object("hazard");
+  hazard.set_local_position({0, 2});
+  hazard.add<RigidBody>().gravity_scale = 0;
+  hazard.add<BoxCollider>(Vec2{0.1f, 0.1f});
+
+  run(12);
+
+  EXPECT_EQ(journal, Journal{"head>hazard"});
+}
+
+TEST_F(PhysicsTest, ACollidersOnAChildMakeUpItsAncestorsBody) {
+  Object& cart = world.create_object("cart");
+  cart.set_local_position({0, 3});
+  cart.add<RigidBody>().fixed_rotation = true;
+  Object& wheel = world.create_object("wheel", &cart);
+  wheel.set_local_position({0, -0.5f});
+  wheel.add<CircleCollider>(0.25f);
+  wheel.add<Hits>(journal, "wheel");
+  ground();
+
+  run(120);
+
+  EXPECT_EQ(journal, Journal{"wheel>ground"});
+  EXPECT_NEAR(cart.world_position().y, 1.25f, 0.02f) << "the wheel carries the cart";
+  EXPECT_EQ(wheel.local_position(), (Vec2{0, -0.5f}));
+}
+
+TEST_F(PhysicsTest, BodiesAndCollidersGoingAwayInAnyOrderLeaveTheRestWorking) {
+  // The collider's object is made first, so the frame's end frees the body before it.
+  Object& wheel = world.create_object("wheel");
+  Object& cart = world.create_object("cart");
+  cart.add<RigidBody>().gravity_scale = 0;
+  wheel.set_parent(&cart);
+  wheel.add<CircleCollider>();
+  Object& other = world.create_object("other");
+  other.set_local_position({5, 0});
+  RigidBody& lone = other.add<RigidBody>();
+  other.add<CircleCollider>();
+  world.step();
+  ASSERT_NE(physics.overlap_point({0, 0}), nullptr);
+
+  world.destroy(cart);
+  other.remove(lone);  // its collider falls back to a static body of its own
+  run(2);
+
+  EXPECT_EQ(physics.overlap_point({0, 0}), nullptr);
+  ASSERT_NE(physics.overlap_point({5, 0}), nullptr);
+  EXPECT_EQ(physics.overlap_point({5, 0})->attached_body(), nullptr);
+}
+
+TEST_F(PhysicsTest, VelocityGravityScaleAndFrozenAxesBehave) {
+  Object& drifter = world.create_object("drifter");
+  RigidBody& floaty = drifter.add<RigidBody>();
+  drifter.add<CircleCollider>();
+  floaty.gravity_scale = 0;
+  Object& slider = world.create_object("slider");
+  slider.set_local_position({0, 5});
+  RigidBody& rail = slider.add<RigidBody>();
+  slider.add<CircleCollider>();
+  rail.freeze_y = true;
+  world.step();
+  floaty.set_velocity({1, 0});
+  rail.set_velocity({2, 3});
+
+  run(60);
+
+  EXPECT_NEAR(floaty.velocity().x, 1, 1e-5);
+  EXPECT_NEAR(floaty.velocity().y, 0, 1e-5);
+  EXPECT_NEAR(drifter.world_position().x, 1, 0.02f);
+  EXPECT_NEAR(rail.velocity().x, 2, 1e-4);
+  EXPECT_EQ(rail.velocity().y, 0);
+  EXPECT_EQ(slider.world_position().y, 5) << "neither gravity nor the push moved it down";
+  EXPECT_NEAR(slider.world_position().x, 2, 0.05f);
+
+  floaty.set_gravity_scale(1);
+  run(60);
+  EXPECT_NEAR(floaty.velocity().y, -9.81f, 0.1f);
+}
+
+TEST_F(PhysicsTest, AMassOverrideSetsHowMuchAnImpulseMovesTheBody) {
+  physics.set_gravity({0, 0});
+  Object& light = world.create_object("light");
+  RigidBody& a = light.add<RigidBody>();
+  light.add<BoxCollider>();  // 1 x 1 at density 1
+  Object& heavy = world.create_object("heavy");
+  heavy.set_local_position({5, 0});
+  RigidBody& b = heavy.add<RigidBody>();
+  b.mass = 4;
+  heavy.add<BoxCollider>();
+  world.step();
+
+  a.add_impulse({4, 0});
+  b.add_impulse({4, 0});
+
+  EXPECT_NEAR(a.velocity().x, 4, 1e-4);
+  EXPECT_NEAR(b.velocity().x, 1, 1e-4);
+}
+
+TEST_F(PhysicsTest, AKinematicBodyMovesByItsOwnVelocityAndWritesItBack) {
+  Object& platform = world.create_object("platform");
+  RigidBody& body = platform.add<RigidBody>();
+  body.type = BodyType::Kinematic;
+  platform.add<BoxCollider>();
+  world.step();
+  body.set_velocity({2, 0});
+
+  run(60);
+  EXPECT_NEAR(platform.world_position().x, 2, 0.05f);
+
+  platform.set_local_position({-4, 1});  // someone else moves it: it follows, then carries on
+  run(30);
+  EXPECT_NEAR(platform.world_position().x, -3, 0.05f);
+  EXPECT_NEAR(platform.world_position().y, 1, 1e-4);
+}
+
+TEST(PhysicsAbsent, BodiesAndCollidersWithoutPhysicsDoNothing) {
+  World world;
+  Object& o = world.create_object("o");
+  o.set_local_position({1, 2});
+  RigidBody& body = o.add<RigidBody>();
+  o.add<BoxCollider>();
+  body.set_velocity({5, 5});
+  body.add_impulse({1, 1});
+  for (int i = 0; i < 10; ++i) world.step();
+
+  EXPECT_EQ(o.world_position(), (Vec2{1, 2}));
+  EXPECT_EQ(body.velocity(), (Vec2{0, 0}));
+}
+
+TEST(PhysicsAbsent, APhysicsDestroyedBeforeTheWorldLeavesItsBehavioursInert) {
+  auto physics = std::make_unique<Physics>();
+  World world;
+  world.add_system(*physics);
+  world.services().provide(*physics);
+  Object& o = world.create_object("o");
+  o.add<RigidBody>();
+  o.add<CircleCollider>();
+  world.step();
+
+  world.remove_system(*physics);
+  physics.reset();
+  world.destroy(o);
+  world.step();  // the behaviours' destructors run here and must not reach the physics
+}
+
+}  // namespace

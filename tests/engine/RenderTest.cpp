@@ -1,0 +1,296 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/Assets.h"
+#include "engine/Camera.h"
+#include "engine/LineRenderer.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Renderer.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/UiText.h"
+#include "engine/World.h"
+
+namespace engine {
+namespace {
+
+constexpr Color kRed{255, 0, 0, 255};
+constexpr Color kBlue{0, 0, 255, 255};
+constexpr Color kGreen{0, 255, 0, 255};
+constexpr Color kMagenta{255, 0, 255, 255};
+constexpr Color kBackground{10, 20, 30, 255};
+constexpr Color kBlack{0, 0, 0, 255};
+
+// A software renderer drawing into a plain surface, with sprites written into a temporary asset
+// folder: the pixels read back are exactly what a window would show.
+class RenderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
+  static void TearDownTestSuite() { SDL_Quit(); }
+
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() /
+            ("po_render_test_" + std::to_string(getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(root_ / "sprites");
+    write_square("red", "#ff0000");
+    write_square("blue", "#0000ff");
+    use_output(540, 960);
+    Object& cam = world_.create_object("Main Camera");
+    camera_ = &cam.add<Camera>();
+    camera_->background = kBackground;
+  }
+
+  void TearDown() override {
+    renderer_.reset();
+    assets_.reset();
+    if (sdl_renderer_)
+      SDL_DestroyRenderer(sdl_renderer_);
+    if (surface_)
+      SDL_FreeSurface(surface_);
+    std::filesystem::remove_all(root_);
+  }
+
+  void write_square(const std::string& name, const std::string& fill) {
+    std::ofstream(root_ / "sprites" / (name + ".svg"))
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+        << "<rect width='10' height='10' fill='" << fill << "'/></svg>";
+  }
+
+  void use_output(int width, int height) {
+    renderer_.reset();
+    assets_.reset();
+    if (sdl_renderer_)
+      SDL_DestroyRenderer(sdl_renderer_);
+    if (surface_)
+      SDL_FreeSurface(surface_);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    sdl_renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    ASSERT_NE(sdl_renderer_, nullptr) << SDL_GetError();
+    assets_ = std::make_unique<Assets>(sdl_renderer_, root_.string(),
+                                       [this](std::string_view line) { log_.emplace_back(line); });
+    renderer_ = std::make_unique<Renderer>(sdl_renderer_, *assets_);
+  }
+
+  SpriteRenderer& sprite(const std::string& name, Vec2 at, Vec2 size, int layer = 0,
+                         int order = 0) {
+    Object& o = world_.create_object(name);
+    o.set_local_position(at);
+    auto& s = o.add<SpriteRenderer>();
+    s.sprite = "sprites/" + name + ".svg";
+    s.size = size;
+    s.sorting_layer = layer;
+    s.order = order;
+    return s;
+  }
+
+  Color pixel(int x, int y) const {
+    const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch;
+    Uint32 value;
+    std::memcpy(&value, row + x * 4, 4);
+    Color c;
+    SDL_GetRGBA(value, surface_->format, &c.r, &c.g, &c.b, &c.a);
+    c.a = 255;
+    return c;
+  }
+
+  void render() { renderer_->render(world_); }
+
+  std::filesystem::path root_;
+  std::vector<std::string> log_;
+  World world_;
+  Camera* camera_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* sdl_renderer_ = nullptr;
+  std::unique_ptr<Assets> assets_;
+  std::unique_ptr<Renderer> renderer_;
+};
+
+TEST_F(RenderTest, ASpriteLandsWhereTheCameraPutsIt) {
+  // 96 logical pixels per unit: (1, 2) is 96 right of and 192 above the screen's centre.
+  sprite("red", {1, 2}, {0.5f, 0.5f});
+  render();
+  EXPECT_EQ(pixel(366, 288), kRed);
+  EXPECT_EQ(pixel(366 + 20, 288 - 20), kRed);
+  EXPECT_EQ(pixel(366 + 30, 288), kBackground);
+  EXPECT_EQ(pixel(270, 480), kBackground);
+
+  camera_->object().set_local_position({1, 2});
+  render();
+  EXPECT_EQ(pixel(270, 480), kRed);
+  EXPECT_EQ(pixel(366, 288), kBackground);
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(RenderTest, ASpriteFollowsItsObjectsRotationScaleAndPivot) {
+  Object& parent = world_.create_object("arm");
+  parent.set_local_position({0, 0});
+  parent.set_local_rotation(90);  // counter-clockwise: local +x points up on screen
+  parent.set_local_scale({2, 2});
+  auto& s = parent.add<SpriteRenderer>();
+  s.sprite = "sprites/red.svg";
+  s.size = {0.5f, 0.25f};
+  s.pivot_offset = {1, 0};
+  render();
+  // Centre at 2 units up; 1 unit long across the arm (now vertical), 0.5 wide.
+  EXPECT_EQ(pixel(270, 480 - 192), kRed);
+  EXPECT_EQ(pixel(270 + 20, 480 - 192 - 40), kRed);
+  EXPECT_EQ(pixel(270 + 40, 480 - 192), kBackground);
+  EXPECT_EQ(pixel(270, 480), kBackground);
+}
+
+struct OverlapCase {
+  const char* what;
+  int red_layer, red_order, blue_layer, blue_order;
+  Color on_top;
+};
+
+TEST_F(RenderTest, OverlappingSpritesDrawByLayerThenOrderThenCreation) {
+  const OverlapCase cases[] = {
+      {"a higher layer wins over any order", 1, -5, 0, 100, kRed},
+      {"a higher order wins within a layer", 0, 3, 0, 2, kRed},
+      {"the later created wins a tie", 0, 0, 0, 0, kBlue},
+      {"negative layers draw below", -1, 9, 0, 0, kBlue},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpriteRenderer& red = sprite("red", {0, 0}, {1, 1}, c.red_layer, c.red_order);
+    SpriteRenderer& blue = sprite("blue", {0, 0}, {1, 1}, c.blue_layer, c.blue_order);
+    render();
+    EXPECT_EQ(pixel(270, 480), c.on_top);
+    world_.destroy(red.object());
+    world_.destroy(blue.object());
+    world_.step();
+  }
+}
+
+TEST_F(RenderTest, InvisibleInactiveAndTransparentSpritesDrawNothing) {
+  sprite("red", {-2, 0}, {1, 1}).visible = false;
+  sprite("red", {0, 0}, {1, 1}).object().set_active(false);
+  sprite("red", {2, 0}, {1, 1}).tint.a = 0;
+  render();
+  for (int x : {270 - 192, 270, 270 + 192}) EXPECT_EQ(pixel(x, 480), kBackground);
+}
+
+TEST_F(RenderTest, AWideOutputGetsBlackBarsAndAHighOutputGetsSharperNotSmallerSprites) {
+  use_output(1080, 1920);
+  sprite("red", {0, 0}, {1, 1});
+  render();
+  // Twice the output pixels: the unit square spans 192 pixels around the centre.
+  EXPECT_EQ(pixel(540 + 90, 960 - 90), kRed);
+  EXPECT_EQ(pixel(540 + 100, 960), kBackground);
+
+  use_output(1000, 960);
+  render();
+  // The 540-wide screen sits in the middle, 230 pixels of bar either side.
+  EXPECT_EQ(pixel(100, 480), kBlack);
+  EXPECT_EQ(pixel(1000 - 100, 480), kBlack);
+  EXPECT_EQ(pixel(240, 480), kBackground);
+  EXPECT_EQ(pixel(500, 480), kRed);
+}
+
+TEST_F(RenderTest, AMissingSpriteLogsOnceAndShowsMagenta) {
+  SpriteRenderer& s = sprite("red", {0, 0}, {1, 1});
+  s.sprite = "sprites/not_there.svg";
+  render();
+  render();
+  EXPECT_EQ(pixel(270, 480), kMagenta);
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find("sprites/not_there.svg"), std::string::npos);
+}
+
+TEST_F(RenderTest, AnUnreadableSpriteLogsOnceAndShowsMagenta) {
+  std::ofstream(root_ / "sprites" / "broken.png") << "not a picture";
+  SpriteRenderer& s = sprite("red", {0, 0}, {1, 1});
+  s.sprite = "sprites/broken.png";
+  render();
+  render();
+  EXPECT_EQ(pixel(270, 480), kMagenta);
+  EXPECT_EQ(log_.size(), 1u);
+}
+
+TEST_F(RenderTest, ASteadyFrameRasterisesNothingNew) {
+  sprite("red", {0, 0}, {1, 1});
+  sprite("blue", {1, 1}, {0.7f, 0.7f});
+  Object& label = world_.create_object("label");
+  auto& text = label.add<UiText>();
+  text.rect = {270, 100, 400, 60};
+  text.text = "Score 12";
+  text.shadow = true;
+  render();
+  const auto after_first = assets_->rasterisations();
+  render();
+  render();
+  EXPECT_EQ(assets_->rasterisations(), after_first);
+}
+
+TEST_F(RenderTest, ATextDrawsInItsColourInsideItsRectangle) {
+  Object& label = world_.create_object("label");
+  auto& text = label.add<UiText>();
+  text.rect = {270, 200, 500, 80};
+  text.text = "██████";  // full blocks: solid ink to look for
+  text.font_size = 48;
+  text.color = kGreen;
+  render();
+  int green = 0;
+  for (int x = 20; x < 520; ++x) green += pixel(x, 200) == kGreen;
+  EXPECT_GT(green, 50);
+  for (int x = 0; x < 540; x += 4) EXPECT_EQ(pixel(x, 300), kBackground);
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(RenderTest, ALineHasNoGapAtItsCorner) {
+  Object& o = world_.create_object("line");
+  auto& line = o.add<LineRenderer>();
+  line.points = {{-2, 0}, {0, 0}, {0, 2}};
+  line.width = 0.5f;
+  line.start_color = line.end_color = kGreen;
+  render();
+  // The outer corner, a quarter unit beyond both edges' ends, is filled by the mitre.
+  EXPECT_EQ(pixel(270 + 20, 480 + 20), kGreen);
+  EXPECT_EQ(pixel(270 - 96, 480), kGreen);
+  EXPECT_EQ(pixel(270, 480 - 96), kGreen);
+  EXPECT_EQ(pixel(270 - 96, 480 - 60), kBackground);
+}
+
+TEST_F(RenderTest, ParticlesDrawFromTheCosmeticSourceOnly) {
+  World reference;
+  Object& o = world_.create_object("sparks");
+  auto& particles = o.add<ParticleSystem>();
+  particles.def.burst = 50;
+  particles.def.rate = 100;
+  for (int i = 0; i < 10; ++i) world_.step();
+  EXPECT_GT(particles.particles().size(), 50u);
+  EXPECT_EQ(world_.random().next_u64(), reference.random().next_u64());
+  render();
+}
+
+TEST_F(RenderTest, AScreenshotIsAPngOfTheWholeOutput) {
+  sprite("red", {0, 0}, {1, 1});
+  render();
+  const std::string path = (root_ / "shot.png").string();
+  std::string error;
+  ASSERT_TRUE(Renderer::save_screenshot(sdl_renderer_, path, &error)) << error;
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->w, 540);
+  EXPECT_EQ(loaded->h, 960);
+  SDL_FreeSurface(loaded);
+
+  EXPECT_FALSE(
+      Renderer::save_screenshot(sdl_renderer_, (root_ / "no/such/dir.png").string(), &error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace engine

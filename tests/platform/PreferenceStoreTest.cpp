@@ -1,0 +1,206 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/MemoryDebugLog.h"
+#include "platform/MemoryPreferenceStore.h"
+#include "platform/ObservedPreferenceStore.h"
+#include "platform/ScratchDirectory.h"
+#include "platform/SqlitePreferenceStore.h"
+
+namespace po {
+namespace {
+
+using Written = std::variant<int, float, std::string>;
+
+// Writes to one key in order, then what each typed read of it must give.
+struct TypedCase {
+  std::string key;
+  std::vector<Written> writes;
+  bool present;
+  int as_int;
+  float as_float;
+  std::string as_string;
+};
+
+const std::vector<TypedCase>& typed_cases() {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  constexpr int kIntMin = std::numeric_limits<int>::min();
+  constexpr int kIntMax = std::numeric_limits<int>::max();
+  constexpr float kFloatMax = std::numeric_limits<float>::max();
+  constexpr float kSubnormal = std::numeric_limits<float>::denorm_min();
+  static const std::vector<TypedCase> cases = {
+      {"absent", {}, false, 0, 0.0f, ""},
+      {"int", {42}, true, 42, 0.0f, ""},
+      {"zero int is present", {0}, true, 0, 0.0f, ""},
+      {"smallest int", {kIntMin}, true, kIntMin, 0.0f, ""},
+      {"largest int", {kIntMax}, true, kIntMax, 0.0f, ""},
+      {"float is not read as int", {2.75f}, true, 0, 2.75f, ""},
+      {"inexact float", {0.1f}, true, 0, 0.1f, ""},
+      {"whole float stays a float", {3.0f}, true, 0, 3.0f, ""},
+      {"negative zero float", {-0.0f}, true, 0, -0.0f, ""},
+      {"subnormal float", {kSubnormal}, true, 0, kSubnormal, ""},
+      {"largest float", {kFloatMax}, true, 0, kFloatMax, ""},
+      {"infinite float", {-kInfinity}, true, 0, -kInfinity, ""},
+      {"not-a-number float", {kNaN}, true, 0, kNaN, ""},
+      {"text", {std::string("on")}, true, 0, 0.0f, "on"},
+      {"digits as text are no number", {std::string("42")}, true, 0, 0.0f, "42"},
+      {"empty text is present", {std::string()}, true, 0, 0.0f, ""},
+      {"text with a NUL byte", {std::string("a\0b", 3)}, true, 0, 0.0f, std::string("a\0b", 3)},
+      {"text with UTF-8", {std::string("тыква 🎃")}, true, 0, 0.0f, "тыква 🎃"},
+      {"int overwritten by text", {7, std::string("seven")}, true, 0, 0.0f, "seven"},
+      {"text overwritten by float", {std::string("x"), 2.5f}, true, 0, 2.5f, ""},
+      {"float overwritten by int", {2.5f, 9}, true, 9, 0.0f, ""},
+      {"", {5}, true, 5, 0.0f, ""},
+  };
+  return cases;
+}
+
+void apply(PreferenceStore& store, const std::string& key, const Written& value) {
+  if (const int* i = std::get_if<int>(&value)) {
+    store.set_int(key, *i);
+  } else if (const float* f = std::get_if<float>(&value)) {
+    store.set_float(key, *f);
+  } else {
+    store.set_string(key, std::get<std::string>(value));
+  }
+}
+
+// Every store must keep the same rules; the file store is checked both on the object that
+// wrote and on a new one that reads the file back.
+enum class Backend { kMemory, kObserved, kSqlite, kSqliteReopened };
+
+std::string backend_name(const ::testing::TestParamInfo<Backend>& info) {
+  switch (info.param) {
+    case Backend::kMemory:
+      return "Memory";
+    case Backend::kObserved:
+      return "Observed";
+    case Backend::kSqlite:
+      return "Sqlite";
+    case Backend::kSqliteReopened:
+      return "SqliteReopened";
+  }
+  return "Unknown";
+}
+
+class PreferenceStoreRules : public ::testing::TestWithParam<Backend> {
+ protected:
+  std::unique_ptr<PreferenceStore> open() {
+    switch (GetParam()) {
+      case Backend::kMemory:
+        return std::make_unique<MemoryPreferenceStore>();
+      case Backend::kObserved:
+        return std::make_unique<ObservedPreferenceStore>(
+            inner_, [](std::string_view, const nlohmann::json&) {});
+      case Backend::kSqlite:
+      case Backend::kSqliteReopened:
+        return std::make_unique<SqlitePreferenceStore>(dir_.path() / "prefs.sqlite3", log_,
+                                                       test::fixed_utc_now);
+    }
+    return nullptr;
+  }
+
+  test::ScratchDirectory dir_;
+  MemoryDebugLog log_;
+  MemoryPreferenceStore inner_;
+};
+
+TEST_P(PreferenceStoreRules, EachReadGivesTheLatestWriteOfItsTypeOrTheDefault) {
+  std::unique_ptr<PreferenceStore> store = open();
+  for (const TypedCase& c : typed_cases()) {
+    for (const Written& value : c.writes) {
+      apply(*store, c.key, value);
+    }
+  }
+  if (GetParam() == Backend::kSqliteReopened) {
+    store.reset();
+    store = open();
+  }
+  for (const TypedCase& c : typed_cases()) {
+    SCOPED_TRACE("key '" + c.key + "'");
+    EXPECT_EQ(store->has_key(c.key), c.present);
+    EXPECT_EQ(store->get_int(c.key), c.as_int);
+    // Bit for bit: a stored float must come back as the very same float, sign of zero included.
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(store->get_float(c.key)),
+              std::bit_cast<std::uint32_t>(c.as_float));
+    EXPECT_EQ(store->get_string(c.key), c.as_string);
+  }
+  EXPECT_THAT(log_.lines(), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllStores, PreferenceStoreRules,
+                         ::testing::Values(Backend::kMemory, Backend::kObserved, Backend::kSqlite,
+                                           Backend::kSqliteReopened),
+                         backend_name);
+
+struct Event {
+  std::string key;
+  nlohmann::json value;
+  // What the inner store held for the key when the observer ran.
+  nlohmann::json inner_value;
+};
+
+TEST(ObservedPreferenceStore, ReportsEachWriteOnceTheInnerStoreHoldsIt) {
+  MemoryPreferenceStore inner;
+  std::vector<Event> events;
+  ObservedPreferenceStore store(inner, [&](std::string_view key, const nlohmann::json& value) {
+    nlohmann::json held;
+    if (value.is_number_integer()) {
+      held = inner.get_int(key);
+    } else if (value.is_number_float()) {
+      held = static_cast<double>(inner.get_float(key));
+    } else {
+      held = inner.get_string(key);
+    }
+    events.push_back({std::string(key), value, held});
+  });
+
+  store.set_int("coin", 750);
+  store.set_float("datacof", 0.1f);
+  store.set_string("sound", "off");
+  store.set_int("coin", 750);  // an unchanged value is still a write
+
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].key, "coin");
+  EXPECT_TRUE(events[0].value.is_number_integer());
+  EXPECT_EQ(events[0].value, 750);
+  EXPECT_EQ(events[1].key, "datacof");
+  ASSERT_TRUE(events[1].value.is_number_float());
+  // The float widened, not the decimal the caller typed: 0.1f is 0.100000001490116...
+  EXPECT_EQ(events[1].value.get<double>(), static_cast<double>(0.1f));
+  EXPECT_EQ(events[2].key, "sound");
+  EXPECT_EQ(events[2].value, "off");
+  EXPECT_EQ(events[3].key, "coin");
+  for (const Event& event : events) {
+    EXPECT_EQ(event.inner_value, event.value) << event.key;
+  }
+}
+
+TEST(ObservedPreferenceStore, ReadsComeFromTheInnerStoreAndReportNothing) {
+  MemoryPreferenceStore inner;
+  inner.set_int("best", 81);
+  inner.set_float("datacof", 1440.0f);
+  inner.set_string("vibr", "on");
+  int events = 0;
+  ObservedPreferenceStore store(inner, [&](std::string_view, const nlohmann::json&) { ++events; });
+
+  EXPECT_TRUE(store.has_key("best"));
+  EXPECT_FALSE(store.has_key("last"));
+  EXPECT_EQ(store.get_int("best"), 81);
+  EXPECT_EQ(store.get_float("datacof"), 1440.0f);
+  EXPECT_EQ(store.get_string("vibr"), "on");
+  EXPECT_EQ(events, 0);
+}
+
+}  // namespace
+}  // namespace po

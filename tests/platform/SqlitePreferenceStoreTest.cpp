@@ -1,0 +1,337 @@
+#include "platform/SqlitePreferenceStore.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/MemoryDebugLog.h"
+#include "platform/ScratchDirectory.h"
+
+namespace po {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+constexpr char kMovedName[] = "prefs.sqlite3.damaged-20261222T223000Z";
+
+// A connection of our own on the file, to see what really is on disk.
+class RawDb {
+ public:
+  explicit RawDb(const fs::path& path) {
+    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
+      throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+  }
+  ~RawDb() { sqlite3_close(db_); }
+  RawDb(const RawDb&) = delete;
+  RawDb& operator=(const RawDb&) = delete;
+
+  void exec(const std::string& sql) {
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+  }
+  std::string text(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    std::string result;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0) != nullptr) {
+      result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+    return result;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return 0;
+  }
+  return info.st_mode & 07777;
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class SqlitePreferenceStoreTest : public ::testing::Test {
+ protected:
+  fs::path file() const { return dir_.path() / "prefs.sqlite3"; }
+  fs::path moved(const std::string& suffix = "") const {
+    return dir_.path() / (kMovedName + suffix);
+  }
+  std::unique_ptr<SqlitePreferenceStore> open(const fs::path& path) {
+    return std::make_unique<SqlitePreferenceStore>(path, log_, test::fixed_utc_now);
+  }
+  std::unique_ptr<SqlitePreferenceStore> open() { return open(file()); }
+
+  // A store at file() is ours and keeps what is written to it.
+  void expect_working_store_at_file() {
+    open()->set_string("sound", "off");
+    std::unique_ptr<SqlitePreferenceStore> again = open();
+    EXPECT_TRUE(again->is_persistent());
+    EXPECT_EQ(again->get_string("sound"), "off");
+    EXPECT_EQ(RawDb(file()).text("PRAGMA application_id"),
+              std::to_string(SqlitePreferenceStore::kApplicationId));
+  }
+
+  test::ScratchDirectory dir_;
+  MemoryDebugLog log_;
+};
+
+TEST_F(SqlitePreferenceStoreTest, AWriteSurvivesTheProcessBeingKilledRightAfterIt) {
+  pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    // No destructor runs, nothing is closed or checkpointed: only what each write made durable.
+    MemoryDebugLog child_log;
+    auto* store = new SqlitePreferenceStore(file(), child_log, test::fixed_utc_now);
+    store->set_int("coin", 750);
+    store->set_float("datacof", 1440.5f);
+    store->set_string("head_status", "1;0;0;1");
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  // The writes sit in the write-ahead log, never merged into the main file.
+  EXPECT_TRUE(fs::exists(dir_.path() / "prefs.sqlite3-wal"));
+
+  std::unique_ptr<SqlitePreferenceStore> store = open();
+  EXPECT_EQ(store->get_int("coin"), 750);
+  EXPECT_EQ(store->get_float("datacof"), 1440.5f);
+  EXPECT_EQ(store->get_string("head_status"), "1;0;0;1");
+  EXPECT_THAT(log_.lines(), IsEmpty());
+}
+
+TEST_F(SqlitePreferenceStoreTest, TheFileUsesAWriteAheadLogAndOnlyThePlayerCanReadIt) {
+  mode_t old_umask = ::umask(022);
+  std::unique_ptr<SqlitePreferenceStore> store = open();
+  store->set_int("coin", 1);
+  EXPECT_EQ(RawDb(file()).text("PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(mode_of(file()), 0600u);
+  EXPECT_EQ(mode_of(dir_.path() / "prefs.sqlite3-wal"), 0600u);
+  EXPECT_EQ(mode_of(dir_.path() / "prefs.sqlite3-shm"), 0600u);
+  ::umask(old_umask);
+}
+
+TEST_F(SqlitePreferenceStoreTest, AFileReadableByOthersIsMadePrivateAndKeepsItsValues) {
+  open()->set_int("best", 93);
+  ASSERT_EQ(::chmod(file().c_str(), 0644), 0);
+
+  std::unique_ptr<SqlitePreferenceStore> store = open();
+  EXPECT_EQ(mode_of(file()), 0600u);
+  EXPECT_EQ(store->get_int("best"), 93);
+}
+
+TEST_F(SqlitePreferenceStoreTest, AnEmptyFileBecomesTheStoreWhereItIs) {
+  test::write_bytes(file(), "");
+  open()->set_int("coin", 5);
+
+  EXPECT_EQ(open()->get_int("coin"), 5);
+  EXPECT_THAT(log_.lines(), IsEmpty());
+  for (const std::string& name : names_in(dir_.path())) {
+    EXPECT_THAT(name, ::testing::Not(HasSubstr("damaged")));
+  }
+}
+
+struct UnusableFile {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+};
+
+class SqlitePreferenceStoreUnusableFile : public SqlitePreferenceStoreTest,
+                                          public ::testing::WithParamInterface<UnusableFile> {};
+
+TEST_P(SqlitePreferenceStoreUnusableFile, IsMovedAsideUntouchedAndAFreshStoreTakesItsPlace) {
+  GetParam().make(file());
+  const std::string before = test::read_bytes(file());
+
+  std::unique_ptr<SqlitePreferenceStore> store = open();
+  EXPECT_TRUE(store->is_persistent());
+  EXPECT_FALSE(store->has_key("coin"));
+  store.reset();
+
+  // Compared without printing: a database is kilobytes of mostly zeros.
+  EXPECT_TRUE(test::read_bytes(moved()) == before);
+  EXPECT_THAT(log_.lines(), ElementsAre(AllOf(HasSubstr(file().string() + " is unusable"),
+                                              HasSubstr("moved it to " + moved().string()),
+                                              HasSubstr("fresh store"))));
+  expect_working_store_at_file();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SqlitePreferenceStoreUnusableFile,
+    ::testing::Values(
+        UnusableFile{"ShortGarbage",
+                     [](const fs::path& path) { test::write_bytes(path, "coin=750\n"); }},
+        UnusableFile{"PageOfGarbage",
+                     [](const fs::path& path) { test::write_bytes(path, std::string(4096, 'x')); }},
+        UnusableFile{"AnotherProgramsDatabase",
+                     [](const fs::path& path) {
+                       RawDb db(path);
+                       db.exec(
+                           "CREATE TABLE scores (name TEXT, points INTEGER);"
+                           "INSERT INTO scores VALUES ('ghost', 12)");
+                     }},
+        UnusableFile{"OurStampOnAnotherTable",
+                     [](const fs::path& path) {
+                       RawDb db(path);
+                       db.exec(
+                           "CREATE TABLE prefs (name TEXT);"
+                           "PRAGMA application_id = " +
+                           std::to_string(SqlitePreferenceStore::kApplicationId) +
+                           ";PRAGMA user_version = 1");
+                     }},
+        UnusableFile{"Directory", [](const fs::path& path) { fs::create_directory(path); }}),
+    [](const ::testing::TestParamInfo<UnusableFile>& param_info) { return param_info.param.name; });
+
+TEST_F(SqlitePreferenceStoreTest, AMovedAsideFileNeverReplacesAnEarlierOne) {
+  test::write_bytes(moved(), "first damaged file");
+  test::write_bytes(moved("-1"), "second damaged file");
+  // A companion name taken is as good as the name itself: the files must move together.
+  test::write_bytes(moved("-2-wal"), "stray log");
+  test::write_bytes(file(), "third damaged file");
+
+  open();
+
+  EXPECT_EQ(test::read_bytes(moved()), "first damaged file");
+  EXPECT_EQ(test::read_bytes(moved("-1")), "second damaged file");
+  EXPECT_EQ(test::read_bytes(moved("-3")), "third damaged file");
+  EXPECT_THAT(log_.lines(), ElementsAre(HasSubstr("moved it to " + moved("-3").string())));
+  expect_working_store_at_file();
+}
+
+TEST_F(SqlitePreferenceStoreTest, CompanionFilesMoveWithTheDamagedFile) {
+  test::write_bytes(file(), std::string(4096, 'x'));
+  test::write_bytes(dir_.path() / "prefs.sqlite3-wal", "old log");
+  test::write_bytes(dir_.path() / "prefs.sqlite3-journal", "old journal");
+
+  open();
+
+  EXPECT_EQ(test::read_bytes(moved()), std::string(4096, 'x'));
+  EXPECT_EQ(test::read_bytes(moved("-wal")), "old log");
+  EXPECT_EQ(test::read_bytes(moved("-journal")), "old journal");
+  expect_working_store_at_file();
+}
+
+TEST_F(SqlitePreferenceStoreTest, AFileFromANewerGameIsLeftAloneAndTheLaunchRunsFromMemory) {
+  open()->set_int("coin", 5000);
+  RawDb(file()).exec("PRAGMA user_version = 2");
+  const std::string before = test::read_bytes(file());
+
+  std::unique_ptr<SqlitePreferenceStore> store = open();
+  EXPECT_FALSE(store->is_persistent());
+  store->set_int("coin", 10);
+  EXPECT_EQ(store->get_int("coin"), 10);
+  store.reset();
+
+  EXPECT_TRUE(test::read_bytes(file()) == before);
+  EXPECT_FALSE(fs::exists(moved()));
+  EXPECT_THAT(log_.lines(), ElementsAre(AllOf(HasSubstr("newer version"),
+                                              HasSubstr("progress will not be saved"))));
+}
+
+TEST_F(SqlitePreferenceStoreTest, WithNowhereToWriteTheLaunchRunsFromMemory) {
+  test::write_bytes(dir_.path() / "plain_file", "");
+  const std::vector<fs::path> unwritable = {
+      dir_.path() / "missing_folder" / "prefs.sqlite3",
+      dir_.path() / "plain_file" / "prefs.sqlite3",
+  };
+  for (const fs::path& path : unwritable) {
+    SCOPED_TRACE(path.string());
+    log_.clear();
+    std::unique_ptr<SqlitePreferenceStore> store = open(path);
+    EXPECT_FALSE(store->is_persistent());
+    store->set_int("coin", 25);
+    store->set_string("sound", "off");
+    EXPECT_EQ(store->get_int("coin"), 25);
+    EXPECT_EQ(store->get_string("sound"), "off");
+    // One line at opening, none for each lost write.
+    EXPECT_THAT(log_.lines(), ElementsAre(AllOf(HasSubstr(path.string()),
+                                                HasSubstr("progress will not be saved"))));
+  }
+}
+
+TEST_F(SqlitePreferenceStoreTest, AFailedWriteIsLoggedAndStillReadsBackThisLaunch) {
+  std::unique_ptr<SqlitePreferenceStore> store = open();
+  RawDb(file()).exec("DROP TABLE prefs");
+
+  store->set_int("coin", 9);
+
+  EXPECT_EQ(store->get_int("coin"), 9);
+  EXPECT_THAT(log_.lines(),
+              ElementsAre(AllOf(HasSubstr("'coin'"), HasSubstr("kept for this launch only"))));
+}
+
+TEST_F(SqlitePreferenceStoreTest, QuotesAndSqlInKeysAndValuesStayData) {
+  const std::vector<std::string> texts = {
+      "'",    "\"", ";",       "it's", "x'; DROP TABLE prefs; --", "Robert'); DELETE FROM prefs;--",
+      "%_\\", "?1", "1;0;0;0",
+  };
+  {
+    std::unique_ptr<SqlitePreferenceStore> store = open();
+    for (const std::string& text : texts) {
+      store->set_string(text, "value of " + text);
+    }
+  }
+  std::unique_ptr<SqlitePreferenceStore> store = open();
+  for (const std::string& text : texts) {
+    EXPECT_EQ(store->get_string(text), "value of " + text) << text;
+  }
+  RawDb db(file());
+  EXPECT_EQ(db.text("SELECT count(*) FROM prefs"), std::to_string(texts.size()));
+  EXPECT_EQ(db.text("SELECT group_concat(name) FROM sqlite_master"), "prefs");
+  EXPECT_THAT(log_.lines(), IsEmpty());
+}
+
+TEST_F(SqlitePreferenceStoreTest, RowsThatCannotBeReadAreSkippedAndLeftForTheNextWrite) {
+  open()->set_int("best", 40);
+  RawDb(file()).exec(
+      "INSERT INTO prefs VALUES"
+      " ('coin', 'int', 'lots'), ('last', 'int', 1099511627776),"
+      " ('datacof', 'float', 1e300), ('head_status', 'string', 7)");
+
+  std::unique_ptr<SqlitePreferenceStore> store = open();
+  EXPECT_TRUE(store->is_persistent());
+  EXPECT_EQ(store->get_int("best"), 40);
+  for (const char* key : {"coin", "last", "datacof", "head_status"}) {
+    EXPECT_FALSE(store->has_key(key)) << key;
+  }
+  EXPECT_THAT(log_.lines(), ElementsAre(HasSubstr("'coin'"), HasSubstr("'datacof'"),
+                                        HasSubstr("'head_status'"), HasSubstr("'last'")));
+  EXPECT_EQ(RawDb(file()).text("SELECT value FROM prefs WHERE key = 'coin'"), "lots");
+
+  store->set_int("coin", 3);
+  store.reset();
+  EXPECT_EQ(open()->get_int("coin"), 3);
+}
+
+}  // namespace
+}  // namespace po
