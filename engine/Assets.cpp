@@ -397,10 +397,10 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
   if (!file.svg) {
     if (!file.whole.texture) {
       SDL_Surface* s = IMG_Load(full_path().c_str());
-      if (s)
+      if (s) {
         file.whole = make_texture(renderer_, s);
-      if (s)
         SDL_FreeSurface(s);
+      }
       ++rasterisations_;
       if (!file.whole.texture) {
         file.failed = true;
@@ -471,10 +471,10 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
     }
   }
   Texture texture;
-  if (surface)
+  if (surface) {
     texture = make_texture(renderer_, surface);
-  if (surface)
     SDL_FreeSurface(surface);
+  }
   if (!texture.texture) {
     file.failed = true;
     log("Assets: cannot rasterise sprite '" + it->first + "' (" + SDL_GetError() +
@@ -551,10 +551,10 @@ Assets::Texture Assets::text(std::string_view utf8, int pixel_size, bool bold, i
                                      static_cast<Uint32>(std::max(0, wrap_width_px)));
   ++rasterisations_;
   Texture t;
-  if (s)
+  if (s) {
     t = make_texture(renderer_, s);
-  if (s)
     SDL_FreeSurface(s);
+  }
   if (!t.texture) {
     log("Assets: cannot render text '" + owned.text + "' (" + TTF_GetError() +
         "); drawing a magenta placeholder");
@@ -598,10 +598,10 @@ Assets::Texture Assets::rounded_rect(int width_px, int height_px, int radius_px,
     SDL_RWclose(rw);
   ++rasterisations_;
   Texture t;
-  if (s)
+  if (s) {
     t = make_texture(renderer_, s);
-  if (s)
     SDL_FreeSurface(s);
+  }
   if (!t.texture) {
     log("Assets: cannot rasterise a panel shape; drawing a magenta placeholder");
     return impl_->shapes.insert(key, placeholder(), false);

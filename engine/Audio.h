@@ -18,10 +18,11 @@ class Audio {
   // missing or unreadable) and what was done about it.
   using LogSink = std::function<void(std::string_view)>;
 
+  // Every field has an initialiser, so designated initialisers may leave any of them out.
   struct Def {
-    bool open_device = true;  // false: silent from the start (headless runs, tests)
-    std::string asset_root;   // folder that holds "sounds/..."
-    LogSink log;              // may be empty: problems then go unreported
+    bool open_device = true;   // false: silent from the start (headless runs, tests)
+    std::string asset_root{};  // folder that holds "sounds/..."
+    LogSink log{};             // may be empty: problems then go unreported
   };
 
   explicit Audio(Def def);

@@ -84,20 +84,26 @@ bool usable(const ColliderShape& shape) {
   constexpr float kWeld = 0.5f * b2_linearSlop;
   std::array<Vec2, ColliderShape::kMaxPoints> kept{};
   std::size_t n = 0;
-  for (int i = 0; i < shape.count; ++i) {
+  const int count = std::clamp(shape.count, 0, ColliderShape::kMaxPoints);
+  for (int i = 0; i < count; ++i) {
     const Vec2 p = shape.points[static_cast<std::size_t>(i)];
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
       return false;
     const bool distinct = std::all_of(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n),
                                       [p](Vec2 q) { return (p - q).length() > kWeld; });
-    if (distinct)
+    if (distinct && n < kept.size())
       kept[n++] = p;
   }
   if (n < 3)
     return false;
   // The area of the convex hull (monotone chain), which is what Box2D will build.
-  std::sort(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n),
-            [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  // At most eight points: a plain insertion sort (std::sort trips GCC 12's bounds warning on
+  // arrays shorter than its own threshold).
+  auto before = [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
+  for (std::size_t i = 1; i < n; ++i) {
+    for (std::size_t j = i; j > 0 && before(kept[j], kept[j - 1]); --j)
+      std::swap(kept[j], kept[j - 1]);
+  }
   std::array<Vec2, 2 * ColliderShape::kMaxPoints> hull{};
   std::size_t k = 0;
   for (std::size_t i = 0; i < n; ++i) {

@@ -107,7 +107,7 @@ void Renderer::render(World& world) {
   const Color bg = camera ? camera->background : Color{0, 0, 0, 255};
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  // Every pixel is written once: bars black, the screen its background.
+  // Bars black, the screen its background; with no bars one clear does both.
   const bool bars = screen_.x > 0 || screen_.y > 0 || screen_.w < out_w || screen_.h < out_h;
   if (bars) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

@@ -27,11 +27,12 @@ class WindowBackend {
  public:
   using LogSink = std::function<void(std::string_view)>;
 
+  // Every field has an initialiser, so designated initialisers may leave any of them out.
   struct Def {
-    bool fullscreen = false;  // desktop fullscreen from the start
-    std::string asset_root;   // holds "icon/pumpkin-orbit.png"
-    bool hidden = false;      // no window on screen (tests)
-    LogSink log;              // may be empty
+    bool fullscreen = false;   // desktop fullscreen from the start
+    std::string asset_root{};  // holds "icon/pumpkin-orbit.png"
+    bool hidden = false;       // no window on screen (tests)
+    LogSink log{};             // may be empty
   };
 
   static constexpr const char* kTitle = "Pumpkin Orbit";
