@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,7 +44,9 @@ namespace fs = std::filesystem;
 constexpr const char* kStoreFile = "prefs.sqlite3";
 constexpr const char* kLogFile = "pumpkin-orbit.log";
 
-void say(const std::string& line) { std::fprintf(stderr, "pumpkin-orbit: %s\n", line.c_str()); }
+void say(const std::string& line) {
+  std::fprintf(stderr, "pumpkin-orbit: %s\n", line.c_str());
+}
 
 // Assets sit next to the binary (the build copies them there).
 std::string asset_root() {
@@ -70,23 +73,32 @@ bool make_data_dir(const fs::path& dir) {
 
 engine::Key key_of(std::string_view name) {
   static const std::map<std::string_view, engine::Key> keys = {
-      {"left", engine::Key::Left},     {"right", engine::Key::Right}, {"up", engine::Key::Up},
-      {"down", engine::Key::Down},     {"escape", engine::Key::Escape}, {"r", engine::Key::R},
+      {"left", engine::Key::Left},   {"right", engine::Key::Right},   {"up", engine::Key::Up},
+      {"down", engine::Key::Down},   {"escape", engine::Key::Escape}, {"r", engine::Key::R},
       {"space", engine::Key::Space}, {"return", engine::Key::Return}};
   return keys.at(name);
 }
 
 const char* name_of(engine::Key key) {
   switch (key) {
-    case engine::Key::Left: return "left";
-    case engine::Key::Right: return "right";
-    case engine::Key::Up: return "up";
-    case engine::Key::Down: return "down";
-    case engine::Key::Escape: return "escape";
-    case engine::Key::R: return "r";
-    case engine::Key::Space: return "space";
-    case engine::Key::Return: return "return";
-    case engine::Key::Count: break;
+    case engine::Key::Left:
+      return "left";
+    case engine::Key::Right:
+      return "right";
+    case engine::Key::Up:
+      return "up";
+    case engine::Key::Down:
+      return "down";
+    case engine::Key::Escape:
+      return "escape";
+    case engine::Key::R:
+      return "r";
+    case engine::Key::Space:
+      return "space";
+    case engine::Key::Return:
+      return "return";
+    case engine::Key::Count:
+      break;
   }
   return "";
 }
@@ -103,11 +115,21 @@ class ScriptDriver {
     for (const ScriptAction& a : cursor_.take(frame)) {
       using K = ScriptAction::Kind;
       switch (a.kind) {
-        case K::kKeyDown: input.press_key(key_of(a.command->name)); break;
-        case K::kKeyUp: input.release_key(key_of(a.command->name)); break;
-        case K::kPointerDown: input.pointer_down({a.x, a.y}); break;
-        case K::kPointerMove: input.pointer_move({a.x, a.y}); break;
-        case K::kPointerUp: input.pointer_up({a.x, a.y}); break;
+        case K::kKeyDown:
+          input.press_key(key_of(a.command->name));
+          break;
+        case K::kKeyUp:
+          input.release_key(key_of(a.command->name));
+          break;
+        case K::kPointerDown:
+          input.pointer_down({a.x, a.y});
+          break;
+        case K::kPointerMove:
+          input.pointer_move({a.x, a.y});
+          break;
+        case K::kPointerUp:
+          input.pointer_up({a.x, a.y});
+          break;
         case K::kPressDown: {
           auto centre = engine::UiSystem::centre_of(world, a.command->name);
           if (!centre) {
@@ -128,8 +150,11 @@ class ScriptDriver {
           }
           break;
         }
-        case K::kClock: clock_.jump_minutes(a.command->minutes); break;
-        case K::kQuit: return false;
+        case K::kClock:
+          clock_.jump_minutes(a.command->minutes);
+          break;
+        case K::kQuit:
+          return false;
       }
     }
     return true;
@@ -147,12 +172,16 @@ void record_frame(InputRecorder& recorder, const engine::Input& input, int frame
                   bool& pointer_was_held) {
   for (int k = 0; k < static_cast<int>(engine::Key::Count); ++k) {
     const auto key = static_cast<engine::Key>(k);
-    if (input.key_went_down(key)) recorder.record_key(frame, name_of(key));
+    if (input.key_went_down(key))
+      recorder.record_key(frame, name_of(key));
   }
   const engine::Vec2 p = input.pointer_position();
-  if (input.pointer_went_down()) recorder.record_pointer_down(frame, p.x, p.y);
-  if (input.pointer_held() && pointer_was_held) recorder.record_pointer_move(frame, p.x, p.y);
-  if (input.pointer_went_up()) recorder.record_pointer_up(frame, p.x, p.y);
+  if (input.pointer_went_down())
+    recorder.record_pointer_down(frame, p.x, p.y);
+  if (input.pointer_held() && pointer_was_held)
+    recorder.record_pointer_move(frame, p.x, p.y);
+  if (input.pointer_went_up())
+    recorder.record_pointer_up(frame, p.x, p.y);
   pointer_was_held = input.pointer_held();
 }
 
@@ -170,7 +199,11 @@ int run_game(const CommandLine& command_line) {
     }
     script = std::move(loaded).value();
   }
-  if (headless && !command_line.frames && !script) {
+  const bool script_quits = script && std::any_of(script->commands.begin(), script->commands.end(),
+                                                  [](const ScriptCommand& c) {
+                                                    return c.kind == ScriptCommand::Kind::kQuit;
+                                                  });
+  if (headless && !command_line.frames && !script_quits) {
     say("--headless needs --frames N or an --input script that ends with quit");
     return kUsageExitCode;
   }
@@ -190,13 +223,16 @@ int run_game(const CommandLine& command_line) {
     seed = static_cast<std::uint64_t>(SDL_GetPerformanceCounter());
   }
   std::optional<engine::UtcTime> now = command_line.now;
-  if (!now && script && script->now) now = script->now;
-  if (!now && headless) now = kDefaultHeadlessNow;
+  if (!now && script && script->now)
+    now = script->now;
+  if (!now && headless)
+    now = kDefaultHeadlessNow;
   if (!now && (script || command_line.record_file)) {
     now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   }
 
-  if (!make_data_dir(command_line.data_dir)) return 1;
+  if (!make_data_dir(command_line.data_dir))
+    return 1;
 
   engine::World world(engine::WorldDef{.step_seconds = 1.0 / 60.0, .seed = seed});
   std::optional<engine::ScriptedWallClock> scripted_clock;
@@ -231,6 +267,13 @@ int run_game(const CommandLine& command_line) {
     say(std::string("cannot start SDL: ") + SDL_GetError());
     return 1;
   }
+  // Shuts SDL down after everything made below (back ends, textures, sound) is gone.
+  struct SdlSession {
+    ~SdlSession() {
+      IMG_Quit();
+      SDL_Quit();
+    }
+  } sdl_session;
   IMG_Init(IMG_INIT_PNG);
   const std::string assets_dir = asset_root();
 
@@ -265,6 +308,11 @@ int run_game(const CommandLine& command_line) {
   FixedDisplayMetrics no_display(0);
   SdlDisplayMetrics display;
 
+  // The objects go first at exit, while the systems and services they use still exist.
+  struct ClearAtExit {
+    engine::World& world;
+    ~ClearAtExit() { world.clear(); }
+  } clear_at_exit{world};
   world.add_system(ui);
   world.add_system(physics);
   world.services().provide<PreferenceStore>(prefs);
@@ -272,10 +320,11 @@ int run_game(const CommandLine& command_line) {
   world.services().provide(audio);
   world.services().provide(physics);
   world.services().provide<DisplayMetrics>(headless ? static_cast<DisplayMetrics&>(no_display)
-                                                     : display);
+                                                    : display);
 
   std::optional<ScriptDriver> driver;
-  if (script) driver.emplace(*script, *scripted_clock);
+  if (script)
+    driver.emplace(*script, *scripted_clock);
   std::ofstream record_stream;
   std::optional<InputRecorder> recorder;
   if (command_line.record_file) {
@@ -302,7 +351,8 @@ int run_game(const CommandLine& command_line) {
 
   for (;;) {
     const std::int64_t frame = world.frame();
-    if (command_line.frames && frame >= *command_line.frames) break;
+    if (command_line.frames && frame >= *command_line.frames)
+      break;
     engine::Input& input = world.input();
     input.begin_frame();
     if (window) {
@@ -311,10 +361,8 @@ int run_game(const CommandLine& command_line) {
         south_press_pending_release = false;
       }
       window->poll(input);
-      if (window->quit_requested()) {
-        if (recorder) recorder->record_quit(static_cast<int>(frame));
+      if (window->quit_requested())
         break;
-      }
       // The gamepad's south button presses the steering button, as a finger would.
       if (window->south_button_went_down() && !input.pointer_held()) {
         if (auto centre = engine::UiSystem::centre_of(world, "ButRot")) {
@@ -331,28 +379,37 @@ int run_game(const CommandLine& command_line) {
       }
       break;
     }
-    if (recorder) record_frame(*recorder, input, static_cast<int>(frame), pointer_was_held);
+    if (recorder)
+      record_frame(*recorder, input, static_cast<int>(frame), pointer_was_held);
 
     // A scripted run never pauses, so that it replays the same whatever the window does.
     const bool paused = window && !driver && !window->focused();
-    if (!paused) world.step();
+    if (!paused)
+      world.step();
 
     const auto [first, last] = screenshots.equal_range(frame);
     if (window || first != last) {
       renderer.render(world);
-      if (paused) pause.draw(renderer.letterbox());
+      if (paused)
+        pause.draw(renderer.letterbox());
       for (auto it = first; it != last; ++it) {
         if (!engine::Renderer::save_screenshot(sdl_renderer, it->second.string(), &error)) {
           say("cannot save the screenshot " + it->second.string() + ": " + error);
         }
       }
-      if (!paused) screenshots.erase(first, last);
+      if (!paused)
+        screenshots.erase(first, last);
     }
-    if (window) window->present();
+    if (window)
+      window->present();
     pacer.wait();
   }
   world.emit("quit");
-  if (recorder) recorder->finish();
+  if (recorder) {
+    // However the run ended, its replay ends on the same frame.
+    recorder->record_quit(static_cast<int>(world.frame()));
+    recorder->finish();
+  }
   return exit_code;
 }
 

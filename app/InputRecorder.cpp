@@ -108,7 +108,9 @@ void InputRecorder::close_gesture(int frame) {
   gesture_.reset();
   std::string line = std::to_string(gesture.frame);
   if (gesture.moved) {
-    const int frames = std::max(1, frame - gesture.frame);
+    // The replay reaches the end point one frame before it lets go, so that it lets go on the
+    // frame the player did (or one later, for a drag that only lasted a frame).
+    const int frames = std::max(1, frame - gesture.frame - 1);
     line += " drag " + number_text(gesture.x) + " " + number_text(gesture.y) + " " +
             number_text(gesture.last_x) + " " + number_text(gesture.last_y) + " " +
             std::to_string(frames);

@@ -22,7 +22,8 @@ namespace po {
 // - a pointer that went up where it went down replays as `tap`, up on the frame after it went
 //   down, however long it was held;
 // - a pointer that moved replays as `drag` in a straight line from where it went down to where
-//   it went up, over as many frames as it was down (at least one), and up one frame later.
+//   it went up, reaching that point on the frame before it went up and going up on the same
+//   frame as the player's (one frame later for a drag of a single frame).
 // A second press of the same key, or a new pointer gesture, that comes before the replay has let
 // go of the previous one (only possible within a frame or two) is dropped: the replay cannot put
 // it down twice at once.

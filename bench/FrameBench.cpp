@@ -11,6 +11,7 @@
 #include "engine/Physics.h"
 #include "engine/Renderer.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/UiImage.h"
 #include "engine/UiSystem.h"
 #include "engine/World.h"
 #include "platform/MemoryDebugLog.h"
@@ -72,7 +73,8 @@ void BM_FrameWithSoftwareRendering(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithSoftwareRendering);
 
-// The floor: the same textures copied to the same places, with nothing else around them.
+// The floor: the same textures (world sprites and UI images) copied to the same places, with
+// nothing else around them.
 void BM_DrawTheSameSpritesOnly(benchmark::State& state) {
   PlayScene scene;
   std::string error;
@@ -90,6 +92,11 @@ void BM_DrawTheSameSpritesOnly(benchmark::State& state) {
     const float w = s->size.x * 96, h = s->size.y * 96;
     auto t = assets.sprite(s->sprite, w, h);
     copies.push_back({t.texture, {270 + p.x * 96 - w / 2, 480 - p.y * 96 - h / 2, w, h}});
+  }
+  for (auto* image : scene.world.find_all<engine::UiImage>()) {
+    const engine::UiRect& r = image->rect;
+    auto t = assets.sprite(image->sprite, r.width, r.height);
+    copies.push_back({t.texture, {r.left(), r.top(), r.width, r.height}});
   }
   SDL_Renderer* r = backend->renderer();
   for (auto _ : state) {

@@ -146,6 +146,15 @@ void World::perform_scene_load(int index) {
   emit("scene_loaded", {{"index", index}});
 }
 
+void World::clear() {
+  assert(!in_frame_);
+  for (const auto& o : objects_) {
+    if (!o->parent_) mark_for_destruction(*o);
+  }
+  destroy_pending();
+  timed_destroys_.clear();
+}
+
 void World::remove_system(System& system) { std::erase(systems_, &system); }
 
 void World::dispatch_collision_begin(Object& a, Object& b) {

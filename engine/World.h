@@ -134,6 +134,10 @@ class World {
   void add_system(System& system) { systems_.push_back(&system); }
   void remove_system(System& system);
 
+  // Destroys every object at once, survivors too; for shutting down, outside a frame, while
+  // the systems and services the objects use still exist.
+  void clear();
+
   // Runs one frame of fixed length.
   void step();
   bool in_frame() const { return in_frame_; }

@@ -89,7 +89,7 @@ TEST(InputRecorder, WritesWhatThePlayerDidAsScriptCommands) {
          r.record_pointer_move(12, 10, 10);
          r.record_pointer_up(14, 10, 10);
        },
-       {"10 drag 0 0 10 10 4"}},
+       {"10 drag 0 0 10 10 3"}},
       {"a flick inside one frame",
        [](InputRecorder& r) {
          r.record_pointer_down(10, 0, 0);
@@ -102,7 +102,7 @@ TEST(InputRecorder, WritesWhatThePlayerDidAsScriptCommands) {
          r.record_pointer_move(12, 50, 50);
          r.record_pointer_up(15, 1, 1);
        },
-       {"10 drag 1 1 1 1 5"}},
+       {"10 drag 1 1 1 1 4"}},
       {"keys pressed during a drag follow it",
        [](InputRecorder& r) {
          r.record_key(9, "up");
@@ -112,7 +112,7 @@ TEST(InputRecorder, WritesWhatThePlayerDidAsScriptCommands) {
          r.record_pointer_up(13, 9, 9);
          r.record_key(13, "down");
        },
-       {"9 key up", "10 drag 0 0 9 9 3", "11 key space", "12 quit", "13 key down"}},
+       {"9 key up", "10 drag 0 0 9 9 2", "11 key space", "12 quit", "13 key down"}},
       {"hovering, a stray up and a second down while down",
        [](InputRecorder& r) {
          r.record_pointer_move(1, 5, 5);
@@ -139,7 +139,7 @@ TEST(InputRecorder, WritesWhatThePlayerDidAsScriptCommands) {
          r.record_pointer_move(8, 2, 2);
          r.record_key(9, "escape");
        },
-       {"5 drag 1 1 2 2 4", "9 key escape"}},
+       {"5 drag 1 1 2 2 3", "9 key escape"}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
@@ -219,7 +219,7 @@ TEST(InputRecorder, ARecordingParsesBackAndReplaysTheSameDownsAtTheSamePlaces) {
       {5, Kind::kPointerDown, "", x1, y1}, {6, Kind::kPointerUp, "", x1, y1},
       {7, Kind::kKeyDown, "left", 0, 0},   {8, Kind::kKeyUp, "left", 0, 0},
       {8, Kind::kPointerDown, "", x2, y2}, {9, Kind::kKeyDown, "r", 0, 0},
-      {10, Kind::kKeyUp, "r", 0, 0},       {11, Kind::kPointerUp, "", -0.5f, 960},
+      {10, Kind::kPointerUp, "", -0.5f, 960}, {10, Kind::kKeyUp, "r", 0, 0},
       {20, Kind::kQuit, "", 0, 0},
   };
   EXPECT_EQ(fed, expected) << out.str();

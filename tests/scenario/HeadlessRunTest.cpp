@@ -126,11 +126,14 @@ TEST_F(HeadlessRun, AFirstLaunchFillsTheStoreAndAScriptedRunPlaysAndSteers) {
   EXPECT_TRUE(fs::exists(dir_ / "data" / "prefs.sqlite3"));
 }
 
-TEST_F(HeadlessRun, TheSameInputsGiveTheSameEventLogByteForByte) {
-  const RunResult a = run(kPlayAndSteer, "", "data-a", "a.jsonl");
-  const RunResult b = run(kPlayAndSteer, "", "data-b", "b.jsonl");
+TEST_F(HeadlessRun, TheSameInputsGiveTheSameEventLogAndPicturesByteForByte) {
+  const RunResult a =
+      run(kPlayAndSteer, "--screenshot 70:" + (dir_ / "a.png").string(), "data-a", "a.jsonl");
+  const RunResult b =
+      run(kPlayAndSteer, "--screenshot 70:" + (dir_ / "b.png").string(), "data-b", "b.jsonl");
   ASSERT_EQ(a.exit_code, 0) << a.err;
   EXPECT_EQ(a.raw_events, b.raw_events);
+  EXPECT_EQ(read_file(dir_ / "a.png"), read_file(dir_ / "b.png"));
 }
 
 TEST_F(HeadlessRun, ASecondLaunchKeepsWhatTheFirstStored) {
@@ -157,6 +160,34 @@ TEST_F(HeadlessRun, ADamagedStoreIsMovedAsideAndTheGameStartsFresh) {
   EXPECT_FALSE(named(r, "pref_set").empty());
 }
 
+TEST_F(HeadlessRun, ARecordedWindowedRunReplaysHeadlessToTheSameEvents) {
+  // The window runs under SDL's dummy video driver, driven by a script, as a player would drive
+  // it; its recording then replays headless on a fresh data folder.
+  const fs::path script = write("played.txt", kPlayAndSteer);
+  const std::string window_run = std::string("SDL_VIDEODRIVER=dummy ") + PO_GAME_BINARY +
+                                 " --data-dir " + (dir_ / "window-data").string() + " --input " +
+                                 script.string() + " --uncapped --record " + (dir_ / "rec.txt").string() +
+                                 " --events " + (dir_ / "window.jsonl").string() + " 2>/dev/null";
+  ASSERT_EQ(std::system(window_run.c_str()), 0);
+  const std::string recording = read_file(dir_ / "rec.txt");
+  EXPECT_NE(recording.find("seed 7"), std::string::npos) << recording;
+  EXPECT_NE(recording.find("100 quit"), std::string::npos) << recording;
+
+  const RunResult replay = run(recording, "", "replay-data", "replay.jsonl");
+  ASSERT_EQ(replay.exit_code, 0) << replay.err;
+  // The window writes a line or two about its renderer; everything else must match.
+  auto without_logs = [](const std::string& raw) {
+    std::istringstream lines(raw);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(R"("event":"log")") == std::string::npos) kept += line + "\n";
+    }
+    return kept;
+  };
+  EXPECT_EQ(without_logs(read_file(dir_ / "window.jsonl")), without_logs(replay.raw_events));
+  EXPECT_NE(replay.raw_events.find(R"("event":"steer")"), std::string::npos);
+}
+
 TEST_F(HeadlessRun, BadScriptsStopTheRunWithTheirLineAndExitCodeTwo) {
   struct Case {
     std::string script;
@@ -165,7 +196,9 @@ TEST_F(HeadlessRun, BadScriptsStopTheRunWithTheirLineAndExitCodeTwo) {
   const std::vector<Case> cases = {
       {"5 key left\n3 key right\n", "script.txt:2:"},
       {"0 jump\n", "script.txt:1:"},
-      {"2 press NoSuchButton\n", "script.txt:1: no active object named \"NoSuchButton\" on frame 2"},
+      {"2 press NoSuchButton\n5 quit\n",
+       "script.txt:1: no active object named \"NoSuchButton\" on frame 2"},
+      {"2 key left\n", "needs --frames N or an --input script that ends with quit"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
