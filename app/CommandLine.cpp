@@ -384,8 +384,8 @@ std::string help_text() {
     append_row(text, left, event.meaning);
   }
   text +=
-      "\nExit status: 0 when the game ends normally; 1 when it cannot start (no display, no\n"
-      "usable data folder); 2 when the command line or the input script was refused.\n";
+      "\nExit status: 0 when the game ends normally; 1 when it cannot start (no display,\n"
+      "no usable data folder); 2 when the command line or the input script was refused.\n";
   return text;
 }
 
