@@ -38,7 +38,7 @@ struct CommandLine {
   std::optional<std::chrono::sys_seconds> now;
   // Windowed only: where to write the player's inputs as a script.
   std::optional<std::filesystem::path> record_file;
-  // --fullscreen (true) or --windowed (false), the last one given; unset keeps the saved choice.
+  // --fullscreen (true) or --windowed (false), the last one given; unset starts in a window.
   std::optional<bool> fullscreen;
   // A windowed run goes as fast as it can instead of 60 frames a second.
   bool uncapped = false;

@@ -48,14 +48,21 @@ void say(const std::string& line) {
   std::fprintf(stderr, "pumpkin-orbit: %s\n", line.c_str());
 }
 
-// Assets sit next to the binary (the build copies them there).
+// Assets sit next to the binary in a build tree (the build copies them there), or in
+// share/pumpkin-orbit beside an installed binary's bin/.
 std::string asset_root() {
-  std::string root = "assets";
-  if (char* base = SDL_GetBasePath()) {
-    root = std::string(base) + "assets";
-    SDL_free(base);
+  std::string base = "./";
+  if (char* path = SDL_GetBasePath()) {
+    base = path;
+    SDL_free(path);
   }
-  return root;
+  for (const fs::path& candidate :
+       {fs::path(base) / "assets", fs::path(base) / ".." / "share" / "pumpkin-orbit" / "assets"}) {
+    std::error_code ec;
+    if (fs::is_directory(candidate / "sprites", ec))
+      return candidate.lexically_normal().string();
+  }
+  return (fs::path(base) / "assets").string();
 }
 
 bool make_data_dir(const fs::path& dir) {
