@@ -29,6 +29,11 @@ struct Backdrop {
 };
 Backdrop make_backdrop(engine::World& world);
 
+// The orbit: a ring around `pivot`, the hub on it, and the rotor (returned) that carries the arm
+// and the head ("Head") on a circle of about 9 units.
+inline constexpr float kOrbitRadius = 1.43f;
+engine::Object& make_orbit(engine::World& world, engine::Vec2 pivot);
+
 // A UI button: an image on the logical screen (pixels, centre and size) that can be pressed.
 // `label` is drawn on it when not empty.
 engine::Object& make_button(engine::World& world, std::string name, std::string sprite,

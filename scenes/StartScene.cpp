@@ -9,6 +9,7 @@
 #include "services/AdsVieu.h"
 #include "services/GetAdds.h"
 #include "services/GoogleAdsInitialize.h"
+#include "shell/MenuOrbit.h"
 #include "state/TagsEnum.h"
 
 namespace po::scenes {
@@ -18,7 +19,9 @@ namespace {
 constexpr engine::Color kTitleColour{255, 210, 90, 255};
 constexpr engine::Color kHintColour{239, 230, 210, 255};
 
-std::string tag(TagsEnum t) { return std::string(name_of(t)); }
+std::string tag(TagsEnum t) {
+  return std::string(name_of(t));
+}
 
 // The six objects that live from launch to exit. Each one checks on creation whether an older
 // copy already exists (this scene may load again) and removes itself if so.
@@ -55,14 +58,9 @@ void build_start_scene(engine::World& world) {
   title.outline_color = {40, 14, 60, 255};
   title.order = 1;
 
-  make_sprite(world, "OrbitRing", "sprites/orbit_ring.svg", {0, -0.2f}, {3.125f, 3.125f}, kPlay);
-  make_sprite(world, "Hub", "sprites/rotor_hub.svg", {0, -0.2f}, {0.667f, 0.667f}, kPlay, 2);
-  engine::Object& arm =
-      make_sprite(world, "Arm", "sprites/rotor_arm.svg", {0.715f * 0.707f, -0.2f - 0.715f * 0.707f},
-                  {1.43f, 0.16f}, kPlay, 1);
-  arm.set_local_rotation(-45);
-  make_sprite(world, "Head", "sprites/head_pumpkin.svg", {1.011f, -1.211f}, {0.8f, 0.8f}, kPlay,
-              3);
+  engine::Object& orbit = make_orbit(world, {0, -0.2f});
+  orbit.set_local_rotation(45);
+  orbit.add<MenuOrbit>();
 
   engine::Object& play =
       make_button(world, "PlayButton", "sprites/button_wide.svg", {270, 740}, {320, 96}, "Play");
@@ -70,7 +68,8 @@ void build_start_scene(engine::World& world) {
   click.clip = "sounds/ui_click.wav";
   play.get<engine::UiButton>()->on_click.push_back([&world, &click] {
     click.play();
-    if (auto* ads = GetAdds::Get(world)) ads->GameOver();
+    if (auto* ads = GetAdds::Get(world))
+      ads->GameOver();
   });
 
   make_text(world, "Hint", "Turn left or right to dodge what falls", {270, 822}, 24, kHintColour);
