@@ -85,24 +85,33 @@ void BM_DrawTheSameSpritesOnly(benchmark::State& state) {
   struct Copy {
     SDL_Texture* texture;
     SDL_FRect rect;
+    double angle;
   };
   std::vector<Copy> copies;
   for (auto* s : scene.world.find_all<engine::SpriteRenderer>()) {
     const engine::Vec2 p = s->object().world_position();
     const float w = s->size.x * 96, h = s->size.y * 96;
     auto t = assets.sprite(s->sprite, w, h);
-    copies.push_back({t.texture, {270 + p.x * 96 - w / 2, 480 - p.y * 96 - h / 2, w, h}});
+    copies.push_back({t.texture,
+                      {270 + p.x * 96 - w / 2, 480 - p.y * 96 - h / 2, w, h},
+                      -s->object().world_rotation()});
   }
   for (auto* image : scene.world.find_all<engine::UiImage>()) {
     const engine::UiRect& r = image->rect;
     auto t = assets.sprite(image->sprite, r.width, r.height);
-    copies.push_back({t.texture, {r.left(), r.top(), r.width, r.height}});
+    copies.push_back({t.texture, {r.left(), r.top(), r.width, r.height}, 0});
   }
   SDL_Renderer* r = backend->renderer();
   for (auto _ : state) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    for (const auto& c : copies) SDL_RenderCopyF(r, c.texture, nullptr, &c.rect);
+    for (const auto& c : copies) {
+      if (c.angle == 0) {
+        SDL_RenderCopyF(r, c.texture, nullptr, &c.rect);
+      } else {
+        SDL_RenderCopyExF(r, c.texture, nullptr, &c.rect, c.angle, nullptr, SDL_FLIP_NONE);
+      }
+    }
   }
 }
 BENCHMARK(BM_DrawTheSameSpritesOnly);
