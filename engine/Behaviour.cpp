@@ -12,10 +12,13 @@ namespace {
 constexpr double kDueEpsilon = 1e-6;
 }  // namespace
 
-World& Behaviour::world() const { return object_->world(); }
+World& Behaviour::world() const {
+  return object_->world();
+}
 
 SequenceId Behaviour::start_sequence(Sequence sequence) {
-  if (sequence.done()) return 0;
+  if (sequence.done())
+    return 0;
   const SequenceId id = next_sequence_++;
   arm(sequence.promise(), world().frame(), world().time());
   sequences_.push_back({id, std::move(sequence), false});
@@ -24,7 +27,8 @@ SequenceId Behaviour::start_sequence(Sequence sequence) {
 
 void Behaviour::stop_sequence(SequenceId id) {
   for (auto& r : sequences_) {
-    if (r.id == id) r.stopped = true;
+    if (r.id == id)
+      r.stopped = true;
   }
 }
 
@@ -45,7 +49,8 @@ std::size_t Behaviour::running_sequences() const {
 }
 
 void Behaviour::arm(Sequence::promise_type& p, std::int64_t frame, double time) {
-  if (p.due_known) return;
+  if (p.due_known)
+    return;
   p.suspended_frame = frame;
   p.due = time + p.seconds;
   p.due_known = true;
@@ -55,17 +60,22 @@ void Behaviour::resume_sequences(std::int64_t frame, double time) {
   // Index loop: a step may start new sequences, which wait for the next frame.
   const std::size_t count = sequences_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (removed_ || !object_->active() || object_->pending_destroy()) break;
+    if (removed_ || !object_->active() || object_->pending_destroy())
+      break;
     Running& r = sequences_[i];
-    if (r.stopped || r.sequence.done()) continue;
+    if (r.stopped || r.sequence.done())
+      continue;
     auto& p = r.sequence.promise();
-    if (p.suspended_frame >= frame) continue;  // never twice in a frame
-    if (p.wait == Sequence::Wait::Seconds && time + kDueEpsilon < p.due) continue;
+    if (p.suspended_frame >= frame)
+      continue;  // never twice in a frame
+    if (p.wait == Sequence::Wait::Seconds && time + kDueEpsilon < p.due)
+      continue;
     p.due_known = false;
     sequences_[i].sequence.resume();
     // `r` may dangle: the step may have started sequences and grown the vector.
     Running& again = sequences_[i];
-    if (!again.sequence.done()) arm(again.sequence.promise(), frame, time);
+    if (!again.sequence.done())
+      arm(again.sequence.promise(), frame, time);
   }
   std::erase_if(sequences_, [](const Running& r) { return r.stopped || r.sequence.done(); });
 }

@@ -5,9 +5,13 @@
 
 namespace engine {
 
-Camera* Camera::main(World& world) { return world.find_first<Camera>(); }
+Camera* Camera::main(World& world) {
+  return world.find_first<Camera>();
+}
 
-float Camera::pixels_per_unit() const { return Letterbox::kLogicalHeight * 0.5f / half_height; }
+float Camera::pixels_per_unit() const {
+  return Letterbox::kLogicalHeight * 0.5f / half_height;
+}
 
 Vec2 Camera::screen_to_world(Vec2 screen) const {
   const float ppu = pixels_per_unit();

@@ -14,15 +14,19 @@ void Input::begin_frame() {
 }
 
 void Input::press_key(Key key) {
-  if (!held_[index(key)]) went_down_[index(key)] = true;
+  if (!held_[index(key)])
+    went_down_[index(key)] = true;
   held_[index(key)] = true;
 }
 
-void Input::release_key(Key key) { held_[index(key)] = false; }
+void Input::release_key(Key key) {
+  held_[index(key)] = false;
+}
 
 void Input::pointer_down(Vec2 position) {
   pointer_ = position;
-  if (pointer_down_) return;
+  if (pointer_down_)
+    return;
   pointer_down_ = true;
   pointer_went_down_ = true;
   touches_.push_back({0, position, TouchPhase::Began});
@@ -30,17 +34,21 @@ void Input::pointer_down(Vec2 position) {
 
 void Input::pointer_move(Vec2 position) {
   pointer_ = position;
-  if (!pointer_down_) return;
+  if (!pointer_down_)
+    return;
   for (auto& t : touches_) {
-    if (t.phase == TouchPhase::Ended) continue;
+    if (t.phase == TouchPhase::Ended)
+      continue;
     t.position = position;
-    if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+    if (t.phase != TouchPhase::Began)
+      t.phase = TouchPhase::Moved;
   }
 }
 
 void Input::pointer_up(Vec2 position) {
   pointer_ = position;
-  if (!pointer_down_) return;
+  if (!pointer_down_)
+    return;
   pointer_down_ = false;
   pointer_went_up_ = true;
   for (auto& t : touches_) {

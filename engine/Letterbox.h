@@ -19,7 +19,8 @@ struct Letterbox {
   static Letterbox fit(int output_width, int output_height) {
     Letterbox l;
     l.scale = std::min(output_width / kLogicalWidth, output_height / kLogicalHeight);
-    if (l.scale <= 0) l.scale = 1;
+    if (l.scale <= 0)
+      l.scale = 1;
     l.offset_x = (output_width - kLogicalWidth * l.scale) * 0.5f;
     l.offset_y = (output_height - kLogicalHeight * l.scale) * 0.5f;
     return l;

@@ -30,7 +30,8 @@ inline Vec2 rotated(Vec2 v, float degrees) {
 inline Vec2 move_towards(Vec2 from, Vec2 to, float max_step) {
   const Vec2 d = to - from;
   const float len = d.length();
-  if (len <= max_step || len == 0.0f) return to;
+  if (len <= max_step || len == 0.0f)
+    return to;
   return from + d * (max_step / len);
 }
 

@@ -13,18 +13,22 @@ Object::~Object() = default;
 
 bool Object::active() const {
   for (const Object* o = this; o; o = o->parent_) {
-    if (!o->active_) return false;
+    if (!o->active_)
+      return false;
   }
   return true;
 }
 
 void Object::set_active(bool active) {
-  if (active_ == active) return;
+  if (active_ == active)
+    return;
   const bool was = this->active();
   active_ = active;
   const bool now = this->active();
-  if (was && !now) stop_sequences_in_tree();
-  if (!was && now) notify_became_active();
+  if (was && !now)
+    stop_sequences_in_tree();
+  if (!was && now)
+    notify_became_active();
 }
 
 void Object::stop_sequences_in_tree() {
@@ -33,11 +37,13 @@ void Object::stop_sequences_in_tree() {
 }
 
 void Object::notify_became_active() {
-  if (pending_destroy_ || !active_) return;
+  if (pending_destroy_ || !active_)
+    return;
   // Behaviours that never started get their started hook at the next frame instead.
   for (std::size_t i = 0; i < behaviours_.size(); ++i) {
     Behaviour& b = *behaviours_[i];
-    if (b.started_ && !b.removed_) b.on_became_active();
+    if (b.started_ && !b.removed_)
+      b.on_became_active();
   }
   for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->notify_became_active();
 }
@@ -59,7 +65,8 @@ void Object::set_world_rotation(float degrees) {
 }
 
 Vec2 Object::world_scale() const {
-  if (!parent_) return scale_;
+  if (!parent_)
+    return scale_;
   const Vec2 ps = parent_->world_scale();
   return {ps.x * scale_.x, ps.y * scale_.y};
 }
@@ -78,12 +85,15 @@ Vec2 Object::world_to_local(Vec2 p) const {
 
 void Object::set_parent(Object* parent, bool keep_world) {
   assert(parent != this && (!parent || !parent->is_descendant_of(*this)));
-  if (parent == parent_) return;
+  if (parent == parent_)
+    return;
   const Vec2 wp = world_position();
   const float wr = world_rotation();
-  if (parent_) std::erase(parent_->children_, this);
+  if (parent_)
+    std::erase(parent_->children_, this);
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_)
+    parent_->children_.push_back(this);
   if (keep_world) {
     set_world_position(wp);
     set_world_rotation(wr);
@@ -93,7 +103,8 @@ void Object::set_parent(Object* parent, bool keep_world) {
 
 bool Object::is_descendant_of(const Object& ancestor) const {
   for (const Object* o = parent_; o; o = o->parent_) {
-    if (o == &ancestor) return true;
+    if (o == &ancestor)
+      return true;
   }
   return false;
 }
@@ -120,6 +131,8 @@ void Object::keep_across_loads() {
   survives_ = true;
 }
 
-Object* ObjectHandle::get() const { return world_ ? world_->get(id_) : nullptr; }
+Object* ObjectHandle::get() const {
+  return world_ ? world_->get(id_) : nullptr;
+}
 
 }  // namespace engine

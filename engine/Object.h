@@ -81,8 +81,10 @@ class Object {
   template <class T>
   T* get() const {
     for (const auto& b : behaviours_) {
-      if (b->removed_) continue;
-      if (auto* t = dynamic_cast<T*>(b.get())) return t;
+      if (b->removed_)
+        continue;
+      if (auto* t = dynamic_cast<T*>(b.get()))
+        return t;
     }
     return nullptr;
   }
@@ -90,17 +92,21 @@ class Object {
   std::vector<T*> get_all() const {
     std::vector<T*> out;
     for (const auto& b : behaviours_) {
-      if (b->removed_) continue;
-      if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
+      if (b->removed_)
+        continue;
+      if (auto* t = dynamic_cast<T*>(b.get()))
+        out.push_back(t);
     }
     return out;
   }
   // The first behaviour of type T on this object or a descendant, depth first.
   template <class T>
   T* get_in_children() const {
-    if (auto* t = get<T>()) return t;
+    if (auto* t = get<T>())
+      return t;
     for (auto* c : children_) {
-      if (auto* t = c->get_in_children<T>()) return t;
+      if (auto* t = c->get_in_children<T>())
+        return t;
     }
     return nullptr;
   }

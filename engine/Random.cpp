@@ -13,7 +13,9 @@ std::uint64_t splitmix64(std::uint64_t& x) {
   return z ^ (z >> 31);
 }
 
-std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t rotl(std::uint64_t x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
 
 }  // namespace
 
@@ -39,8 +41,12 @@ int Random::range(int a, int b) {
   return static_cast<int>(a + static_cast<std::int64_t>(next_u64() % span));
 }
 
-float Random::value() { return static_cast<float>(next_u64() >> 40) / static_cast<float>(1 << 24); }
+float Random::value() {
+  return static_cast<float>(next_u64() >> 40) / static_cast<float>(1 << 24);
+}
 
-float Random::range(float a, float b) { return a + (b - a) * value(); }
+float Random::range(float a, float b) {
+  return a + (b - a) * value();
+}
 
 }  // namespace engine

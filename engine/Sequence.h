@@ -21,9 +21,9 @@ class Sequence {
 
   struct promise_type {
     Wait wait = Wait::None;
-    double seconds = 0;          // the wait asked for, until the world turns it into a due time
-    bool due_known = false;      // true once the world has set `due` for the current wait
-    double due = 0;              // game time at which a Seconds wait is over
+    double seconds = 0;      // the wait asked for, until the world turns it into a due time
+    bool due_known = false;  // true once the world has set `due` for the current wait
+    double due = 0;          // game time at which a Seconds wait is over
     std::int64_t suspended_frame = -1;  // frame on which the coroutine last suspended
 
     Sequence get_return_object() {
@@ -53,7 +53,8 @@ class Sequence {
   promise_type& promise() const { return handle_.promise(); }
   void resume() { handle_.resume(); }
   void reset() {
-    if (handle_) handle_.destroy();
+    if (handle_)
+      handle_.destroy();
     handle_ = {};
   }
 
@@ -84,7 +85,11 @@ struct NextFrame {
   void await_resume() const noexcept {}
 };
 
-inline WaitSeconds wait_seconds(double seconds) { return {seconds}; }
-inline NextFrame next_frame() { return {}; }
+inline WaitSeconds wait_seconds(double seconds) {
+  return {seconds};
+}
+inline NextFrame next_frame() {
+  return {};
+}
 
 }  // namespace engine

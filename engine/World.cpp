@@ -26,7 +26,8 @@ World::~World() {
 }
 
 void World::emit(std::string_view event, nlohmann::ordered_json fields) {
-  if (event_log_) event_log_->emit(frame(), event, std::move(fields));
+  if (event_log_)
+    event_log_->emit(frame(), event, std::move(fields));
 }
 
 Object& World::create_object(std::string name, Object* parent) {
@@ -34,18 +35,22 @@ Object& World::create_object(std::string name, Object* parent) {
   Object& o = *owned;
   by_id_[o.id()] = &o;
   objects_.push_back(std::move(owned));
-  if (parent) o.set_parent(parent);
+  if (parent)
+    o.set_parent(parent);
   uncreated_.push_back(o.id());
-  if (building_ == 0) run_created_hooks();
+  if (building_ == 0)
+    run_created_hooks();
   return o;
 }
 
 Object& World::instantiate(const Template& recipe, Object* parent) {
   ++building_;
   Object& root = recipe(*this);
-  if (parent) root.set_parent(parent);
+  if (parent)
+    root.set_parent(parent);
   --building_;
-  if (building_ == 0) run_created_hooks();
+  if (building_ == 0)
+    run_created_hooks();
   return root;
 }
 
@@ -53,11 +58,13 @@ void World::run_created_hooks() {
   // A created hook may create objects; they join the end of the queue.
   for (std::size_t i = 0; i < uncreated_.size(); ++i) {
     Object* o = get(uncreated_[i]);
-    if (!o) continue;
+    if (!o)
+      continue;
     o->created_ = true;
     for (std::size_t j = 0; j < o->behaviours_.size(); ++j) {
       Behaviour& b = *o->behaviours_[j];
-      if (b.created_) continue;
+      if (b.created_)
+        continue;
       b.created_ = true;
       b.on_created();
     }
@@ -87,18 +94,22 @@ Object* World::get(ObjectId id) const {
   return it == by_id_.end() ? nullptr : it->second;
 }
 
-bool World::runs_hooks(const Object& o) { return !o.pending_destroy_ && o.active(); }
+bool World::runs_hooks(const Object& o) {
+  return !o.pending_destroy_ && o.active();
+}
 
 Object* World::find(std::string_view name) const {
   for (const auto& o : objects_) {
-    if (runs_hooks(*o) && o->name_ == name) return o.get();
+    if (runs_hooks(*o) && o->name_ == name)
+      return o.get();
   }
   return nullptr;
 }
 
 Object* World::find_with_tag(std::string_view tag) const {
   for (const auto& o : objects_) {
-    if (runs_hooks(*o) && o->tag_ == tag) return o.get();
+    if (runs_hooks(*o) && o->tag_ == tag)
+      return o.get();
   }
   return nullptr;
 }
@@ -106,7 +117,8 @@ Object* World::find_with_tag(std::string_view tag) const {
 std::vector<Object*> World::find_all_with_tag(std::string_view tag) const {
   std::vector<Object*> out;
   for (const auto& o : objects_) {
-    if (runs_hooks(*o) && o->tag_ == tag) out.push_back(o.get());
+    if (runs_hooks(*o) && o->tag_ == tag)
+      out.push_back(o.get());
   }
   return out;
 }
@@ -122,7 +134,9 @@ bool World::keep_single_instance(Object& object) {
   return true;
 }
 
-void World::register_scene(int index, SceneBuilder builder) { scenes_[index] = std::move(builder); }
+void World::register_scene(int index, SceneBuilder builder) {
+  scenes_[index] = std::move(builder);
+}
 
 void World::load_scene(int index) {
   assert(has_scene(index));
@@ -135,34 +149,41 @@ void World::load_scene(int index) {
 
 void World::perform_scene_load(int index) {
   for (const auto& o : objects_) {
-    if (!o->parent_ && !o->survives_) mark_for_destruction(*o);
+    if (!o->parent_ && !o->survives_)
+      mark_for_destruction(*o);
   }
   destroy_pending();
   current_scene_ = index;
   ++building_;
   scenes_.at(index)(*this);
   --building_;
-  if (building_ == 0) run_created_hooks();
+  if (building_ == 0)
+    run_created_hooks();
   emit("scene_loaded", {{"index", index}});
 }
 
 void World::clear() {
   assert(!in_frame_);
   for (const auto& o : objects_) {
-    if (!o->parent_) mark_for_destruction(*o);
+    if (!o->parent_)
+      mark_for_destruction(*o);
   }
   destroy_pending();
   timed_destroys_.clear();
 }
 
-void World::remove_system(System& system) { std::erase(systems_, &system); }
+void World::remove_system(System& system) {
+  std::erase(systems_, &system);
+}
 
 void World::dispatch_collision_begin(Object& a, Object& b) {
   auto deliver = [](Object& self, Object& other) {
     for (std::size_t i = 0; i < self.behaviours_.size(); ++i) {
-      if (!runs_hooks(self) || !runs_hooks(other)) return;
+      if (!runs_hooks(self) || !runs_hooks(other))
+        return;
       Behaviour& beh = *self.behaviours_[i];
-      if (beh.started_ && !beh.removed_) beh.on_collision_begin(other);
+      if (beh.started_ && !beh.removed_)
+        beh.on_collision_begin(other);
     }
   };
   deliver(a, b);
@@ -173,13 +194,16 @@ void World::run_started_hooks() {
   // Objects made by a started hook start in this same pass, before any of them sees a frame.
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     Object& o = *objects_[i];
-    if (!o.created_ || !runs_hooks(o)) continue;
+    if (!o.created_ || !runs_hooks(o))
+      continue;
     for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
       Behaviour& b = *o.behaviours_[j];
-      if (b.started_ || b.removed_ || !b.created_) continue;
+      if (b.started_ || b.removed_ || !b.created_)
+        continue;
       b.started_ = true;
       b.on_started();
-      if (!runs_hooks(o)) break;
+      if (!runs_hooks(o))
+        break;
     }
   }
 }
@@ -198,9 +222,11 @@ void World::step() {
     for (std::size_t i = 0; i < count; ++i) {
       Object& o = *objects_[i];
       for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
-        if (!runs_hooks(o)) break;
+        if (!runs_hooks(o))
+          break;
         Behaviour& b = *o.behaviours_[j];
-        if (b.started_ && !b.removed_) hook(b);
+        if (b.started_ && !b.removed_)
+          hook(b);
       }
     }
   };
@@ -208,13 +234,15 @@ void World::step() {
   const std::int64_t f = frame();
   const double t = time();
   each_started([f, t](Behaviour& b) {
-    if (!b.sequences_.empty()) b.resume_sequences(f, t);
+    if (!b.sequences_.empty())
+      b.resume_sequences(f, t);
   });
   each_started([](Behaviour& b) { b.on_after_frame(); });
 
   // The one point where objects go away and scenes change.
   while (!timed_destroys_.empty() && timed_destroys_.begin()->first <= t + 1e-6) {
-    if (Object* o = get(timed_destroys_.begin()->second)) mark_for_destruction(*o);
+    if (Object* o = get(timed_destroys_.begin()->second))
+      mark_for_destruction(*o);
     timed_destroys_.erase(timed_destroys_.begin());
   }
   destroy_pending();
@@ -234,17 +262,21 @@ void World::destroy_pending() {
       std::erase_if(o->behaviours_, [](const auto& b) { return b->removed_; });
     }
   }
-  if (!any_pending_destroy_) return;
+  if (!any_pending_destroy_)
+    return;
   any_pending_destroy_ = false;
   // Detach the doomed from parents that stay; then free them, children first.
   std::vector<std::unique_ptr<Object>> doomed;
   for (auto& o : objects_) {
-    if (!o->pending_destroy_) continue;
-    if (o->parent_ && !o->parent_->pending_destroy_) std::erase(o->parent_->children_, o.get());
+    if (!o->pending_destroy_)
+      continue;
+    if (o->parent_ && !o->parent_->pending_destroy_)
+      std::erase(o->parent_->children_, o.get());
     by_id_.erase(o->id());
   }
   for (auto& o : objects_) {
-    if (o->pending_destroy_) doomed.push_back(std::move(o));
+    if (o->pending_destroy_)
+      doomed.push_back(std::move(o));
   }
   std::erase(objects_, nullptr);
   for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) it->reset();

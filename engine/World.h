@@ -84,7 +84,8 @@ class World {
   // The event log (may be absent). Events carry the current frame.
   void set_event_log(EventLog* log) { event_log_ = log; }
   bool events_enabled() const { return event_log_ != nullptr; }
-  void emit(std::string_view event, nlohmann::ordered_json fields = nlohmann::ordered_json::object());
+  void emit(std::string_view event,
+            nlohmann::ordered_json fields = nlohmann::ordered_json::object());
 
   // Objects. A new object's behaviours get their created hook when the building code is done:
   // at the end of `instantiate` or a scene build, or at once for objects made outside both.
@@ -101,8 +102,10 @@ class World {
   template <class T>
   T* find_first() const {
     for (const auto& o : objects_) {
-      if (o->pending_destroy_ || !o->active()) continue;
-      if (auto* t = o->get<T>()) return t;
+      if (o->pending_destroy_ || !o->active())
+        continue;
+      if (auto* t = o->get<T>())
+        return t;
     }
     return nullptr;
   }
@@ -110,7 +113,8 @@ class World {
   std::vector<T*> find_all() const {
     std::vector<T*> out;
     for (const auto& o : objects_) {
-      if (o->pending_destroy_ || !o->active()) continue;
+      if (o->pending_destroy_ || !o->active())
+        continue;
       for (auto* t : o->get_all<T>()) out.push_back(t);
     }
     return out;

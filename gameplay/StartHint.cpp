@@ -10,13 +10,15 @@
 namespace po {
 
 void StartHint::on_frame() {
-  if (!rotatorCsr || rotatorCsr->stop) return;
+  if (!rotatorCsr || rotatorCsr->stop)
+    return;
   fade_ = std::max(0.0f, fade_ - static_cast<float>(world().delta_time()) / fade_seconds);
   if (auto* text = object().get<engine::UiText>()) {
     text->color.a = static_cast<std::uint8_t>(255 * fade_);
     text->shadow_color.a = static_cast<std::uint8_t>(160 * fade_);
   }
-  if (fade_ == 0) object().set_active(false);
+  if (fade_ == 0)
+    object().set_active(false);
 }
 
 }  // namespace po

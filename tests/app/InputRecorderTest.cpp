@@ -215,11 +215,16 @@ TEST(InputRecorder, ARecordingParsesBackAndReplaysTheSameDownsAtTheSamePlaces) {
   }
   using Kind = ScriptAction::Kind;
   const std::vector<Fed> expected = {
-      {0, Kind::kKeyDown, "right", 0, 0},  {1, Kind::kKeyUp, "right", 0, 0},
-      {5, Kind::kPointerDown, "", x1, y1}, {6, Kind::kPointerUp, "", x1, y1},
-      {7, Kind::kKeyDown, "left", 0, 0},   {8, Kind::kKeyUp, "left", 0, 0},
-      {8, Kind::kPointerDown, "", x2, y2}, {9, Kind::kKeyDown, "r", 0, 0},
-      {10, Kind::kPointerUp, "", -0.5f, 960}, {10, Kind::kKeyUp, "r", 0, 0},
+      {0, Kind::kKeyDown, "right", 0, 0},
+      {1, Kind::kKeyUp, "right", 0, 0},
+      {5, Kind::kPointerDown, "", x1, y1},
+      {6, Kind::kPointerUp, "", x1, y1},
+      {7, Kind::kKeyDown, "left", 0, 0},
+      {8, Kind::kKeyUp, "left", 0, 0},
+      {8, Kind::kPointerDown, "", x2, y2},
+      {9, Kind::kKeyDown, "r", 0, 0},
+      {10, Kind::kPointerUp, "", -0.5f, 960},
+      {10, Kind::kKeyUp, "r", 0, 0},
       {20, Kind::kQuit, "", 0, 0},
   };
   EXPECT_EQ(fed, expected) << out.str();

@@ -39,9 +39,9 @@ TEST(World, HooksRunInTheirOrderAndNewObjectsWaitForTheNextFrame) {
   world.step();
   world.create_object("b").add<Spy>(journal, "b");
   world.step();
-  EXPECT_EQ(journal, (std::vector<std::string>{"a:created", "a:started", "a:frame", "a:after",
-                                               "b:created", "b:started", "a:frame", "b:frame",
-                                               "a:after", "b:after"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"a:created", "a:started", "a:frame", "a:after", "b:created",
+                                      "b:started", "a:frame", "b:frame", "a:after", "b:after"}));
 }
 
 TEST(World, ATemplateIsCreatedWholeBeforeItsCreatedHooksRun) {
@@ -76,8 +76,8 @@ TEST(World, InactiveObjectsStartWhenTheyFirstBecomeActiveAndAreAnnouncedAfterTha
   world.step();
   o.set_active(false);
   o.set_active(true);
-  EXPECT_EQ(journal, (std::vector<std::string>{"o:created", "o:started", "o:frame", "o:after",
-                                               "o:active"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"o:created", "o:started", "o:frame", "o:after", "o:active"}));
 }
 
 TEST(World, ADestroyedObjectStaysInItsParentsChildListInPlaceUntilTheFrameEnds) {
@@ -93,7 +93,8 @@ TEST(World, ADestroyedObjectStaysInItsParentsChildListInPlaceUntilTheFrameEnds) 
     Object* parent;
     std::vector<std::string>* seen;
     void on_frame() override {
-      if (!victim) return;
+      if (!victim)
+        return;
       world().destroy(*victim);
       for (auto* c : parent->children()) seen->push_back(c->name());
       victim = nullptr;
@@ -186,14 +187,23 @@ TEST(Sequences, EndWhenStoppedRemovedDestroyedOrDeactivated) {
     auto& s = o.add<Stepper>();
     world.step();  // started, first step on frame 0
     switch (how) {
-      case How::Stop: s.stop_sequence(s.id); break;
-      case How::Remove: o.remove(s); break;
-      case How::Destroy: world.destroy(o); break;
-      case How::Deactivate: o.set_active(false); break;
+      case How::Stop:
+        s.stop_sequence(s.id);
+        break;
+      case How::Remove:
+        o.remove(s);
+        break;
+      case How::Destroy:
+        world.destroy(o);
+        break;
+      case How::Deactivate:
+        o.set_active(false);
+        break;
     }
     if (how == How::Stop || how == How::Deactivate) {
       for (int i = 0; i < 40; ++i) world.step();
-      if (how == How::Deactivate) o.set_active(true);
+      if (how == How::Deactivate)
+        o.set_active(true);
       for (int i = 0; i < 40; ++i) world.step();
       EXPECT_EQ(s.steps, std::vector<std::int64_t>{0});
       EXPECT_EQ(s.running_sequences(), 0u);
@@ -212,7 +222,8 @@ TEST(Sequences, ASequenceMayStopItselfFromInside) {
     Sequence run() {
       for (;;) {
         ++steps;
-        if (steps == 3) stop_sequence(id);
+        if (steps == 3)
+          stop_sequence(id);
         co_await engine::next_frame();
       }
     }

@@ -45,8 +45,8 @@ class HeadlessRun : public ::testing::Test {
   }
 
   // Runs the game headless on the data folder `data` with the given script and extra flags.
-  RunResult run(const std::string& script, const std::string& extra = "", const std::string& data = "data",
-          const std::string& events = "events.jsonl") {
+  RunResult run(const std::string& script, const std::string& extra = "",
+                const std::string& data = "data", const std::string& events = "events.jsonl") {
     const fs::path script_file = write("script.txt", script);
     const fs::path events_file = dir_ / events;
     const std::string command = std::string(PO_GAME_BINARY) + " --headless --data-dir " +
@@ -66,7 +66,8 @@ class HeadlessRun : public ::testing::Test {
   static std::vector<json> named(const RunResult& r, const std::string& event) {
     std::vector<json> out;
     for (const auto& e : r.events) {
-      if (e["event"] == event) out.push_back(e);
+      if (e["event"] == event)
+        out.push_back(e);
     }
     return out;
   }
@@ -86,7 +87,7 @@ seed 7
 
 TEST_F(HeadlessRun, AFirstLaunchFillsTheStoreAndAScriptedRunPlaysAndSteers) {
   const RunResult r = run(kPlayAndSteer, "--screenshot 4:" + (dir_ / "start.png").string() +
-                                       " --screenshot 99:" + (dir_ / "play.png").string());
+                                             " --screenshot 99:" + (dir_ / "play.png").string());
   ASSERT_EQ(r.exit_code, 0) << r.err;
   ASSERT_FALSE(r.events.empty());
   EXPECT_EQ(r.events.front()["event"], "scene_loaded");
@@ -166,8 +167,9 @@ TEST_F(HeadlessRun, ARecordedWindowedRunReplaysHeadlessToTheSameEvents) {
   const fs::path script = write("played.txt", kPlayAndSteer);
   const std::string window_run = std::string("SDL_VIDEODRIVER=dummy ") + PO_GAME_BINARY +
                                  " --data-dir " + (dir_ / "window-data").string() + " --input " +
-                                 script.string() + " --uncapped --record " + (dir_ / "rec.txt").string() +
-                                 " --events " + (dir_ / "window.jsonl").string() + " 2>/dev/null";
+                                 script.string() + " --uncapped --record " +
+                                 (dir_ / "rec.txt").string() + " --events " +
+                                 (dir_ / "window.jsonl").string() + " 2>/dev/null";
   ASSERT_EQ(std::system(window_run.c_str()), 0);
   const std::string recording = read_file(dir_ / "rec.txt");
   EXPECT_NE(recording.find("seed 7"), std::string::npos) << recording;
@@ -180,7 +182,8 @@ TEST_F(HeadlessRun, ARecordedWindowedRunReplaysHeadlessToTheSameEvents) {
     std::istringstream lines(raw);
     std::string kept;
     for (std::string line; std::getline(lines, line);) {
-      if (line.find(R"("event":"log")") == std::string::npos) kept += line + "\n";
+      if (line.find(R"("event":"log")") == std::string::npos)
+        kept += line + "\n";
     }
     return kept;
   };
