@@ -212,6 +212,9 @@ void World::step() {
   assert(!in_frame_);
   in_frame_ = true;
   run_created_hooks();
+  // New objects start before the input reaches them, so that a button that arrived with a scene
+  // load takes a press on its first frame; objects made by input handlers start right after.
+  run_started_hooks();
   for (auto* s : systems_) s->input_phase(*this);
   run_started_hooks();
   for (auto* s : systems_) s->physics_phase(*this);
@@ -265,7 +268,12 @@ void World::destroy_pending() {
   if (!any_pending_destroy_)
     return;
   any_pending_destroy_ = false;
-  // Detach the doomed from parents that stay; then free them, children first.
+  // A child made under (or moved under) a doomed object after it was marked goes with it.
+  for (auto& o : objects_) {
+    if (o->pending_destroy_)
+      mark_for_destruction(*o);
+  }
+  // Detach the doomed from parents that stay.
   std::vector<std::unique_ptr<Object>> doomed;
   for (auto& o : objects_) {
     if (!o->pending_destroy_)
@@ -279,7 +287,17 @@ void World::destroy_pending() {
       doomed.push_back(std::move(o));
   }
   std::erase(objects_, nullptr);
-  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) it->reset();
+  // Free the deepest first, so that no behaviour's destructor meets a freed ancestor.
+  auto depth = [](const Object& o) {
+    int d = 0;
+    for (const Object* p = o.parent_; p; p = p->parent_) ++d;
+    return d;
+  };
+  std::vector<std::pair<int, std::size_t>> order;
+  order.reserve(doomed.size());
+  for (std::size_t i = 0; i < doomed.size(); ++i) order.emplace_back(-depth(*doomed[i]), i);
+  std::sort(order.begin(), order.end());
+  for (const auto& [negative_depth, i] : order) doomed[i].reset();
 }
 
 }  // namespace engine

@@ -51,8 +51,8 @@ struct WorldDef {
 // Everything that lives in the game at one time: the objects of the loaded scene plus the
 // survivors of earlier loads, the clocks, the random sources and the frame loop.
 //
-// One frame, in order: the systems' input phase (UI pointer events); started hooks of new
-// objects; the physics phase (step, then collision-begin hooks from the collected contacts);
+// One frame, in order: started hooks of new objects; the systems' input phase (UI pointer
+// events), then started hooks of objects its handlers made; the physics phase (step, then collision-begin hooks from the collected contacts);
 // per-frame hooks; resumed sequences; after-everything hooks; deferred destruction, behaviour
 // removal and scene load. Rendering is not part of the world's frame.
 class World {

@@ -72,6 +72,13 @@ TEST_F(UiTest, PressingAndReleasingOnAButtonIsOneDownThenOneClick) {
   EXPECT_EQ(journal_, (std::vector<std::string>{"Play down", "Play click", "Play listener"}));
 }
 
+TEST_F(UiTest, AButtonTakesAPressOnItsVeryFirstFrame) {
+  // As on the first frame after a scene load: the button starts before the press reaches it.
+  button("Play", {270, 600, 200, 80});
+  down({270, 600});
+  EXPECT_EQ(journal_, (std::vector<std::string>{"Play down"}));
+}
+
 TEST_F(UiTest, ReleasingOffTheButtonCancelsTheClick) {
   UiButton& play = button("Play", {270, 600, 200, 80});
   idle();

@@ -127,6 +127,18 @@ TEST(World, DestroyingAParentTakesItsChildrenAndADelayedDestroyWaitsItsTime) {
   EXPECT_EQ(world.find("parent"), nullptr);
 }
 
+TEST(World, AChildMadeOrMovedUnderADoomedParentGoesWithIt) {
+  World world;
+  Object& parent = world.create_object("parent");
+  Object& moved = world.create_object("moved");
+  world.destroy(parent);
+  world.create_object("late child", &parent);
+  moved.set_parent(&parent);
+  world.step();
+  EXPECT_EQ(world.objects().size(), 0u);
+  EXPECT_EQ(world.find("late child"), nullptr);
+}
+
 TEST(World, RemovingABehaviourIsDeferredToTheEndOfTheFrame) {
   World world;
   std::vector<std::string> journal;
