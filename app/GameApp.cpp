@@ -351,6 +351,9 @@ int run_game(const CommandLine& command_line) {
 
   engine::FramePacer pacer(engine::FramePacer::Def{.uncapped = command_line.uncapped || headless});
   PauseOverlay pause(assets);
+  // A quick click in a window lasts a frame, as a script's tap does.
+  if (window)
+    world.input().set_hold_quick_taps(true);
   int exit_code = 0;
   bool pointer_was_held = false;
   bool south_press_pending_release = false;

@@ -115,9 +115,16 @@ void InputRecorder::close_gesture(int frame) {
             number_text(gesture.last_x) + " " + number_text(gesture.last_y) + " " +
             std::to_string(frames);
     pointer_free_frame_ = gesture.frame + frames + 1;
-  } else {
+  } else if (frame - gesture.frame <= 1) {
     line += " tap " + number_text(gesture.x) + " " + number_text(gesture.y);
     pointer_free_frame_ = gesture.frame + 1;
+  } else {
+    // A press held in place: a drag that stays put lets go on the player's frame, where a tap
+    // would let go at once (and a button that acts on release would act too early).
+    const int frames = frame - gesture.frame - 1;
+    line += " drag " + number_text(gesture.x) + " " + number_text(gesture.y) + " " +
+            number_text(gesture.x) + " " + number_text(gesture.y) + " " + std::to_string(frames);
+    pointer_free_frame_ = gesture.frame + frames + 1;
   }
   write_line(line);
   for (const std::string& held : held_back_) {

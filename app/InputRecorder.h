@@ -19,8 +19,8 @@ namespace po {
 // The script only knows one-frame presses and straight drags, so the replay is faithful in
 // what went down where and when, not in how long it was held:
 // - a key press replays as `key`: down on its frame, up on the next, however long it was held;
-// - a pointer that went up where it went down replays as `tap`, up on the frame after it went
-//   down, however long it was held;
+// - a pointer that went up where it went down within a frame replays as `tap`; held longer,
+//   it replays as a `drag` that stays in place and goes up on the player's frame;
 // - a pointer that moved replays as `drag` in a straight line from where it went down to where
 //   it went up, reaching that point on the frame before it went up and going up on the same
 //   frame as the player's (one frame later for a drag of a single frame).

@@ -1,6 +1,7 @@
 #include "engine/Input.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -11,6 +12,8 @@ void Input::begin_frame() {
   // A touch that ended last frame is gone; the others stand still until they move.
   std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
   for (auto& t : touches_) t.phase = TouchPhase::Stationary;
+  if (held_release_)
+    pointer_up(*std::exchange(held_release_, std::nullopt));
 }
 
 void Input::press_key(Key key) {
@@ -49,6 +52,10 @@ void Input::pointer_up(Vec2 position) {
   pointer_ = position;
   if (!pointer_down_)
     return;
+  if (hold_quick_taps_ && pointer_went_down_) {
+    held_release_ = position;
+    return;
+  }
   pointer_down_ = false;
   pointer_went_up_ = true;
   for (auto& t : touches_) {

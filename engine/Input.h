@@ -46,6 +46,9 @@ class Input {
   void pointer_down(Vec2 position);
   void pointer_move(Vec2 position);
   void pointer_up(Vec2 position);
+  // When on, a pointer that comes and goes within one frame (a quick click on a touchpad) is
+  // held until the next frame, as an input script's tap is, so a recorded run replays the same.
+  void set_hold_quick_taps(bool on) { hold_quick_taps_ = on; }
 
  private:
   static std::size_t index(Key key) { return static_cast<std::size_t>(key); }
@@ -57,6 +60,8 @@ class Input {
   bool pointer_went_down_ = false;
   bool pointer_went_up_ = false;
   std::vector<Touch> touches_;
+  bool hold_quick_taps_ = false;
+  std::optional<Vec2> held_release_;  // where a held quick tap lets go next frame
 };
 
 }  // namespace engine

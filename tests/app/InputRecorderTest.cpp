@@ -75,6 +75,12 @@ TEST(InputRecorder, WritesWhatThePlayerDidAsScriptCommands) {
          r.record_pointer_move(11, 100, 200);
          r.record_pointer_up(14, 100, 200);
        },
+       {"10 drag 100 200 100 200 3"}},
+      {"a quick click",
+       [](InputRecorder& r) {
+         r.record_pointer_down(10, 100, 200);
+         r.record_pointer_up(11, 100, 200);
+       },
        {"10 tap 100 200"}},
       {"a click with fractional coordinates",
        [](InputRecorder& r) {
@@ -121,7 +127,7 @@ TEST(InputRecorder, WritesWhatThePlayerDidAsScriptCommands) {
          r.record_pointer_down(4, 8, 8);
          r.record_pointer_up(5, 5, 5);
        },
-       {"3 tap 5 5"}},
+       {"3 drag 5 5 5 5 1"}},
       {"a second click inside the frame the replay lets go",
        [](InputRecorder& r) {
          r.record_pointer_down(10, 1, 1);
@@ -218,7 +224,7 @@ TEST(InputRecorder, ARecordingParsesBackAndReplaysTheSameDownsAtTheSamePlaces) {
       {0, Kind::kKeyDown, "right", 0, 0},
       {1, Kind::kKeyUp, "right", 0, 0},
       {5, Kind::kPointerDown, "", x1, y1},
-      {6, Kind::kPointerUp, "", x1, y1},
+      {7, Kind::kPointerUp, "", x1, y1},
       {7, Kind::kKeyDown, "left", 0, 0},
       {8, Kind::kKeyUp, "left", 0, 0},
       {8, Kind::kPointerDown, "", x2, y2},
