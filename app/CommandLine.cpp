@@ -77,7 +77,8 @@ constexpr std::array kFlags = {
              }},
     FlagSpec{"--seed", "N", "a whole number from 0 to 18446744073709551615",
              "seed of the gameplay random source; the cosmetic one is derived "
-             "from it (default: 1 headless, taken from the clock in a window)",
+             "from it (default: 1 headless or with --input, taken from the clock "
+             "in a window)",
              [](const FlagSpec& flag, std::string_view value,
                 CommandLine& c) -> std::optional<std::string> {
                c.seed = parse_whole_number(value);
@@ -126,8 +127,8 @@ constexpr std::array kFlags = {
              }},
     FlagSpec{"--now", "YYYY-MM-DDTHH:MM:SSZ", "a UTC time like 2026-10-31T20:00:00Z",
              "the UTC wall clock at the first frame; it then moves with game "
-             "time (default: the real clock in a window, 2026-10-31T20:00:00Z "
-             "headless)",
+             "time (default: 2026-10-31T20:00:00Z headless or with --input, "
+             "the real clock in a window)",
              [](const FlagSpec& flag, std::string_view value,
                 CommandLine& c) -> std::optional<std::string> {
                c.now = parse_utc_time(value);

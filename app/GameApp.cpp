@@ -219,24 +219,25 @@ int run_game(const CommandLine& command_line) {
     return kUsageExitCode;
   }
 
-  // One seed and one start time make a run repeatable; a windowed run without them picks
-  // fresh ones (and --record writes them down).
+  // One seed and one start time make a run repeatable. A scripted run takes the same defaults
+  // in a window as headless, so that watching a script shows the run it makes; only a player's
+  // own windowed run picks a fresh seed and the real clock (and --record writes them down).
+  const bool repeatable = headless || script.has_value();
   std::uint64_t seed = kDefaultHeadlessSeed;
   if (command_line.seed) {
     seed = *command_line.seed;
   } else if (script && script->seed) {
     seed = *script->seed;
-  } else if (!headless) {
+  } else if (!repeatable) {
     seed = static_cast<std::uint64_t>(SDL_GetPerformanceCounter());
   }
   std::optional<engine::UtcTime> now = command_line.now;
   if (!now && script && script->now)
     now = script->now;
-  if (!now && headless)
+  if (!now && repeatable)
     now = kDefaultHeadlessNow;
-  if (!now && (script || command_line.record_file)) {
+  if (!now && command_line.record_file)
     now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-  }
 
   if (!make_data_dir(command_line.data_dir))
     return 1;
@@ -419,6 +420,14 @@ int run_game(const CommandLine& command_line) {
     // However the run ended, its replay ends on the same frame.
     recorder->record_quit(static_cast<int>(world.frame()));
     recorder->finish();
+    if (recorder->failed()) {
+      say("the recording " + command_line.record_file->string() + " could not be written whole");
+      exit_code = 1;
+    }
+  }
+  if (event_log.failed()) {
+    say("the event log " + command_line.events_file->string() + " could not be written whole");
+    exit_code = 1;
   }
   return exit_code;
 }

@@ -47,8 +47,7 @@ void RotatorCsr::on_frame() {
 }
 
 void RotatorCsr::on_after_frame() {
-  if (block)
-    return;
+  // Reported even while blocked: the death's own stop is a change worth seeing in the log.
   if (state == reported_state_ && stop == reported_stop_)
     return;
   reported_state_ = state;

@@ -158,13 +158,15 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path path, DebugLo
                                              UtcClock utc_now)
     : path_(std::move(path)), log_(log), utc_now_(std::move(utc_now)) {
   assert(utc_now_);
-  const std::string where = path_.string();
+  // Named without their folder: the log reads the same wherever the data folder is, and the
+  // moved file always sits beside the store.
+  const std::string where = path_.filename().string();
   OpenResult first = open_file();
   if (first.kind == OpenKind::kOpened) {
     return;
   }
   if (first.kind == OpenKind::kUnavailable) {
-    log_.write("Could not open preference file " + where + ": " + first.reason +
+    log_.write("Could not open preference file " + path_.string() + ": " + first.reason +
                "; progress will not be saved this launch");
     return;
   }
@@ -179,12 +181,12 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path path, DebugLo
   OpenResult fresh = open_file();
   if (fresh.kind == OpenKind::kOpened) {
     log_.write("Preference file " + where + " is unusable: " + first.reason + "; moved it to " +
-               moved.string() + " and started a fresh store");
+               moved.filename().string() + " beside it and started a fresh store");
     return;
   }
   log_.write("Preference file " + where + " is unusable: " + first.reason + "; moved it to " +
-             moved.string() + ", but could not start a fresh store: " + fresh.reason +
-             "; progress will not be saved this launch");
+             moved.filename().string() + " beside it, but could not start a fresh store: " +
+             fresh.reason + "; progress will not be saved this launch");
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() = default;
@@ -233,6 +235,11 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::open_file() {
     int error = errno;
     if (error == EISDIR) {
       return {OpenKind::kNotOurs, "it is a directory"};
+    }
+    // A file the game may not open (left behind by another user, say) is kept, moved aside,
+    // and a fresh store takes its place; a folder it may not write runs from memory below.
+    if (error == EACCES || error == EPERM) {
+      return {OpenKind::kNotOurs, std::string("it cannot be opened: ") + std::strerror(error)};
     }
     return {OpenKind::kUnavailable, std::strerror(error)};
   }
@@ -346,7 +353,7 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::open_database(
     return open_failure(rc, db.get());
   }
   if (journal_mode != "wal") {
-    log_.write("Preference file " + path_.string() +
+    log_.write("Preference file " + path_.filename().string() +
                " cannot use a write-ahead log (journal mode " + journal_mode +
                "); writes stay durable but are slower");
   }
@@ -421,7 +428,7 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::load_rows(sqlite3* db,
       loaded.set_string(key, column_string(select.get(), 2));
       continue;
     }
-    log_.write("Preference file " + path_.string() + ": key '" + key +
+    log_.write("Preference file " + path_.filename().string() + ": key '" + key +
                "' holds an unreadable value of type '" + type +
                "'; it reads as absent until written again");
   }

@@ -122,7 +122,8 @@ TEST_F(Rotor, ReportsEachChangeOfDirectionOrStopOnce) {
   frame_with({engine::Key::Left});
   frames(3);
   frame_with({engine::Key::Left});
-  rotor->stop = true;  // as the head does at its death, between frames
+  rotor->block = true;  // as the head does at its death, between frames
+  rotor->stop = true;
   frames(1);
 
   std::istringstream lines(out.str());

@@ -180,9 +180,10 @@ TEST_P(SqlitePreferenceStoreUnusableFile, IsMovedAsideUntouchedAndAFreshStoreTak
 
   // Compared without printing: a database is kilobytes of mostly zeros.
   EXPECT_TRUE(test::read_bytes(moved()) == before);
-  EXPECT_THAT(log_.lines(), ElementsAre(AllOf(HasSubstr(file().string() + " is unusable"),
-                                              HasSubstr("moved it to " + moved().string()),
-                                              HasSubstr("fresh store"))));
+  EXPECT_THAT(log_.lines(),
+              ElementsAre(AllOf(HasSubstr(file().filename().string() + " is unusable"),
+                                HasSubstr("moved it to " + moved().filename().string()),
+                                HasSubstr("fresh store"))));
   expect_working_store_at_file();
 }
 
@@ -224,7 +225,8 @@ TEST_F(SqlitePreferenceStoreTest, AMovedAsideFileNeverReplacesAnEarlierOne) {
   EXPECT_EQ(test::read_bytes(moved()), "first damaged file");
   EXPECT_EQ(test::read_bytes(moved("-1")), "second damaged file");
   EXPECT_EQ(test::read_bytes(moved("-3")), "third damaged file");
-  EXPECT_THAT(log_.lines(), ElementsAre(HasSubstr("moved it to " + moved("-3").string())));
+  EXPECT_THAT(log_.lines(),
+              ElementsAre(HasSubstr("moved it to " + moved("-3").filename().string())));
   expect_working_store_at_file();
 }
 
