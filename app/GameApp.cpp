@@ -297,7 +297,8 @@ int run_game(const CommandLine& command_line) {
   } else {
     engine::WindowBackend::Def def;
     def.fullscreen = command_line.fullscreen.value_or(false);
-    def.asset_root = assets_dir;
+    def.title = "Pumpkin Orbit";
+    def.icon_path = assets_dir + "/icon/pumpkin-orbit.png";
     def.log = log_sink;
     window = engine::WindowBackend::create(def, &error);
     if (!window) {

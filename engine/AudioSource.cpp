@@ -23,6 +23,11 @@ int AudioSource::play() {
   return channel;
 }
 
+AudioSource::~AudioSource() {
+  if (loop_channel_ >= 0)
+    stop();
+}
+
 void AudioSource::stop() {
   Audio* audio = world().services().find<Audio>();
   if (audio != nullptr && loop_channel_ >= 0)

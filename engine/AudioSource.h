@@ -10,6 +10,9 @@ namespace engine {
 // world's Audio service; a world without one (tests, tools) stays silent and nothing breaks.
 class AudioSource : public Behaviour {
  public:
+  // A loop ends with its object; the world's audio must still exist then (the world's objects
+  // go before the systems and services they use).
+  ~AudioSource() override;
   void on_started() override;
 
   // Plays `clip` at `volume`, looping when `loop` is set. Returns the channel, or -1 when

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/Letterbox.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -25,8 +26,8 @@ struct Touch {
 // frames; game code only reads it.
 class Input {
  public:
-  static constexpr float kScreenWidth = 540;
-  static constexpr float kScreenHeight = 960;
+  static constexpr float kScreenWidth = Letterbox::kLogicalWidth;
+  static constexpr float kScreenHeight = Letterbox::kLogicalHeight;
 
   // Reading, for game code.
   bool key_went_down(Key key) const { return went_down_[index(key)]; }

@@ -42,7 +42,7 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const Def& def, std::string
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   };
-  SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
+  SDL_SetHint(SDL_HINT_APP_NAME, def.title.c_str());
   // A windowed game has no business switching the desktop compositor off.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -67,8 +67,8 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const Def& def, std::string
   flags |= def.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   if (def.fullscreen)
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        size.x, size.y, flags);
+  SDL_Window* window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
   if (window == nullptr)
     return fail("cannot create a window: ");
   SDL_SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
@@ -94,7 +94,7 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const Def& def, std::string
   SDL_StopTextInput();
 
   std::unique_ptr<WindowBackend> backend(new WindowBackend(window, renderer, def.log));
-  backend->set_icon(def.asset_root);
+  backend->set_icon(def.icon_path);
   return backend;
 }
 
@@ -158,17 +158,10 @@ void WindowBackend::set_fullscreen(bool fullscreen) {
   }
 }
 
-float WindowBackend::display_dpi() const {
-  float dpi = 0;
-  const int display = SDL_GetWindowDisplayIndex(window_);
-  if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0)
-    return 0;
-  return dpi;
-}
-
-void WindowBackend::set_icon(const std::string& asset_root) {
-  const std::filesystem::path path =
-      std::filesystem::path(asset_root) / "icon" / "pumpkin-orbit.png";
+void WindowBackend::set_icon(const std::string& icon_path) {
+  if (icon_path.empty())
+    return;
+  const std::filesystem::path path = icon_path;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec))
     return;

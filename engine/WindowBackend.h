@@ -29,13 +29,12 @@ class WindowBackend {
 
   // Every field has an initialiser, so designated initialisers may leave any of them out.
   struct Def {
-    bool fullscreen = false;   // desktop fullscreen from the start
-    std::string asset_root{};  // holds "icon/pumpkin-orbit.png"
-    bool hidden = false;       // no window on screen (tests)
-    LogSink log{};             // may be empty
+    std::string title = "Game";  // the window's title and the application name
+    std::string icon_path{};     // a PNG for the window's icon; empty: the default icon
+    bool fullscreen = false;     // desktop fullscreen from the start
+    bool hidden = false;         // no window on screen (tests)
+    LogSink log{};               // may be empty
   };
-
-  static constexpr const char* kTitle = "Pumpkin Orbit";
 
   // Null with `error` set (when given) if SDL finds no display or cannot make a window or any
   // renderer for it.
@@ -68,11 +67,10 @@ class WindowBackend {
 
   Gamepads& gamepads() { return gamepads_; }
   // Dots per inch of the display the window is on; 0 when SDL cannot tell.
-  float display_dpi() const;
 
  private:
   WindowBackend(SDL_Window* window, SDL_Renderer* renderer, LogSink log);
-  void set_icon(const std::string& asset_root);
+  void set_icon(const std::string& icon_path);
 
   LogSink log_;
   // Both live from creation to destruction; the renderer goes first.

@@ -26,7 +26,7 @@ class FileDebugLog final : public DebugLog {
   // Writes `line` and a newline; a line that cannot be written is dropped.
   void write(std::string_view line) override;
 
-  // The event log comes into being after the debug log, so its tap is attached later.
+  // Replaces the tap given at construction (or adds one).
   void set_tap(Tap tap);
   // False when the log file could not be opened.
   bool has_file() const { return fd_ >= 0; }

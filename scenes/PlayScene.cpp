@@ -43,13 +43,12 @@ void build_play_scene(engine::World& world) {
   make_camera(world);
   const Backdrop backdrop = make_backdrop(world);
 
-  engine::Object& rotor_object = make_orbit(world, kPivot);
+  const Orbit orbit = make_orbit(world, kPivot);
   // The head is carried by the rotor, never pushed: a kinematic body that follows its object.
-  engine::Object& head = *world.find("Head");
-  head.add<engine::RigidBody>().type = engine::BodyType::Kinematic;
-  head.add<engine::CircleCollider>(0.34f);
+  orbit.head->add<engine::RigidBody>().type = engine::BodyType::Kinematic;
+  orbit.head->add<engine::CircleCollider>(0.34f);
 
-  auto& rotor = rotor_object.add<RotatorCsr>();
+  auto& rotor = orbit.rotor->add<RotatorCsr>();
   rotor.rotateSpeed = kRotateSpeed;
   rotor.p1 = backdrop.p1;
   rotor.p2 = backdrop.p2;

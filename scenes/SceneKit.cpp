@@ -47,7 +47,7 @@ Backdrop make_backdrop(engine::World& world) {
   return b;
 }
 
-engine::Object& make_orbit(engine::World& world, engine::Vec2 pivot) {
+Orbit make_orbit(engine::World& world, engine::Vec2 pivot) {
   make_sprite(world, "OrbitRing", "sprites/orbit_ring.svg", pivot, {3.125f, 3.125f}, kPlay);
   engine::Object& rotor = world.create_object("Rotor");
   rotor.set_local_position(pivot);
@@ -56,10 +56,10 @@ engine::Object& make_orbit(engine::World& world, engine::Vec2 pivot) {
       make_sprite(world, "Arm", "sprites/rotor_arm.svg", {0, -kOrbitRadius * 0.5f},
                   {kOrbitRadius, 0.16f}, kPlay, 1, &rotor);
   arm.set_local_rotation(-90);
-  make_sprite(world, "Head", "sprites/head_pumpkin.svg", {0, -kOrbitRadius}, {0.8f, 0.8f}, kPlay, 3,
-              &rotor);
+  engine::Object& head = make_sprite(world, "Head", "sprites/head_pumpkin.svg", {0, -kOrbitRadius},
+                                     {0.8f, 0.8f}, kPlay, 3, &rotor);
   make_sprite(world, "Hub", "sprites/rotor_hub.svg", pivot, {0.667f, 0.667f}, kPlay, 2);
-  return rotor;
+  return {&rotor, &head};
 }
 
 engine::Object& make_button(engine::World& world, std::string name, std::string sprite,

@@ -29,10 +29,14 @@ struct Backdrop {
 };
 Backdrop make_backdrop(engine::World& world);
 
-// The orbit: a ring around `pivot`, the hub on it, and the rotor (returned) that carries the arm
-// and the head ("Head") on a circle of about 9 units.
+// The orbit: a ring around `pivot`, the hub on it, and the rotor that carries the arm and the
+// head on a circle of about 9 units.
 inline constexpr float kOrbitRadius = 1.43f;
-engine::Object& make_orbit(engine::World& world, engine::Vec2 pivot);
+struct Orbit {
+  engine::Object* rotor = nullptr;
+  engine::Object* head = nullptr;
+};
+Orbit make_orbit(engine::World& world, engine::Vec2 pivot);
 
 // A UI button: an image on the logical screen (pixels, centre and size) that can be pressed.
 // `label` is drawn on it when not empty.

@@ -58,9 +58,9 @@ void build_start_scene(engine::World& world) {
   title.outline_color = {40, 14, 60, 255};
   title.order = 1;
 
-  engine::Object& orbit = make_orbit(world, {0, -0.2f});
-  orbit.set_local_rotation(45);
-  orbit.add<MenuOrbit>();
+  engine::Object& rotor = *make_orbit(world, {0, -0.2f}).rotor;
+  rotor.set_local_rotation(45);
+  rotor.add<MenuOrbit>();
 
   engine::Object& play =
       make_button(world, "PlayButton", "sprites/button_wide.svg", {270, 740}, {320, 96}, "Play");

@@ -217,6 +217,10 @@ TEST_F(AudioWithDevice, ASourcePlaysThroughTheWorldsAudioAndALoopNeverLayers) {
   EXPECT_EQ(Mix_Playing(-1), 1);
   hum.stop();
   EXPECT_EQ(Mix_Playing(-1), 0);
+  hum.play();
+  world.destroy(hum.object());
+  world.step();  // a loop ends with its object
+  EXPECT_EQ(Mix_Playing(-1), 0);
 
   EXPECT_GE(press.play(), 0);
   EXPECT_EQ(press.plays(), 1);

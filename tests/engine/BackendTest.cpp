@@ -366,6 +366,7 @@ class Window : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::string error;
     engine::WindowBackend::Def def;
+    def.title = "Pumpkin Orbit";
     def.hidden = true;
     backend_ = engine::WindowBackend::create(def, &error);
     ASSERT_NE(backend_, nullptr) << error;
