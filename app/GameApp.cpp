@@ -309,6 +309,8 @@ int run_game(const CommandLine& command_line) {
   SDL_Renderer* sdl_renderer = window ? window->renderer() : offscreen->renderer();
 
   engine::Assets assets(sdl_renderer, assets_dir, log_sink);
+  // Headless pictures are taken at chosen frames only; they must not depend on which.
+  assets.set_exact_sizes(headless);
   engine::Renderer renderer(sdl_renderer, assets);
   engine::Audio audio(
       engine::Audio::Def{.open_device = !headless, .asset_root = assets_dir, .log = log_sink});

@@ -431,7 +431,7 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
   // it makes do with near sizes and bucketed new ones. Once it has been quiet for a while, the
   // size it is drawn at gets rasterised exactly, so a steady sprite ends up sharp and is copied
   // without scaling.
-  const bool changing = frame_ - file.last_raster_frame < kSettleFrames;
+  const bool changing = !exact_sizes_ && frame_ - file.last_raster_frame < kSettleFrames;
   if (cover && changing) {
     cover->last_used = now;
     return cover->texture;

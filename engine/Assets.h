@@ -51,6 +51,9 @@ class Assets {
 
   // Marks the start of a frame's drawing; the renderer calls it.
   void begin_frame() { ++frame_; }
+  // Always rasterise at exactly the size drawn, whatever was drawn before: the same frame then
+  // gives the same pixels however many frames were rendered before it (headless screenshots).
+  void set_exact_sizes(bool on) { exact_sizes_ = on; }
 
   // `path` relative to the root, for drawing at about width×height output pixels.
   Texture sprite(std::string_view path, float width_px, float height_px);
@@ -82,6 +85,7 @@ class Assets {
   std::unique_ptr<Impl> impl_;
   std::uint64_t rasterisations_ = 0;
   std::int64_t frame_ = 0;
+  bool exact_sizes_ = false;
 };
 
 }  // namespace engine

@@ -128,10 +128,14 @@ TEST_F(HeadlessRun, AFirstLaunchFillsTheStoreAndAScriptedRunPlaysAndSteers) {
 }
 
 TEST_F(HeadlessRun, TheSameInputsGiveTheSameEventLogAndPicturesByteForByte) {
+  // The second run takes an extra, earlier picture: what a frame looks like must not depend on
+  // which other frames were pictured.
   const RunResult a =
       run(kPlayAndSteer, "--screenshot 70:" + (dir_ / "a.png").string(), "data-a", "a.jsonl");
-  const RunResult b =
-      run(kPlayAndSteer, "--screenshot 70:" + (dir_ / "b.png").string(), "data-b", "b.jsonl");
+  const RunResult b = run(kPlayAndSteer,
+                          "--screenshot 10:" + (dir_ / "b10.png").string() +
+                              " --screenshot 70:" + (dir_ / "b.png").string(),
+                          "data-b", "b.jsonl");
   ASSERT_EQ(a.exit_code, 0) << a.err;
   EXPECT_EQ(a.raw_events, b.raw_events);
   EXPECT_EQ(read_file(dir_ / "a.png"), read_file(dir_ / "b.png"));
