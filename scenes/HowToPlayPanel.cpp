@@ -1,0 +1,267 @@
+#include "scenes/HowToPlayPanel.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/Animator.h"
+#include "engine/AudioSource.h"
+#include "engine/BoxCollider.h"
+#include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/UiButton.h"
+#include "engine/UiImage.h"
+#include "engine/UiPanel.h"
+#include "engine/UiText.h"
+#include "gameplay/SwipeDetector.h"
+#include "platform/Localisation.h"
+#include "shell/GridViewController.h"
+#include "shell/PageView.h"
+#include "shell/SetAnimSt.h"
+
+namespace po::scenes {
+
+namespace {
+
+// The panel sits above everything else of the start scene's UI (which stays below order 20).
+// Within it: the card, the pages' art and words, the invisible drag surface, then the
+// controls, which must stay pressable on top of the drag surface.
+constexpr int kVeilOrder = 100;
+constexpr int kCardOrder = 101;
+constexpr int kArtOrder = 102;
+constexpr int kWordsOrder = 104;
+constexpr int kDragOrder = 150;
+constexpr int kControlOrder = 160;
+
+constexpr engine::UiRect kCard{270, 470, 492, 720};
+constexpr float kPixelsPerUnit = engine::Input::kScreenHeight / 10.0f;
+
+constexpr engine::Color kTitleColour{255, 210, 90, 255};
+constexpr engine::Color kHeadingColour{255, 164, 58, 255};
+constexpr engine::Color kBodyColour{239, 230, 210, 255};
+constexpr engine::Color kCaptionColour{239, 230, 210, 190};
+constexpr engine::Color kOutlineColour{26, 10, 51, 255};
+
+struct Painter {
+  engine::World& world;
+
+  engine::Object& image(std::string name, std::string sprite, engine::UiRect rect,
+                        engine::Object& parent, int order = kArtOrder) {
+    engine::Object& o = world.create_object(std::move(name), &parent);
+    auto& i = o.add<engine::UiImage>();
+    i.sprite = std::move(sprite);
+    i.rect = rect;
+    i.order = order;
+    return o;
+  }
+
+  engine::UiText& text(std::string name, std::string_view key, engine::UiRect rect,
+                       engine::Object& parent, float size, engine::Color colour,
+                       bool bold = false) {
+    engine::Object& o = world.create_object(std::move(name), &parent);
+    auto& t = o.add<engine::UiText>();
+    t.text = localised(world, key);
+    t.rect = rect;
+    t.font_size = size;
+    t.color = colour;
+    t.bold = bold;
+    t.wrap = true;
+    t.shadow = true;
+    t.shadow_color = {5, 2, 15, 170};
+    t.order = kWordsOrder;
+    return t;
+  }
+
+  // A button of the panel's controls, with the same click sound as the start scene's buttons.
+  engine::UiButton& button(std::string name, std::string sprite, engine::UiRect rect,
+                           engine::Object& parent) {
+    engine::Object& o = image(std::move(name), std::move(sprite), rect, parent, kControlOrder);
+    auto& b = o.add<engine::UiButton>();
+    b.rect = rect;
+    b.order = kControlOrder;
+    auto& click = o.add<engine::AudioSource>();
+    click.clip = "sounds/ui_click.wav";
+    b.on_click.push_back([&click] { click.play(); });
+    return b;
+  }
+
+  engine::Object& page(int index, std::string_view heading, engine::Object& parent) {
+    engine::Object& o = world.create_object("HowToPage" + std::to_string(index), &parent);
+    auto& t = text("HowToHeading" + std::to_string(index), heading, {270, 226, 420, 48}, o, 34,
+                   kHeadingColour, true);
+    t.outline = 2;
+    t.outline_color = kOutlineColour;
+    return o;
+  }
+
+  void body(int index, std::string_view key, engine::Object& page) {
+    text("HowToBody" + std::to_string(index), key, {270, 688, 424, 124}, page, 23, kBodyColour);
+  }
+};
+
+// A caption that starts right of its icon and never breaks.
+void one_line(engine::UiText& text) {
+  text.align = engine::UiText::Align::Left;
+  text.wrap = false;
+}
+
+// Page 0: the head on its orbit, with the three steering buttons under it.
+void paint_steer(Painter& p, engine::Object& page) {
+  // The ring art's circle (radius 137 of 300) is the orbit; the trail art shares its box.
+  constexpr engine::UiRect kRing{270, 372, 240, 240};
+  p.image("HowToRing", "sprites/orbit_ring.svg", kRing, page);
+  p.image("HowToTrail", "sprites/ui/howto_trail.svg", kRing, page);
+  p.image("HowToHub", "sprites/rotor_hub.svg", {270, 372, 48, 48}, page);
+  // On the orbit 40 degrees below the right-hand side, where the trail ends.
+  p.image("HowToHead", "sprites/head_pumpkin.svg", {354, 442, 66, 66}, page, kArtOrder + 1);
+  struct Key {
+    const char* sprite;
+    float x;
+    float size;
+    const char* caption;
+  };
+  const std::array<Key, 3> keys{{{"sprites/button_left.svg", 150, 78, "Left"},
+                                 {"sprites/button_round.svg", 270, 92, "Reverse"},
+                                 {"sprites/button_right.svg", 390, 78, "Right"}}};
+  for (const Key& k : keys) {
+    p.image(std::string("HowToKey") + k.caption, k.sprite, {k.x, 552, k.size, k.size}, page);
+    p.text(std::string("HowToKeyCaption") + k.caption, k.caption, {k.x, 612, 130, 26}, page, 18,
+           kCaptionColour);
+  }
+  p.body(0,
+         "Tap \u2190 or \u2192 to send the head round its orbit that way; the round button "
+         "reverses it. The arrow keys work too.",
+         page);
+}
+
+// Page 1: a slice of the play field with the game's hazards falling in its five lanes, and
+// the head waiting in the one lane that is clear.
+void paint_dodge(Painter& p, engine::Object& page) {
+  p.image("HowToLanes", "sprites/ui/howto_lanes.svg", {270, 400, 400, 300}, page);
+  struct Hazard {
+    const char* name;
+    engine::UiRect rect;
+  };
+  // Lane centres at x = 126, 198, 270, 342 and 414; the speed lines of the field art sit
+  // right above these rectangles.
+  const std::array<Hazard, 4> hazards{{{"tombstone", {126, 372, 60, 72}},
+                                       {"skull", {270, 318, 56, 56}},
+                                       {"cauldron", {342, 398, 74, 62}},
+                                       {"sword", {414, 350, 28, 110}}}};
+  for (const Hazard& h : hazards) {
+    p.image(std::string("HowTo_") + h.name, std::string("sprites/hazards/") + h.name + ".svg",
+            h.rect, page, kArtOrder + 1);
+  }
+  p.image("HowToHead", "sprites/head_pumpkin.svg", {198, 464, 52, 52}, page, kArtOrder + 1);
+  p.image("HowToWaveClock", "sprites/ui/howto_stopwatch.svg", {138, 590, 44, 44}, page);
+  one_line(p.text("HowToWaveText", "New wave every 20 s", {316, 592, 300, 32}, page, 22,
+                  kTitleColour, true));
+  p.body(1, "Hazards fall in five lanes. Keep the head out of their way: one touch ends the run.",
+         page);
+}
+
+// Page 2: the four pickups as they fall in the game, what each does, and the score.
+void paint_collect(Painter& p, engine::Object& page) {
+  struct Pickup {
+    const char* name;
+    const char* sprite;
+    const char* effect;
+    float x;
+    float y;
+  };
+  const std::array<Pickup, 4> pickups{{
+      {"Coin", "coin", "Coins for the shop", 162, 306},
+      {"Bomb", "bomb", "Blasts what falls", 378, 306},
+      {"Star", "star", "Hazards break on you", 162, 460},
+      {"Snowflake", "snowflake", "Ice wall, spawns pause", 378, 460},
+  }};
+  for (const Pickup& k : pickups) {
+    const std::string name = k.name;
+    p.image("HowToIcon" + name, std::string("sprites/pickups/") + k.sprite + ".svg",
+            {k.x, k.y, 76, 76}, page);
+    p.text("HowToName" + name, k.name, {k.x, k.y + 58, 200, 30}, page, 22, kTitleColour, true);
+    p.text("HowToEffect" + name, k.effect, {k.x, k.y + 84, 210, 26}, page, 17, kCaptionColour);
+  }
+  p.image("HowToBestClock", "sprites/ui/howto_stopwatch.svg", {148, 604, 44, 44}, page);
+  one_line(p.text("HowToBestText", "Beat your best time!", {326, 606, 300, 32}, page, 22,
+                  kTitleColour, true));
+  p.body(2, "Your score is every whole second you survive. Spend coins on stronger power-ups.",
+         page);
+}
+
+}  // namespace
+
+engine::Object& make_how_to_play(engine::World& world) {
+  Painter p{world};
+
+  // The root takes every press outside the card with an invisible button over the whole
+  // screen, so the start scene's buttons below cannot be pressed through the panel. The veil
+  // that dims them is a child: a backing on the button's own object would shrink while held.
+  constexpr engine::UiRect kScreen{270, 480, engine::Input::kScreenWidth,
+                                   engine::Input::kScreenHeight};
+  engine::Object& root = world.create_object("HowToPlay");
+  auto& catcher = root.add<engine::UiButton>();
+  catcher.rect = kScreen;
+  catcher.order = kVeilOrder;
+
+  // The page parameter "st" lives here; the arrows, the drags and the swipes each write it
+  // from their own index, and PageView shows whatever was written last.
+  auto& animator = root.add<engine::Animator>();
+  auto& arrows = root.add<SetAnimSt>();
+  auto& view = root.add<PageView>();
+
+  engine::Object& veil_object = world.create_object("HowToVeil", &root);
+  auto& veil = veil_object.add<engine::UiPanel>();
+  veil.rect = kScreen;
+  veil.color = {6, 3, 18, 205};
+  veil.corner_radius = 0;
+  veil.order = kVeilOrder;
+  p.image("HowToCard", "sprites/ui/howto_card.svg", kCard, root, kCardOrder);
+  auto& title =
+      p.text("HowToTitle", "How to play", {270, 160, 360, 56}, root, 40, kTitleColour, true);
+  title.outline = 3;
+  title.outline_color = kOutlineColour;
+
+  view.pages = {&p.page(0, "Steer", root), &p.page(1, "Dodge", root), &p.page(2, "Collect", root)};
+  paint_steer(p, *view.pages[0]);
+  paint_dodge(p, *view.pages[1]);
+  paint_collect(p, *view.pages[2]);
+
+  // Drags: an invisible surface over the card, above the art so that a press anywhere on the
+  // card lands on it, below the controls so that they still work.
+  engine::Object& surface = world.create_object("HowToDragArea", &root);
+  auto& surface_button = surface.add<engine::UiButton>();
+  surface_button.rect = kCard;
+  surface_button.order = kDragOrder;
+  surface.add<GridViewController>().animator = &animator;
+
+  // Swipes: the same card as a world-space touch area, found by a physics point query.
+  engine::Object& area = world.create_object("HowToTouchArea", &root);
+  area.set_local_position({0, (engine::Input::kScreenHeight * 0.5f - kCard.y) / kPixelsPerUnit});
+  auto& box = area.add<engine::BoxCollider>(
+      engine::Vec2{kCard.width / kPixelsPerUnit, kCard.height / kPixelsPerUnit});
+  box.is_trigger = true;
+  auto& swipes = root.add<SwipeDetector>();
+  swipes.touchArea = &area;
+  // Only whole swipes, so that one drag turns one page here as it does for the drag surface.
+  swipes.detectSwipeOnlyAfterRelease = true;
+
+  constexpr float kControlsY = 782;
+  p.button("HowToPrev", "sprites/button_left.svg", {96, kControlsY, 72, 72}, root)
+      .on_click.push_back([&arrows] { arrows.left(); });
+  p.button("HowToNext", "sprites/button_right.svg", {444, kControlsY, 72, 72}, root)
+      .on_click.push_back([&arrows] { arrows.right(); });
+  p.button("HowToClose", "sprites/ui/howto_close.svg", {470, 152, 64, 64}, root)
+      .on_click.push_back([&root] { root.set_active(false); });
+  for (int i = 0; i < 3; ++i) {
+    view.dots.push_back(&p.image("HowToDot" + std::to_string(i), "sprites/ui/howto_dot.svg",
+                                 {238.0f + 32.0f * static_cast<float>(i), kControlsY, 22, 22}, root,
+                                 kControlOrder));
+  }
+
+  root.set_active(false);
+  return root;
+}
+
+}  // namespace po::scenes

@@ -1,0 +1,24 @@
+#include "shell/CloseSceneESC.h"
+
+#include "engine/Input.h"
+#include "engine/World.h"
+#include "platform/Application.h"
+#include "platform/Platform.h"
+
+namespace po {
+
+void CloseSceneESC::on_frame() {
+  if (!world().input().key_went_down(engine::Key::Escape))
+    return;
+  if (_sceneId != kQuitGame) {
+    world().load_scene(_sceneId);
+    return;
+  }
+  if (auto* app = world().services().find<Application>())
+    app->Quit();
+  else
+    debug_log(world()).write(
+        "CloseSceneESC: Escape asks to quit, but there is no Application; ignored");
+}
+
+}  // namespace po

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+
+namespace po {
+
+// A button that goes to one scene.
+class GoSelectScenes : public engine::Behaviour {
+ public:
+  // Bound to the button's click in scene assembly.
+  void Go();
+
+  // Scene data: the scene to load.
+  int sceneId = 0;
+};
+
+}  // namespace po
