@@ -31,6 +31,10 @@ class Behaviour {
   // The pointer went down on this object's UI button, and a click (down and up on it).
   virtual void on_pointer_down() {}
   virtual void on_click() {}
+  // The pointer came up after going down on this object's UI element (the top-most one under
+  // it, button or not), wherever it came up and whether or not it moved; positions in logical
+  // screen pixels, y down.
+  virtual void on_drag_end(Vec2 /*pressed_at*/, Vec2 /*released_at*/) {}
 
   Object& object() const { return *object_; }
   World& world() const;

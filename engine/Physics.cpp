@@ -416,9 +416,15 @@ void Physics::update_body(RigidBody& rb) {
   if (rb.type != rb.applied_type_) {
     const b2Vec2 v = b->GetLinearVelocity();
     const float w = b->GetAngularVelocity();
-    // Box2D drops and remakes the body's contacts; the ones that still touch carry on.
+    // Box2D drops the body's contacts; the ones that still touch carry on. It would only look
+    // for them again after the coming step, leaving the body untouched for a frame and a
+    // resumed contact reported as a new beginning; re-enabling has it look before the step.
     rebuilding_ = true;
     b->SetType(to_b2(rb.type));
+    if (b->IsEnabled()) {
+      b->SetEnabled(false);
+      b->SetEnabled(true);
+    }
     rebuilding_ = false;
     if (rb.type == BodyType::Kinematic) {
       rb.kinematic_velocity_ = from_b2(v);

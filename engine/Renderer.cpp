@@ -227,6 +227,10 @@ void Renderer::draw_sprite(const Camera& camera, const SpriteRenderer& sprite) {
   const Assets::Texture t = assets_.sprite(sprite.sprite, w, h);
   if (!t.texture)
     return;
+  if (!sprite.polygon.empty()) {
+    draw_sprite_piece(camera, sprite, t);
+    return;
+  }
   set_modulation(t.texture, t.placeholder ? Color{} : sprite.tint);
   int flip = SDL_FLIP_NONE;
   if (sprite.flip_x != (scale.x < 0))
@@ -238,6 +242,37 @@ void Renderer::draw_sprite(const Camera& camera, const SpriteRenderer& sprite) {
   if (std::abs(angle) < 1e-3)
     angle = 0;
   copy_centred(renderer_, t, c.x, c.y, w, h, angle, static_cast<SDL_RendererFlip>(flip));
+}
+
+void Renderer::draw_sprite_piece(const Camera& camera, const SpriteRenderer& sprite,
+                                 const Assets::Texture& t) {
+  const std::size_t n = sprite.polygon.size();
+  if (n < 3)
+    return;
+  const Object& o = sprite.object();
+  // The tint rides on the vertices; the texture itself stays unmodulated, as lines keep theirs.
+  set_modulation(t.texture, Color{});
+  SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+  const SDL_Color colour = sdl_color(t.placeholder ? Color{} : sprite.tint);
+  const float inv_w = sprite.size.x != 0 ? 1 / sprite.size.x : 0;
+  const float inv_h = sprite.size.y != 0 ? 1 / sprite.size.y : 0;
+  vertices_.clear();
+  indices_.clear();
+  for (const Vec2 p : sprite.polygon) {
+    // Where the point lies on the artwork: 0..1 across and down, as the whole sprite is placed.
+    float u = std::clamp((p.x - sprite.pivot_offset.x) * inv_w + 0.5f, 0.0f, 1.0f);
+    const float v = std::clamp(0.5f - (p.y - sprite.pivot_offset.y) * inv_h, 0.0f, 1.0f);
+    if (sprite.flip_x)
+      u = 1 - u;
+    const Vec2 w = o.local_to_world(p);
+    vertices_.push_back({to_output(camera, w.x, w.y), colour, {u, v}});
+  }
+  // A fan from the first point covers a convex outline exactly.
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    indices_.insert(indices_.end(), {0, static_cast<int>(i), static_cast<int>(i + 1)});
+  }
+  SDL_RenderGeometry(renderer_, t.texture, vertices_.data(), static_cast<int>(vertices_.size()),
+                     indices_.data(), static_cast<int>(indices_.size()));
 }
 
 void Renderer::draw_line(const Camera& camera, const LineRenderer& line) {

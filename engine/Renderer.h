@@ -6,11 +6,11 @@
 
 #include <SDL.h>
 
+#include "engine/Assets.h"
 #include "engine/Letterbox.h"
 
 namespace engine {
 
-class Assets;
 class Behaviour;
 class Camera;
 class LineRenderer;
@@ -50,6 +50,8 @@ class Renderer {
 
   void collect(World& world);
   void draw_sprite(const Camera& camera, const SpriteRenderer& sprite);
+  void draw_sprite_piece(const Camera& camera, const SpriteRenderer& sprite,
+                         const Assets::Texture& texture);
   void draw_line(const Camera& camera, const LineRenderer& line);
   void draw_particles(const Camera& camera, const ParticleSystem& particles);
   void draw_image(const UiImage& image);

@@ -1,5 +1,7 @@
 #include "engine/UiSystem.h"
 
+#include <utility>
+
 #include "engine/Object.h"
 #include "engine/UiButton.h"
 
@@ -33,6 +35,45 @@ void UiSystem::input_phase(World& world) {
 }
 
 void UiSystem::press(World& world, Vec2 at) {
+  // The drag target is picked before any pointer-down hook can change what lies under the press.
+  dragged_object_ = {};
+  const UiElement* top = nullptr;
+  for (const auto& o : world.objects()) {
+    if (!live(*o))
+      continue;
+    for (const auto& b : o->behaviours()) {
+      const auto* element = dynamic_cast<const UiElement*>(b.get());
+      if (!element || element->removed() || !element->rect.contains(at))
+        continue;
+      if (!top || element->order >= top->order)
+        top = element;
+    }
+  }
+  if (top) {
+    dragged_object_ = ObjectHandle(top->object());
+    drag_from_ = at;
+  }
+  press_button(world, at);
+}
+
+void UiSystem::release(Vec2 at) {
+  release_button(at);
+  end_drag(at);
+}
+
+void UiSystem::end_drag(Vec2 at) {
+  Object* object = std::exchange(dragged_object_, {}).get();
+  if (!object)
+    return;
+  const std::size_t count = object->behaviours().size();
+  for (std::size_t i = 0; i < count && live(*object); ++i) {
+    Behaviour& b = *object->behaviours()[i];
+    if (b.started() && !b.removed())
+      b.on_drag_end(drag_from_, at);
+  }
+}
+
+void UiSystem::press_button(World& world, Vec2 at) {
   if (UiButton* old = pressed_button())
     old->held_ = false;
   pressed_ = nullptr;
@@ -68,7 +109,7 @@ void UiSystem::press(World& world, Vec2 at) {
   }
 }
 
-void UiSystem::release(Vec2 at) {
+void UiSystem::release_button(Vec2 at) {
   UiButton* button = pressed_button();
   pressed_ = nullptr;
   pressed_object_ = {};

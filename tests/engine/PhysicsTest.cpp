@@ -462,6 +462,91 @@ TEST_F(PhysicsTest, AKinematicBodyMovesByItsOwnVelocityAndWritesItBack) {
   EXPECT_NEAR(platform.world_position().y, 1, 1e-4);
 }
 
+// Bodies on the move are pinned where they are, by the setter or by the field: a box tumbling
+// through the air, and a heavy platform sliding along with a ball riding on it. The platform
+// stays solid: the rider's contact carries on (no new beginning) and it keeps resting on top.
+TEST_F(PhysicsTest, ABodyMadeStaticOnTheMoveStopsWhereItIsAndStaysInItsContacts) {
+  for (const bool by_setter : {true, false}) {
+    SCOPED_TRACE(by_setter ? "set_type" : "the type field");
+    Physics local;
+    World w;
+    w.add_system(local);
+    w.services().provide(local);
+    Journal seen;
+    Object& flyer = w.create_object("flyer");
+    flyer.set_local_position({-5, 3});
+    RigidBody& tumbling = flyer.add<RigidBody>();
+    flyer.add<BoxCollider>(Vec2{0.5f, 0.5f});
+    Object& platform = w.create_object("platform");
+    RigidBody& sliding = platform.add<RigidBody>();
+    sliding.gravity_scale = 0;
+    sliding.mass = 1000;  // the rider's weight hardly moves it
+    platform.add<BoxCollider>(Vec2{6, 0.5f}).friction = 1;
+    Object& rider = w.create_object("rider");
+    rider.set_local_position({0, 0.55f});
+    rider.add<RigidBody>().fixed_rotation = true;  // it slides to a stop instead of rolling on
+    rider.add<CircleCollider>(0.25f).friction = 1;
+    rider.add<Hits>(seen, "rider");
+    for (int i = 0; i < 30; ++i) w.step();  // the rider settles
+    ASSERT_EQ(seen, Journal{"rider>platform"});
+    tumbling.set_velocity({3, 4});
+    tumbling.set_angular_velocity(200);
+    sliding.set_velocity({3, 0});
+    for (int i = 0; i < 30; ++i) w.step();
+
+    const Vec2 flyer_at = flyer.world_position();
+    const float flyer_turn = flyer.world_rotation();
+    const Vec2 platform_at = platform.world_position();
+    if (by_setter) {
+      tumbling.set_type(BodyType::Static);
+      sliding.set_type(BodyType::Static);
+      EXPECT_EQ(tumbling.velocity(), (Vec2{0, 0})) << "at once";
+    } else {
+      tumbling.type = BodyType::Static;
+      sliding.type = BodyType::Static;
+    }
+    for (int i = 0; i < 60; ++i) w.step();
+
+    for (const RigidBody* body : {&tumbling, &sliding}) {
+      EXPECT_EQ(body->velocity(), (Vec2{0, 0}));
+      EXPECT_EQ(body->angular_velocity(), 0);
+    }
+    EXPECT_EQ(flyer.world_position(), flyer_at);
+    EXPECT_EQ(flyer.world_rotation(), flyer_turn);
+    EXPECT_EQ(platform.world_position(), platform_at);
+    EXPECT_EQ(seen, Journal{"rider>platform"}) << "the contact carried on";
+    EXPECT_NEAR(rider.world_position().y, platform_at.y + 0.5f, 0.02f) << "still on top";
+    EXPECT_NEAR(rider.get<RigidBody>()->velocity().length(), 0, 0.05f) << "at rest on it";
+
+    tumbling.set_type(BodyType::Dynamic);  // and it falls from where it stood
+    for (int i = 0; i < 30; ++i) w.step();
+    EXPECT_NEAR(flyer.world_position().x, flyer_at.x, 1e-3f);
+    EXPECT_LT(flyer.world_position().y, flyer_at.y - 1);
+  }
+}
+
+TEST_F(PhysicsTest, ClearingAllConstraintsAtRunTimeFreesEveryAxis) {
+  Object& box = world.create_object("box");
+  box.set_local_position({0, 5});
+  RigidBody& body = box.add<RigidBody>();
+  box.add<BoxCollider>(Vec2{1, 1});
+  body.freeze_x = body.freeze_y = body.fixed_rotation = true;
+  world.step();
+  body.add_impulse({1, 1}, Vec2{0.5f, 5.5f});  // off centre: it would slide, rise and spin
+  run(30);
+  EXPECT_EQ(box.world_position(), (Vec2{0, 5}));
+  EXPECT_EQ(box.world_rotation(), 0);
+
+  body.freeze_x = body.freeze_y = body.fixed_rotation = false;
+  world.step();
+  body.add_impulse({1, 1}, Vec2{0.5f, 5.5f});
+  run(30);
+  EXPECT_GT(box.world_position().x, 0.2f);
+  EXPECT_LT(box.world_position().y, 5 - 0.5f) << "gravity acts again";
+  EXPECT_NE(box.world_rotation(), 0);
+  EXPECT_NE(body.angular_velocity(), 0);
+}
+
 TEST(PhysicsAbsent, BodiesAndCollidersWithoutPhysicsDoNothing) {
   World world;
   Object& o = world.create_object("o");

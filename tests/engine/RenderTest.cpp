@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Assets.h"
@@ -14,6 +16,7 @@
 #include "engine/LineRenderer.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Renderer.h"
+#include "engine/SpriteFragments.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/UiText.h"
 #include "engine/World.h"
@@ -27,6 +30,7 @@ constexpr Color kGreen{0, 255, 0, 255};
 constexpr Color kMagenta{255, 0, 255, 255};
 constexpr Color kBackground{10, 20, 30, 255};
 constexpr Color kBlack{0, 0, 0, 255};
+constexpr Color kYellow{255, 255, 0, 255};
 
 // A software renderer drawing into a plain surface, with sprites written into a temporary asset
 // folder: the pixels read back are exactly what a window would show.
@@ -59,6 +63,17 @@ class RenderTest : public ::testing::Test {
     if (surface_)
       SDL_FreeSurface(surface_);
     std::filesystem::remove_all(root_);
+  }
+
+  // Four colours, one a quarter: red top left, blue top right, green bottom left, yellow bottom
+  // right; where a piece of it lands shows which part of the picture it carries.
+  void write_quarters(const std::string& name) {
+    std::ofstream(root_ / "sprites" / (name + ".svg"))
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+        << "<rect width='5' height='5' fill='#ff0000'/>"
+        << "<rect x='5' width='5' height='5' fill='#0000ff'/>"
+        << "<rect y='5' width='5' height='5' fill='#00ff00'/>"
+        << "<rect x='5' y='5' width='5' height='5' fill='#ffff00'/></svg>";
   }
 
   void write_square(const std::string& name, const std::string& fill) {
@@ -273,6 +288,86 @@ TEST_F(RenderTest, ParticlesDrawFromTheCosmeticSourceOnly) {
   EXPECT_GT(particles.particles().size(), 50u);
   EXPECT_EQ(world_.random().next_u64(), reference.random().next_u64());
   render();
+}
+
+TEST_F(RenderTest, ASpriteCutToAPolygonDrawsOnlyThatPartOfItsPicture) {
+  write_quarters("quarters");
+  // The sprite spans 2 × 2 units around the centre; the polygon is its top right quarter.
+  SpriteRenderer& s = sprite("quarters", {0, 0}, {2, 2});
+  s.polygon = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  render();
+  EXPECT_EQ(pixel(270 + 48, 480 - 48), kBlue);
+  for (const auto& [x, y] :
+       {std::pair{270 - 48, 480 - 48}, {270 - 48, 480 + 48}, {270 + 48, 480 + 48}}) {
+    EXPECT_EQ(pixel(x, y), kBackground) << x << "," << y;
+  }
+  s.flip_x = true;  // mirrored as the whole sprite would be: the red quarter shows there now
+  render();
+  EXPECT_EQ(pixel(270 + 48, 480 - 48), kRed);
+  s.flip_x = false;
+  s.tint = kGreen;  // tinted as the whole sprite would be: only blue's green share, none
+  s.polygon = {{-1, -1}, {1, -1}, {1, 1}};  // the lower right half, as a triangle
+  render();
+  EXPECT_EQ(pixel(270 + 48, 480 + 48), kGreen) << "yellow tinted green";
+  EXPECT_EQ(pixel(270 - 48, 480 - 48), kBackground);
+  EXPECT_TRUE(log_.empty());
+}
+
+// Broken but not yet flying (there is no physics here), the pieces draw the very picture the
+// sprite did, however the sprite was turned, grown or mirrored.
+TEST_F(RenderTest, LoosePiecesAtRestDrawThePictureTheyCameFrom) {
+  write_quarters("quarters");
+  struct Case {
+    const char* what;
+    float rotation;
+    float scale;
+    bool flip;
+  };
+  const Case cases[] = {
+      {"plain", 0, 1, false},
+      {"turned and grown", 30, 1.5f, false},
+      {"mirrored and turned", -70, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpriteRenderer& s = sprite("quarters", {0.5f, -0.5f}, {2, 2});
+    s.object().set_local_rotation(c.rotation);
+    s.object().set_local_scale({c.scale, c.scale});
+    s.flip_x = c.flip;
+    auto& fragments = s.object().add<SpriteFragments>();
+    fragments.extra_points = 6;
+    fragments.prepare();
+    render();
+    // Inside the sprite's circle, away from its edge: what the pieces must reproduce.
+    const float reach = 0.85f * 96 * c.scale;
+    const int cx = 270 + 48;
+    const int cy = 480 + 48;
+    std::vector<std::pair<int, int>> inside;
+    std::vector<Color> whole;
+    for (int y = -100; y <= 100; y += 3) {
+      for (int x = -100; x <= 100; x += 3) {
+        if (std::hypot(x, y) > reach)
+          continue;
+        inside.emplace_back(cx + x, cy + y);
+        whole.push_back(pixel(cx + x, cy + y));
+      }
+    }
+    const auto handles = fragments.fragments();
+    fragments.explode();
+    world_.step();
+    render();
+    int same = 0;
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+      same += pixel(inside[i].first, inside[i].second) == whole[i];
+    }
+    // The seams between pieces and the quarters' own edges may differ by a pixel's blend.
+    EXPECT_GT(same, static_cast<int>(inside.size() * 95 / 100)) << same << " of " << inside.size();
+    for (const auto& h : handles) {
+      if (h)
+        world_.destroy(*h.get());
+    }
+    world_.step();
+  }
 }
 
 TEST_F(RenderTest, AScreenshotIsAPngOfTheWholeOutput) {
