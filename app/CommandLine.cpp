@@ -159,6 +159,26 @@ constexpr std::array kFlags = {
                c.uncapped = true;
                return std::nullopt;
              }},
+    FlagSpec{"--signed-out", "", "",
+             "start without signing in to the game service: no scores or unlocks are posted and "
+             "its screens stay shut",
+             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+               c.signed_out = true;
+               return std::nullopt;
+             }},
+    FlagSpec{"--show-fps", "", "", "show the frame rate in a corner of the play scene",
+             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+               c.show_fps = true;
+               return std::nullopt;
+             }},
+    FlagSpec{"--test-aids", "", "",
+             "add the test aids: R reloads the current scene, and the start scene overwrites the "
+             "store with test values (750 coins, level-1 power-ups, no best time, only the first "
+             "head)",
+             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+               c.test_aids = true;
+               return std::nullopt;
+             }},
     FlagSpec{"--help", "", "", "show this help and exit",
              [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
                c.help = true;
@@ -184,6 +204,19 @@ constexpr std::array kEvents = {
     EventDoc{"log", "text", "a line the game wrote to its debug log, word for word"},
     EventDoc{"pref_set", "key, value", "a value was written to the preference store"},
     EventDoc{"steer", "state, stop", "the rotor's direction or its stop flag changed"},
+    EventDoc{"spawn", "template, lane, wave, seconds",
+             "the spawner dropped the template named in lane 0-4 during wave index 4-12"},
+    EventDoc{"second", "seconds", "the survival timer counted another whole second"},
+    EventDoc{"best", "seconds", "the best time was stored"},
+    EventDoc{"leaderboard", "score", "a score was posted to the leaderboard"},
+    EventDoc{"achievement_unlock", "name, id, progress",
+             "progress (100 unlocks) was reported for an achievement"},
+    EventDoc{"achievement_increment", "name, id, steps",
+             "steps were added to an incremental achievement"},
+    EventDoc{"death", "seconds, hazard_template", "a hazard killed the head"},
+    EventDoc{"head_opened", "index", "surviving long enough opened a head"},
+    EventDoc{"continue_offer", "", "the continue panel was offered"},
+    EventDoc{"result_saved", "last, best", "the run's result was stored"},
     EventDoc{"quit", "", "the game is quitting"},
 };
 

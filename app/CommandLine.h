@@ -42,6 +42,13 @@ struct CommandLine {
   std::optional<bool> fullscreen;
   // A windowed run goes as fast as it can instead of 60 frames a second.
   bool uncapped = false;
+  // Start without signing in to the game service, to see the game as a signed-out player does.
+  bool signed_out = false;
+  // Show the frame rate in a corner of the play scene.
+  bool show_fps = false;
+  // Put the test aids in the scenes: R reloads the scene, and the start scene writes test values
+  // into the store.
+  bool test_aids = false;
   bool help = false;
   bool version = false;
 

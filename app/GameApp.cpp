@@ -28,12 +28,16 @@
 #include "engine/UiSystem.h"
 #include "engine/WindowBackend.h"
 #include "engine/World.h"
+#include "platform/Application.h"
 #include "platform/FileDebugLog.h"
 #include "platform/FixedDisplayMetrics.h"
+#include "platform/GamepadVibration.h"
+#include "platform/LocalGameServices.h"
 #include "platform/ObservedPreferenceStore.h"
 #include "platform/SdlDisplayMetrics.h"
 #include "platform/SqlitePreferenceStore.h"
 #include "scenes/Scenes.h"
+#include "services/GameServiceSettings.h"
 
 namespace po {
 
@@ -43,6 +47,14 @@ namespace fs = std::filesystem;
 
 constexpr const char* kStoreFile = "prefs.sqlite3";
 constexpr const char* kLogFile = "pumpkin-orbit.log";
+constexpr const char* kServicesFile = "services.sqlite3";
+
+// The game asks to quit (the back key on the start scene); the loop ends after that frame.
+class QuitFlag : public Application {
+ public:
+  void Quit() override { requested = true; }
+  bool requested = false;
+};
 
 void say(const std::string& line) {
   std::fprintf(stderr, "pumpkin-orbit: %s\n", line.c_str());
@@ -270,6 +282,14 @@ int run_game(const CommandLine& command_line) {
     world.emit("pref_set", {{"key", key}, {"value", v}});
   });
   auto log_sink = [&debug_log](std::string_view line) { debug_log.write(line); };
+  // Headless runs name the player the same on every machine, so their pictures match.
+  LocalGameServices game_services(
+      LocalGameServicesDef{.path = command_line.data_dir / kServicesFile,
+                           .catalogue = game_services_catalogue(),
+                           .signed_out = command_line.signed_out,
+                           .player_name = headless ? "Player" : ""},
+      debug_log,
+      [&world] { return std::chrono::system_clock::time_point(world.wall_clock().now_utc()); });
 
   if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     say(std::string("cannot start SDL: ") + SDL_GetError());
@@ -332,6 +352,18 @@ int run_game(const CommandLine& command_line) {
   world.services().provide(physics);
   world.services().provide<DisplayMetrics>(headless ? static_cast<DisplayMetrics&>(no_display)
                                                     : display);
+  world.services().provide<GameServices>(game_services);
+  // Only a window has gamepads to rumble; headless, a death buzzes nothing.
+  std::optional<GamepadVibration> vibration;
+  if (window) {
+    vibration.emplace(window->gamepads(), debug_log);
+    world.services().provide<Vibration>(*vibration);
+  }
+  QuitFlag quit;
+  world.services().provide<Application>(quit);
+  scenes::SceneOptions scene_options{.show_fps = command_line.show_fps,
+                                     .test_aids = command_line.test_aids};
+  world.services().provide(scene_options);
 
   std::optional<ScriptDriver> driver;
   if (script)
@@ -416,6 +448,8 @@ int run_game(const CommandLine& command_line) {
     }
     if (window)
       window->present();
+    if (quit.requested)
+      break;
     pacer.wait();
   }
   world.emit("quit");

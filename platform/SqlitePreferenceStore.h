@@ -1,16 +1,15 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/DebugLog.h"
 #include "platform/MemoryPreferenceStore.h"
 #include "platform/PreferenceStore.h"
+#include "platform/SqliteFile.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -31,7 +30,7 @@ namespace po {
 // Each of these is reported in one line to the debug log.
 class SqlitePreferenceStore final : public PreferenceStore {
  public:
-  using UtcClock = std::function<std::chrono::system_clock::time_point()>;
+  using UtcClock = po::UtcClock;
 
   // Stamped into the file header so that our files are told apart from any other database.
   static constexpr std::int32_t kApplicationId = 0x504F7066;  // "POpf"
@@ -52,51 +51,22 @@ class SqlitePreferenceStore final : public PreferenceStore {
   void set_string(std::string_view key, std::string_view value) override;
 
   // False when this launch runs from memory only.
-  bool is_persistent() const { return db_ != nullptr; }
+  bool is_persistent() const { return file_.is_persistent(); }
 
  private:
-  struct DbCloser {
-    void operator()(sqlite3* db) const;
-  };
-  struct StmtFinalizer {
-    void operator()(sqlite3_stmt* stmt) const;
-  };
-  using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
-  using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
-
-  // How one attempt to open the file ended: kNotOurs means the file is damaged or another
-  // program's, and is to be moved aside; kUnavailable means it must be left alone.
-  enum class OpenKind { kOpened, kNotOurs, kUnavailable };
-  // `reason` is empty when the file opened.
-  struct OpenResult {
-    OpenKind kind;
-    std::string reason;
-  };
-
-  // Damaged for the codes that say the bytes are not a database we can read.
-  static OpenResult open_failure(int rc, sqlite3* db);
-
-  OpenResult open_file();
-  // Judges the first bytes of the open file `fd` of `size` bytes before SQLite touches it.
-  OpenResult check_header(int fd, std::int64_t size) const;
-  OpenResult open_database(DbHandle& db, StmtHandle& upsert, MemoryPreferenceStore& loaded);
-  static OpenResult prepare_upsert(sqlite3* db, StmtHandle& upsert);
-  // Loads every row; a row that cannot be read is logged and skipped, never fatal.
-  OpenResult load_rows(sqlite3* db, MemoryPreferenceStore& loaded);
-  void restrict_file_modes();
-  // The new path, or empty with `error` set.
-  std::filesystem::path move_aside(std::string& error);
+  // Prepares the write and reads every row into `loading_`; a row that cannot be read is logged
+  // and skipped, never fatal.
+  SqliteFile::OpenResult load(sqlite3* db);
   // Writes one row; `bind_value` binds parameter 3. Logs when the row was not stored.
   void save(std::string_view key, const char* type,
             const std::function<int(sqlite3_stmt*)>& bind_value);
 
-  // Set at construction.
-  std::filesystem::path path_;
-  DebugLog& log_;
-  UtcClock utc_now_;
-  // Null when this launch runs from memory only; then the statement is null too.
-  DbHandle db_;
-  StmtHandle upsert_;
+  // Declared before the statement, which must go first.
+  SqliteFile file_;
+  // Null when this launch runs from memory only.
+  SqliteFile::Statement upsert_;
+  // The file's rows while it is being opened.
+  MemoryPreferenceStore loading_;
   // The file's rows plus every write of this launch, durable or not.
   MemoryPreferenceStore cache_;
 };

@@ -1,15 +1,26 @@
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/AudioSource.h"
 #include "engine/UiButton.h"
 #include "engine/UiImage.h"
 #include "engine/UiText.h"
+#include "gameplay/GetHead.h"
+#include "scenes/HeadCatalogue.h"
+#include "scenes/HowToPlayPanel.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "services/AdsVieu.h"
-#include "services/GetAdds.h"
 #include "services/GoogleAdsInitialize.h"
+#include "services/PlayGames.h"
+#include "services/ShowAchivments.h"
+#include "services/ShowLeaderBoard.h"
+#include "shell/CloseSceneESC.h"
+#include "shell/GoPlayScn.h"
 #include "shell/MenuOrbit.h"
+#include "shell/Reset.h"
+#include "shell/TestStart.h"
 #include "state/TagsEnum.h"
 
 namespace po::scenes {
@@ -17,10 +28,19 @@ namespace po::scenes {
 namespace {
 
 constexpr engine::Color kTitleColour{255, 210, 90, 255};
-constexpr engine::Color kHintColour{239, 230, 210, 255};
 
 std::string tag(TagsEnum t) {
   return std::string(name_of(t));
+}
+
+// A menu button clicks audibly, then does its job.
+void clicks(engine::Object& button, std::function<void()> job) {
+  auto& click = button.add<engine::AudioSource>();
+  click.clip = "sounds/ui_click.wav";
+  button.get<engine::UiButton>()->on_click.push_back([&click, job = std::move(job)] {
+    click.play();
+    job();
+  });
 }
 
 // The six objects that live from launch to exit. Each one checks on creation whether an older
@@ -29,7 +49,13 @@ void make_survivors(engine::World& world) {
   engine::Object& ads = world.create_object("GoogleAds");
   ads.set_tag(tag(TagsEnum::Adds));
   ads.add<GoogleAdsInitialize>();
-  make_survivor(world, "PlayService", tag(TagsEnum::PlayService));
+  // Every scene finds the heads' pictures and death bursts here, on the object that never goes.
+  auto& heads = ads.add<GetHead>();
+  heads._heads = head_sprites();
+  heads._color = death_effect_templates();
+  engine::Object& play_service = world.create_object("PlayService");
+  play_service.set_tag(tag(TagsEnum::PlayService));
+  play_service.add<PlayGames>();
   make_survivor(world, "Notifications", tag(TagsEnum::Notifications));
   make_survivor(world, "ButtonSound", tag(TagsEnum::ButtonSound));
   make_survivor(world, "MenuMusic", tag(TagsEnum::MenuMusic));
@@ -63,16 +89,32 @@ void build_start_scene(engine::World& world) {
   rotor.add<MenuOrbit>();
 
   engine::Object& play =
-      make_button(world, "PlayButton", "sprites/button_wide.svg", {270, 740}, {320, 96}, "Play");
-  auto& click = play.add<engine::AudioSource>();
-  click.clip = "sounds/ui_click.wav";
-  play.get<engine::UiButton>()->on_click.push_back([&world, &click] {
-    click.play();
-    if (auto* ads = GetAdds::Get(world))
-      ads->GameOver();
-  });
+      make_button(world, "PlayButton", "sprites/button_wide.svg", {270, 700}, {320, 96}, "Play");
+  auto& go = play.add<GoPlayScn>();
+  go.sceneId = kPlayScene;
+  clicks(play, [&go] { go.Go(); });
 
-  make_text(world, "Hint", "Turn left or right to dodge what falls", {270, 822}, 24, kHintColour);
+  engine::Object& how_to = make_how_to_play(world);
+  engine::Object& how_button = make_button(world, "HowToButton", "sprites/button_wide.svg",
+                                           {270, 800}, {260, 72}, "How to play");
+  clicks(how_button, [&how_to] { how_to.set_active(true); });
+
+  engine::Object& board = make_button(world, "LeaderboardButton", "sprites/button_wide.svg",
+                                      {146, 890}, {232, 68}, "Best Times");
+  auto& show_board = board.add<ShowLeaderBoard>();
+  clicks(board, [&show_board] { show_board.OnLeaderBoard(); });
+  engine::Object& trophies = make_button(world, "AchievementsButton", "sprites/button_wide.svg",
+                                         {394, 890}, {232, 68}, "Achievements");
+  auto& show_trophies = trophies.add<ShowAchivments>();
+  clicks(trophies, [&show_trophies] { show_trophies.OnLeaderBoard(); });
+
+  // The back key leaves the game from here (the phone's back key does the same).
+  world.create_object("BackKey").add<CloseSceneESC>(CloseSceneESC::kQuitGame);
+  const auto* options = world.services().find<SceneOptions>();
+  if (options && options->test_aids) {
+    world.create_object("TestStart").add<TestStart>();
+    world.create_object("Reset").add<Reset>();
+  }
 
   engine::Object& counter = world.create_object("AdsView");
   counter.add<AdsVieu>();

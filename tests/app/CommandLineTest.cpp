@@ -77,6 +77,12 @@ TEST(CommandLine, AcceptsEveryFlagInBothFormsAndFillsOnlyWhatWasGiven) {
       {{"--fullscreen", "--windowed"}, [](CommandLine& c) { c.fullscreen = false; }},
       // A repeated single-value flag keeps its last value.
       {{"--seed", "1", "--seed", "2"}, [](CommandLine& c) { c.seed = 2; }},
+      {{"--signed-out", "--show-fps", "--test-aids"},
+       [](CommandLine& c) {
+         c.signed_out = true;
+         c.show_fps = true;
+         c.test_aids = true;
+       }},
       {{"--help"}, [](CommandLine& c) { c.help = true; }},
       {{"--version"}, [](CommandLine& c) { c.version = true; }},
   };
@@ -249,6 +255,9 @@ TEST(CommandLine, HelpListsEveryFlagCommandAndEventWithinEightyColumns) {
                                 "--fullscreen",
                                 "--windowed",
                                 "--uncapped",
+                                "--signed-out",
+                                "--show-fps",
+                                "--test-aids",
                                 "--help",
                                 "--version",
                                 "FRAME key NAME",
@@ -263,6 +272,10 @@ TEST(CommandLine, HelpListsEveryFlagCommandAndEventWithinEightyColumns) {
                                 "log           {text}",
                                 "pref_set      {key, value}",
                                 "steer         {state, stop}",
+                                "spawn         {template, lane, wave, seconds}",
+                                "death         {seconds, hazard_template}",
+                                "result_saved  {last, best}",
+                                "continue_offer ",
                                 "  quit ",
                                 "2026-10-31T20:00:00Z",
                                 "~/.local/share/pumpkin-orbit"}) {

@@ -1,0 +1,268 @@
+#include "platform/LocalGameServices.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/World.h"
+#include "platform/MemoryDebugLog.h"
+#include "platform/ScratchDirectory.h"
+#include "platform/ServiceScreens.h"
+
+namespace po {
+
+void PrintTo(const LocalGameServices::Score& s, std::ostream* os) {
+  *os << s.player << " " << s.day << " " << s.score << " " << s.posted;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using Score = LocalGameServices::Score;
+
+constexpr char kBoard[] = "BoardBoardBoard001";
+constexpr char kTomb[] = "TombTombTombTomb01";
+constexpr char kBomb[] = "BombBombBombBomb01";
+constexpr int kBombSteps = 3;
+
+class LocalGameServicesTest : public ::testing::Test {
+ protected:
+  fs::path file() const { return dir_.path() / "services.sqlite3"; }
+
+  // A signed-in service on `path`, as the app starts it.
+  std::unique_ptr<LocalGameServices> open(const fs::path& path, bool signed_out = false) {
+    LocalGameServicesDef def;
+    def.path = path;
+    def.catalogue.leaderboard_id = kBoard;
+    def.catalogue.achievements = {{kTomb, "Tombstone Dodger", "Survive 20 seconds", 0},
+                                  {kBomb, "Powder Keg", "Take 3 bombs", kBombSteps}};
+    def.signed_out = signed_out;
+    def.player_name = "jack";
+    auto services = std::make_unique<LocalGameServices>(def, log_, [this] { return now_; });
+    services->initialise({});
+    services->activate();
+    services->authenticate({});
+    return services;
+  }
+  std::unique_ptr<LocalGameServices> open() { return open(file()); }
+
+  // The moment is 22 December 2026, 22:30:00 UTC plus `minutes`.
+  void at_minute(int minutes) { now_ = test::fixed_utc_now() + std::chrono::minutes(minutes); }
+
+  // Whether each report of `services` was accepted, in order.
+  std::vector<bool> accepted;
+  GameServices::Result record() {
+    return [this](bool ok) { accepted.push_back(ok); };
+  }
+
+  test::ScratchDirectory dir_;
+  MemoryDebugLog log_;
+  std::chrono::system_clock::time_point now_ = test::fixed_utc_now();
+};
+
+TEST_F(LocalGameServicesTest, TheLocalUserIsSignedInUnlessStartedSignedOut) {
+  EXPECT_TRUE(open()->is_authenticated());
+  EXPECT_FALSE(open(file(), /*signed_out=*/true)->is_authenticated());
+
+  LocalGameServicesDef def;
+  def.path = file();
+  LocalGameServices inactive(def, log_, [this] { return now_; });
+  bool result = true;
+  inactive.authenticate([&result](bool ok) { result = ok; });
+  EXPECT_FALSE(result) << "sign-in needs an activated service";
+  EXPECT_EQ(inactive.player_name(), local_player_name());
+  EXPECT_FALSE(local_player_name().empty());
+}
+
+TEST_F(LocalGameServicesTest, ScoresAndAchievementsSurviveAReopenWithTheirDates) {
+  {
+    std::unique_ptr<LocalGameServices> services = open();
+    services->report_score(31, kBoard, {});
+    at_minute(2);
+    services->report_progress(kTomb, 100, {});
+    services->increment(kBomb, 2, {});
+    at_minute(120);  // past midnight: the next UTC day
+    services->report_score(12, kBoard, {});
+  }
+  std::unique_ptr<LocalGameServices> services = open();
+  EXPECT_TRUE(services->is_persistent());
+  EXPECT_THAT(services->leaderboard(),
+              ElementsAre(Score{"jack", "2026-12-22", 31, "2026-12-22T22:30:00Z"},
+                          Score{"jack", "2026-12-23", 12, "2026-12-23T00:30:00Z"}));
+  EXPECT_EQ(services->achievement(kTomb).progress, 100);
+  EXPECT_EQ(services->achievement(kTomb).unlocked, "2026-12-22T22:32:00Z");
+  EXPECT_EQ(services->achievement(kBomb).steps, 2);
+  EXPECT_EQ(services->achievement(kBomb).unlocked, "");
+
+  // The durability rules of the game's files: write-ahead log, full syncs, private.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  struct stat info {};
+  ASSERT_EQ(::stat(file().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_THAT(log_.lines(), IsEmpty());
+}
+
+TEST_F(LocalGameServicesTest, EachDayKeepsItsBestScoreFromWhenItWasFirstReached) {
+  std::unique_ptr<LocalGameServices> services = open();
+  services->report_score(20, kBoard, record());
+  at_minute(1);
+  services->report_score(45, kBoard, record());
+  at_minute(2);
+  services->report_score(45, kBoard, record());
+  services->report_score(30, kBoard, record());
+
+  EXPECT_THAT(accepted, ElementsAre(true, true, true, true));
+  EXPECT_THAT(services->leaderboard(),
+              ElementsAre(Score{"jack", "2026-12-22", 45, "2026-12-22T22:31:00Z"}));
+  EXPECT_THAT(open()->leaderboard(),
+              ElementsAre(Score{"jack", "2026-12-22", 45, "2026-12-22T22:31:00Z"}));
+}
+
+TEST_F(LocalGameServicesTest, ProgressNeverGoesBackAndAnUnlockKeepsItsFirstDate) {
+  std::unique_ptr<LocalGameServices> services = open();
+  services->report_progress(kTomb, 60, {});
+  services->report_progress(kTomb, 40, {});
+  EXPECT_EQ(services->achievement(kTomb).progress, 60);
+  EXPECT_EQ(services->achievement(kTomb).unlocked, "");
+
+  at_minute(5);
+  services->report_progress(kTomb, 250, {});  // more than full is full
+  at_minute(9);
+  services->report_progress(kTomb, 100, {});
+  EXPECT_EQ(open()->achievement(kTomb).progress, 100);
+  EXPECT_EQ(open()->achievement(kTomb).unlocked, "2026-12-22T22:35:00Z");
+}
+
+TEST_F(LocalGameServicesTest, IncrementsStopAtTheTargetAndUnlockThere) {
+  std::unique_ptr<LocalGameServices> services = open();
+  services->increment(kBomb, 1, {});
+  EXPECT_EQ(services->achievement(kBomb).steps, 1);
+  EXPECT_EQ(services->achievement(kBomb).unlocked, "");
+
+  at_minute(3);
+  services->increment(kBomb, INT_MAX, {});
+  at_minute(4);
+  services->increment(kBomb, 1, {});
+  const LocalGameServices::Achievement bomb = open()->achievement(kBomb);
+  EXPECT_EQ(bomb.steps, kBombSteps);
+  EXPECT_EQ(bomb.progress, 100);
+  EXPECT_EQ(bomb.unlocked, "2026-12-22T22:33:00Z");
+}
+
+TEST_F(LocalGameServicesTest, ReportsItCannotTakeAreRefusedAndChangeNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(LocalGameServices&, GameServices::Result)> report;
+    const char* logged;  // empty: nothing
+  };
+  const std::vector<Case> cases = {
+      {"another board", [](auto& s, auto done) { s.report_score(9, "OtherBoard", done); },
+       "no leaderboard 'OtherBoard'"},
+      {"unknown achievement", [](auto& s, auto done) { s.report_progress("Nope", 100, done); },
+       "no achievement 'Nope'"},
+      {"progress that is no number",
+       [](auto& s, auto done) { s.report_progress(kTomb, std::nan(""), done); }, "not a number"},
+      {"steps for an unlock-only one", [](auto& s, auto done) { s.increment(kTomb, 1, done); },
+       "no incremental achievement"},
+      {"no steps", [](auto& s, auto done) { s.increment(kBomb, 0, done); }, "cannot be added"},
+      {"taking steps away", [](auto& s, auto done) { s.increment(kBomb, -2, done); },
+       "cannot be added"},
+  };
+  std::unique_ptr<LocalGameServices> services = open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_.clear();
+    accepted.clear();
+    c.report(*services, record());
+    EXPECT_THAT(accepted, ElementsAre(false));
+    EXPECT_THAT(log_.lines(), ElementsAre(HasSubstr(c.logged)));
+  }
+  std::unique_ptr<LocalGameServices> again = open();
+  EXPECT_THAT(again->leaderboard(), IsEmpty());
+  EXPECT_EQ(again->achievement(kTomb).progress, 0);
+  EXPECT_EQ(again->achievement(kBomb).steps, 0);
+}
+
+TEST_F(LocalGameServicesTest, ASignedOutPlayerPostsNothingAndSeesNoScreens) {
+  std::unique_ptr<LocalGameServices> services = open(file(), /*signed_out=*/true);
+  services->report_score(50, kBoard, record());
+  services->report_progress(kTomb, 100, record());
+  services->increment(kBomb, 1, record());
+  engine::World world;
+  services->show_leaderboard_ui(world);
+  services->show_achievements_ui(world);
+
+  EXPECT_THAT(accepted, ElementsAre(false, false, false));
+  EXPECT_FALSE(service_screen_open(world));
+  EXPECT_TRUE(world.objects().empty());
+  std::unique_ptr<LocalGameServices> signed_in = open();
+  EXPECT_THAT(signed_in->leaderboard(), IsEmpty());
+  EXPECT_EQ(signed_in->achievement(kBomb).steps, 0);
+}
+
+TEST_F(LocalGameServicesTest, ADamagedFileIsMovedAsideAndAFreshOneTakesItsPlace) {
+  test::write_bytes(file(), "best=240\n");
+
+  std::unique_ptr<LocalGameServices> services = open();
+  EXPECT_TRUE(services->is_persistent());
+  services->report_score(7, kBoard, {});
+
+  EXPECT_EQ(test::read_bytes(dir_.path() / "services.sqlite3.damaged-20261222T223000Z"),
+            "best=240\n");
+  EXPECT_THAT(log_.lines(), ElementsAre(AllOf(HasSubstr("Game-services file services.sqlite3"),
+                                              HasSubstr("moved it to"), HasSubstr("fresh store"))));
+  EXPECT_EQ(open()->leaderboard().size(), 1u);
+}
+
+TEST_F(LocalGameServicesTest, AWriteThatFailsIsLoggedAndKeptForTheLaunch) {
+  std::unique_ptr<LocalGameServices> services = open();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE scores", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  services->report_score(64, kBoard, record());
+
+  EXPECT_THAT(accepted, ElementsAre(true));
+  EXPECT_EQ(services->leaderboard().size(), 1u);
+  EXPECT_THAT(log_.lines(), ElementsAre(AllOf(HasSubstr("Could not save score 64"),
+                                              HasSubstr("kept for this launch only"))));
+}
+
+TEST_F(LocalGameServicesTest, WithNowhereToWriteTheLaunchKeepsItsReportsInMemory) {
+  const fs::path nowhere = dir_.path() / "missing_folder" / "services.sqlite3";
+  std::unique_ptr<LocalGameServices> services = open(nowhere);
+  EXPECT_FALSE(services->is_persistent());
+  services->report_score(12, kBoard, record());
+  services->increment(kBomb, 1, record());
+
+  EXPECT_THAT(accepted, ElementsAre(true, true));
+  EXPECT_EQ(services->leaderboard().size(), 1u);
+  EXPECT_EQ(services->achievement(kBomb).steps, 1);
+  EXPECT_THAT(log_.lines(),
+              ElementsAre(AllOf(HasSubstr(nowhere.string()),
+                                HasSubstr("scores and achievements will not be saved"))));
+}
+
+}  // namespace
+}  // namespace po
