@@ -6,13 +6,21 @@
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/World.h"
+#include "gameplay/GetRezult.h"
 #include "gameplay/RotatorCsr.h"
+#include "platform/Platform.h"
+#include "platform/RewardedAd.h"
+#include "services/GetAdds.h"
+#include "services/GoogleAdsInitialize.h"
 
 namespace po {
 
 namespace {
 // Half the screen width in whole pixels; a press exactly on it counts as the left half.
 constexpr int kHalfWidth = static_cast<int>(engine::Input::kScreenWidth) / 2;
+// The spawner's wave index from 20 s on: a shorter run gets no continue offer.
+constexpr int kFirstOfferWave = 5;
+constexpr int kAfterRunScene = 2;
 }  // namespace
 
 void ButRot::on_pointer_down() {
@@ -51,7 +59,28 @@ void ButRot::on_pointer_down() {
   rotatorCsr->stop = false;
 }
 
-void ButRot::end_of_run_choice() {}
+void ButRot::end_of_run_choice() {
+  GoogleAdsInitialize* ads = GetAdds::Get(world());
+  const bool ad_ready = ads && ads->rewardedAdCont && ads->rewardedAdCont->IsLoaded();
+  const bool offer = ad_ready && !ads->rewardAdConSt && ads->lastWawe >= kFirstOfferWave;
+  if (offer && contine) {
+    ads->rewardAdConSt = true;
+    world().emit("continue_offer");
+    contine->set_active(true);
+  } else {
+    if (offer)
+      debug_log(world()).write("ButRot: no continue panel in this scene; the run ends instead");
+    if (ads) {
+      ads->time = 0;
+      ads->rewardAdConSt = false;
+    }
+    assert(getRezult && "ButRot needs the result saver");
+    if (getRezult)
+      getRezult->SaveRez();
+    world().load_scene(kAfterRunScene);
+  }
+  object().set_active(false);
+}
 
 void ButRot::raise_move_event() {
   // By index: a listener may add listeners.

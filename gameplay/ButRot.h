@@ -42,8 +42,10 @@ class ButRot : public engine::Behaviour {
   std::vector<std::function<void()>> MoveEvent;
 
  private:
-  // What a press does once the head has died: offer the continue or save the result. Not
-  // built yet, so such a press does nothing but its sound.
+  // What a press does once the head has died: offer the continue (the panel) when the continue
+  // advertisement is ready, the run has not had its offer and it lasted 20 s or more;
+  // otherwise store the result and open the after-run scene. Either way the button hides
+  // itself, so a death is answered by exactly one press.
   void end_of_run_choice();
   void raise_move_event();
 };

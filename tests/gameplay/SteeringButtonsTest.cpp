@@ -6,7 +6,9 @@
 #include "engine/UiSystem.h"
 #include "gameplay/ButRot.h"
 #include "gameplay/ButScr.h"
+#include "gameplay/GetRezult.h"
 #include "gameplay/RotatorCsr.h"
+#include "gameplay/TimerScr.h"
 #include "state/GameWorld.h"
 
 namespace po {
@@ -88,14 +90,24 @@ INSTANTIATE_TEST_SUITE_P(Halves, PressWithoutDirection,
                          ::testing::Values(HalfCase{0, -1}, HalfCase{269.9f, -1}, HalfCase{270, -1},
                                            HalfCase{270.5f, 1}, HalfCase{540, 1}));
 
-TEST_F(Steering, AfterTheHeadsDeathAPressOnlyPlaysItsSound) {
+// What such a press does instead (the end of the run) is the continue's part.
+TEST_F(Steering, AfterTheHeadsDeathAPressNoLongerSteers) {
+  engine::UiSystem ui;
+  game.world.add_system(ui);
+  game.world.register_scene(2, [](engine::World& w) { w.create_object("AfterRun"); });
+  auto& timer = game.world.create_object("timer").add<TimerScr>();
+  auto& result = timer.object().add<GetRezult>();
+  result.timerScr = &timer;
+  but_rot->getRezult = &result;
+  but_rot->object().add<engine::UiButton>().rect = {270, 900, 540, 120};
   rotor->state = -1;
   but_rot->butrteig = true;
-  press_at(100);
-  EXPECT_EQ(rotor->state, -1);
-  EXPECT_TRUE(rotor->stop);
+
+  game.world.input().begin_frame();
+  game.world.input().pointer_down({100, 900});
+  game.world.step();
   EXPECT_EQ(moves, 0);
-  EXPECT_EQ(rot_sound->plays(), 1);
+  EXPECT_NE(game.world.find("AfterRun"), nullptr) << "the press ended the run instead";
 }
 
 TEST_F(Steering, PointerGoingDownOnTheButtonPressesIt) {

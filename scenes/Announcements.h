@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/World.h"
+
+namespace po::scenes {
+
+// The two announcements of a run, made by the timer under the play scene's canvas: a banner
+// that pops in, holds and fades, removing itself 1.3 s after it is shown.
+// "New record!": the run has just beaten the stored best time.
+engine::Template record_announcement();
+// "New head unlocked!": the run has just opened a head by surviving long enough.
+engine::Template new_head_announcement();
+
+}  // namespace po::scenes

@@ -1,0 +1,179 @@
+#include "scenes/ContinuePanel.h"
+
+#include <cassert>
+#include <cmath>
+#include <string>
+
+#include "engine/Animator.h"
+#include "engine/AudioSource.h"
+#include "engine/UiButton.h"
+#include "engine/UiImage.h"
+#include "engine/UiPanel.h"
+#include "engine/UiText.h"
+#include "gameplay/AddRewarded.h"
+#include "gameplay/BeatPulse.h"
+#include "gameplay/ContinTimer.h"
+#include "gameplay/CountdownDial.h"
+#include "platform/Localisation.h"
+#include "scenes/SceneKit.h"
+
+namespace po::scenes {
+
+namespace {
+
+// The panel draws over everything else of the play scene.
+constexpr int kOrder = 100;
+constexpr engine::Color kTitleColour{255, 176, 64, 255};
+constexpr engine::Color kCream{239, 230, 210, 255};
+constexpr engine::Color kInk{30, 10, 64, 255};
+constexpr engine::Vec2 kDial{270, 560};
+constexpr int kTicks = 30;
+constexpr float kTickRadius = 82;
+
+engine::UiText& text(engine::World& world, engine::Object& parent, const char* name,
+                     std::string value, engine::UiRect rect, float size, engine::Color colour,
+                     bool bold, int order = kOrder + 4) {
+  engine::Object& o = world.create_object(name, &parent);
+  auto& t = o.add<engine::UiText>();
+  t.text = std::move(value);
+  t.rect = rect;
+  t.font_size = size;
+  t.color = colour;
+  t.bold = bold;
+  t.shadow = true;
+  t.order = order;
+  return t;
+}
+
+engine::UiImage& image(engine::World& world, engine::Object& parent, const char* name,
+                       const char* sprite, engine::UiRect rect, int order) {
+  engine::Object& o = world.create_object(name, &parent);
+  auto& i = o.add<engine::UiImage>();
+  i.sprite = sprite;
+  i.rect = rect;
+  i.order = order;
+  return i;
+}
+
+void make_card(engine::World& world, engine::Object& root) {
+  engine::Object& card = world.create_object("Card", &root);
+  auto& back = card.add<engine::UiPanel>();
+  back.rect = {270, 512, 460, 640};
+  back.color = {26, 15, 61, 245};
+  back.corner_radius = 32;
+  back.border_color = {75, 42, 134, 255};
+  back.border_width = 5;
+  back.order = kOrder + 1;
+  engine::Object& inner = world.create_object("CardInner", &root);
+  auto& line = inner.add<engine::UiPanel>();
+  line.rect = {270, 512, 436, 616};
+  line.color = {0, 0, 0, 0};
+  line.corner_radius = 24;
+  line.border_color = {123, 85, 192, 120};
+  line.border_width = 2;
+  line.order = kOrder + 2;
+}
+
+// The head peeking over the card's top edge, beating with the countdown.
+engine::Animator& make_head(engine::World& world, engine::Object& root) {
+  image(world, root, "ContinueHeadGlow", "sprites/ui/glow.svg", {270, 214, 250, 250}, kOrder + 2);
+  engine::UiImage& head = image(world, root, "ContinueHead", "sprites/head_pumpkin.svg",
+                                {270, 214, 124, 124}, kOrder + 3);
+  auto& animator = head.object().add<engine::Animator>();
+  head.object().add<BeatPulse>();
+  return animator;
+}
+
+// The dial: the seconds left inside a ring of dots that go out one by one.
+engine::Animator& make_dial(engine::World& world, engine::Object& root) {
+  engine::Object& dial = world.create_object("Dial", &root);
+  auto& ring = dial.add<engine::UiImage>();
+  ring.sprite = "sprites/ui/dial_ring.svg";
+  ring.rect = {kDial.x, kDial.y, 200, 200};
+  ring.order = kOrder + 2;
+  auto& animator = dial.add<engine::Animator>();
+  auto& countdown = dial.add<CountdownDial>();
+  countdown.seconds = ContinTimer::kCountdownSeconds;
+  countdown.dim_colour = {24, 12, 52, 235};  // an empty socket in the rim
+  // Clockwise from the top, so the lit arc shrinks back toward twelve o'clock.
+  for (int i = 0; i < kTicks; ++i) {
+    const float angle = 2 * 3.14159265f * static_cast<float>(i) / kTicks;
+    engine::Object& tick = world.create_object("Tick", &dial);
+    auto& dot = tick.add<engine::UiPanel>();
+    dot.rect = {kDial.x + kTickRadius * std::sin(angle), kDial.y - kTickRadius * std::cos(angle),
+                13, 13};
+    dot.corner_radius = 6.5f;
+    dot.order = kOrder + 3;
+    countdown.ticks.push_back(&dot);
+  }
+  engine::UiText& number =
+      text(world, dial, "Count", "", {kDial.x, kDial.y, 140, 100}, 68, {255, 255, 255, 255}, true);
+  number.outline = 3;
+  number.outline_color = kInk;
+  countdown.number = &number;
+  return animator;
+}
+
+void make_continue_button(engine::World& world, engine::Object& root) {
+  engine::Object& button = make_button(world, "ContinueButton", "sprites/button_wide.svg",
+                                       {270, 734}, {320, 96}, localised(world, "Continue"));
+  button.set_parent(&root);
+  button.get<engine::UiImage>()->order = kOrder + 4;
+  button.get<engine::UiButton>()->order = kOrder + 4;
+  auto* label = button.get<engine::UiText>();
+  label->order = kOrder + 5;
+  label->rect.x += 22;  // room for the advertisement mark
+  image(world, button, "AdMark", "sprites/ui/icon_ad.svg", {150, 730, 46, 46}, kOrder + 5);
+  auto& rewarded = button.add<AddRewarded>();
+  rewarded.contine = &root;
+  button.get<engine::UiButton>()->on_click.push_back([&rewarded] { rewarded.ShowRewardedCont(); });
+  text(world, root, "AdHint", localised(world, "Watch a short ad to keep going"),
+       {270, 802, 420, 34}, 20, kCream, false);
+}
+
+}  // namespace
+
+engine::Object& make_continue_panel(engine::World& world, const ContinuePanelDef& def) {
+  assert(def.getRezult && def.clearT && "the continue panel needs GetRezult and ClearT");
+  engine::Object& root = world.create_object("ContinuePanel", def.parent);
+  // A veil over the whole screen that also takes every press, so nothing under it reacts
+  // while the offer stands.
+  auto& veil = root.add<engine::UiPanel>();
+  veil.rect = {270, 480, 540, 960};
+  veil.color = {8, 4, 22, 190};
+  veil.corner_radius = 0;
+  veil.order = kOrder;
+  root.add<engine::UiButton>().rect = veil.rect;
+  root.get<engine::UiButton>()->order = kOrder;
+
+  make_card(world, root);
+  engine::Animator& head = make_head(world, root);
+  engine::UiText& title = text(world, root, "ContinueTitle", localised(world, "Continue?"),
+                               {270, 306, 420, 64}, 46, kTitleColour, true);
+  title.outline = 3;
+  title.outline_color = kInk;
+  text(world, root, "SurvivedLabel", localised(world, "You survived"), {270, 356, 420, 34}, 22,
+       kCream, false);
+  engine::UiText& last =
+      text(world, root, "Last", "0", {270, 402, 300, 64}, 52, {255, 255, 255, 255}, true);
+  text(world, root, "SecondsLabel", localised(world, "seconds"), {270, 442, 300, 30}, 20, kCream,
+       false);
+  engine::Animator& tm = make_dial(world, root);
+  make_continue_button(world, root);
+
+  auto& timeS = root.add<engine::AudioSource>();
+  timeS.clip = "sounds/ui_click.wav";
+  auto& timer = root.add<ContinTimer>();
+  timer.getRezult = def.getRezult;
+  timer.clearT = def.clearT;
+  timer.last = &last;
+  timer.music = def.music;
+  timer.timeS = &timeS;
+  timer.head = &head;
+  timer.tm = &tm;
+
+  root.set_active(false);
+  return root;
+}
+
+}  // namespace po::scenes

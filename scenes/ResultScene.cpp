@@ -1,0 +1,134 @@
+#include "scenes/ResultScene.h"
+
+#include <functional>
+#include <string>
+
+#include "engine/AudioSource.h"
+#include "engine/UiButton.h"
+#include "engine/UiImage.h"
+#include "engine/UiPanel.h"
+#include "engine/UiText.h"
+#include "engine/World.h"
+#include "gameplay/SetRezult.h"
+#include "platform/Localisation.h"
+#include "scenes/SceneKit.h"
+#include "scenes/Scenes.h"
+#include "shell/CloseSceneESC.h"
+#include "shell/GoSelectScenes.h"
+#include "shell/Restart.h"
+
+namespace po::scenes {
+
+namespace {
+
+constexpr engine::Color kTitleColour{255, 210, 90, 255};
+constexpr engine::Color kTimeColour{255, 176, 64, 255};
+constexpr engine::Color kCream{239, 230, 210, 255};
+constexpr engine::Color kGold{255, 214, 110, 255};
+constexpr engine::Color kInk{40, 14, 60, 255};
+
+engine::UiText& add_text(engine::Object& o, std::string value, engine::UiRect rect, float size,
+                         engine::Color colour, bool bold, int order) {
+  auto& t = o.add<engine::UiText>();
+  t.text = std::move(value);
+  t.rect = rect;
+  t.font_size = size;
+  t.color = colour;
+  t.bold = bold;
+  t.shadow = true;
+  t.order = order;
+  return t;
+}
+
+engine::Object& make_ui_image(engine::World& world, const char* name, const char* sprite,
+                              engine::UiRect rect, int order) {
+  engine::Object& o = world.create_object(name);
+  auto& i = o.add<engine::UiImage>();
+  i.sprite = sprite;
+  i.rect = rect;
+  i.order = order;
+  return o;
+}
+
+// A button whose click plays the interface sound and then does `action`.
+engine::Object& make_click_button(engine::World& world, const char* name, engine::Vec2 centre,
+                                  engine::Vec2 size, std::string label) {
+  engine::Object& o = make_button(world, name, "sprites/button_wide.svg", centre, size, label);
+  o.add<engine::AudioSource>().clip = "sounds/ui_click.wav";
+  return o;
+}
+
+void on_click(engine::Object& button, std::function<void()> action) {
+  auto* click = button.get<engine::AudioSource>();
+  button.get<engine::UiButton>()->on_click.push_back([click, action = std::move(action)] {
+    if (click)
+      click->play();
+    action();
+  });
+}
+
+}  // namespace
+
+void build_result_scene(engine::World& world) {
+  make_camera(world);
+  make_backdrop(world);
+
+  // The back key leads to the start scene, like the "Menu" button.
+  world.create_object("BackKey").add<CloseSceneESC>(kStartScene);
+
+  engine::Object& plate =
+      make_ui_image(world, "TitlePlate", "sprites/title_plate.svg", {270, 160, 440, 184}, 0);
+  engine::UiText& title = add_text(plate, localised(world, "Game over"), {270, 153, 400, 70}, 50,
+                                   kTitleColour, true, 1);
+  title.outline = 3;
+  title.outline_color = kInk;
+
+  engine::Object& card = world.create_object("ResultCard");
+  auto& back = card.add<engine::UiPanel>();
+  back.rect = {270, 440, 420, 330};
+  back.color = {26, 15, 61, 235};
+  back.corner_radius = 30;
+  back.border_color = {75, 42, 134, 255};
+  back.border_width = 5;
+  add_text(card, localised(world, "Your time"), {270, 318, 380, 36}, 26, kCream, false, 2);
+
+  engine::Object& last_object = world.create_object("Last");
+  engine::UiText& last =
+      add_text(last_object, "0", {270, 410, 380, 130}, 112, kTimeColour, true, 3);
+  last.outline = 4;
+  last.outline_color = kInk;
+  engine::Object& seconds = world.create_object("SecondsLabel");
+  add_text(seconds, localised(world, "seconds"), {270, 488, 380, 30}, 22, kCream, false, 2);
+
+  engine::Object& divider = world.create_object("Divider");
+  auto& line = divider.add<engine::UiPanel>();
+  line.rect = {270, 522, 320, 3};
+  line.color = {123, 85, 192, 160};
+  line.corner_radius = 1.5f;
+  line.order = 2;
+
+  make_ui_image(world, "BestStarLeft", "sprites/ui/star.svg", {150, 562, 40, 40}, 3);
+  make_ui_image(world, "BestStarRight", "sprites/ui/star.svg", {390, 562, 40, 40}, 3);
+  engine::Object& best_object = world.create_object("Best");
+  engine::UiText& best = add_text(best_object, "", {270, 562, 200, 46}, 34, kGold, true, 3);
+  best.outline = 2;
+  best.outline_color = kInk;
+
+  engine::Object& results = world.create_object("Results");
+  auto& set_rezult = results.add<SetRezult>();
+  set_rezult.last = &last;
+  set_rezult.best = &best;
+
+  engine::Object& restart_button =
+      make_click_button(world, "Restart", {270, 722}, {320, 96}, localised(world, "Restart"));
+  auto& restart = restart_button.add<Restart>();
+  on_click(restart_button, [&restart] { restart.Rest(); });
+
+  engine::Object& menu_button =
+      make_click_button(world, "MenuButton", {270, 832}, {240, 80}, localised(world, "Menu"));
+  auto& go = menu_button.add<GoSelectScenes>();
+  go.sceneId = kStartScene;
+  on_click(menu_button, [&go] { go.Go(); });
+}
+
+}  // namespace po::scenes
