@@ -10,7 +10,9 @@
 namespace po {
 
 void StartHint::on_frame() {
-  if (!rotatorCsr || rotatorCsr->stop)
+  // It waits while the rotor waits for its first turn; a death (which blocks the rotor) also
+  // clears it away.
+  if (!rotatorCsr || (rotatorCsr->stop && !rotatorCsr->block))
     return;
   fade_ = std::max(0.0f, fade_ - static_cast<float>(world().delta_time()) / fade_seconds);
   if (auto* text = object().get<engine::UiText>()) {

@@ -7,7 +7,7 @@ namespace po {
 class RotatorCsr;
 
 // The "how to start" line of the play scene: it stays while the head waits for its first
-// steering input and fades out once the rotor turns.
+// steering input and fades out once the rotor turns, or once the head dies.
 class StartHint : public engine::Behaviour {
  public:
   void on_frame() override;

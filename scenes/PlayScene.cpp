@@ -1,13 +1,36 @@
+#include <string>
+
 #include "engine/AudioSource.h"
 #include "engine/CircleCollider.h"
+#include "engine/ExplosionForce.h"
+#include "engine/Physics.h"
 #include "engine/RigidBody.h"
+#include "engine/SpriteFragments.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/UiText.h"
 #include "engine/World.h"
 #include "gameplay/ButRot.h"
 #include "gameplay/ButScr.h"
+#include "gameplay/ClearT.h"
+#include "gameplay/GameControll.h"
+#include "gameplay/GetHead.h"
+#include "gameplay/GetRezult.h"
 #include "gameplay/RotatorCsr.h"
+#include "gameplay/SphereScr.h"
 #include "gameplay/StartHint.h"
+#include "gameplay/TikvaScr.h"
+#include "gameplay/TimerScr.h"
+#include "platform/Platform.h"
+#include "scenes/Announcements.h"
+#include "scenes/ContinuePanel.h"
+#include "scenes/EnemyTemplates.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
+#include "shell/CloseSceneESC.h"
+#include "shell/Reset.h"
+#include "shell/fps.h"
+#include "state/TagsEnum.h"
+#include "state/TagsPrefs.h"
 
 namespace po::scenes {
 
@@ -18,8 +41,25 @@ constexpr engine::Vec2 kPivot{0, -1.25f};
 // Degrees a second: a full circle in two seconds.
 constexpr float kRotateSpeed = 180;
 constexpr engine::Color kHintColour{239, 230, 210, 255};
+constexpr engine::Color kScoreColour{255, 214, 110, 255};
+constexpr engine::Color kInk{40, 14, 60, 255};
 
-void make_steering(engine::World& world, RotatorCsr& rotor) {
+// Physics layers: the head meets what falls; its pieces tumble among themselves only.
+constexpr int kHeadLayer = 8;
+constexpr int kFallingLayer = 9;
+constexpr int kFragmentLayer = 10;
+
+void set_collision_layers(engine::World& world) {
+  auto* physics = world.services().find<engine::Physics>();
+  if (!physics)
+    return;
+  for (int layer = 0; layer < 32; ++layer) {
+    physics->set_layers_collide(kFallingLayer, layer, layer == kHeadLayer);
+    physics->set_layers_collide(kFragmentLayer, layer, layer == kFragmentLayer);
+  }
+}
+
+ButRot& make_steering(engine::World& world, RotatorCsr& rotor) {
   engine::Object& reverse =
       make_button(world, "ButRot", "sprites/button_round.svg", {270, 872}, {150, 150});
   auto& but_rot = reverse.add<ButRot>();
@@ -35,18 +75,73 @@ void make_steering(engine::World& world, RotatorCsr& rotor) {
   };
   side("ButScrLeft", "sprites/button_left.svg", 88, -1);
   side("ButScrRight", "sprites/button_right.svg", 452, +1);
+  return but_rot;
+}
+
+// The current head's picture, from the collection on the advertising controller's object;
+// the pumpkin when that object is missing.
+std::string current_head_sprite(engine::World& world) {
+  engine::Object* ads = world.find_with_tag(name_of(TagsEnum::Adds));
+  const GetHead* heads = ads ? ads->get<GetHead>() : nullptr;
+  if (!heads || heads->_heads.empty())
+    return "sprites/head_pumpkin.svg";
+  return heads->Get(prefs(world).get_int(name_of(TagsPrefs::head))).first;
+}
+
+// The survival time, large at the top of the screen.
+TimerScr& make_timer(engine::World& world, engine::Object& canvas) {
+  engine::Object& o = world.create_object("TimerScr");
+  auto& score = o.add<engine::UiText>();
+  score.text = "0";
+  score.rect = {270, 92, 300, 110};
+  score.font_size = 84;
+  score.bold = true;
+  score.color = kScoreColour;
+  score.outline = 4;
+  score.outline_color = kInk;
+  score.shadow = true;
+  score.order = 5;
+  auto& timer = o.add<TimerScr>();
+  timer.scoreText = &score;
+  timer.canvas = &canvas;
+  timer.anonserRecord = record_announcement();
+  timer.anonserNewHead = new_head_announcement();
+  // The clock runs from the scene's first frame; the head's death stops it for good.
+  timer.block = false;
+  return timer;
+}
+
+void make_frame_rate(engine::World& world) {
+  engine::Object& o = world.create_object("fps");
+  auto& text = o.add<engine::UiText>();
+  text.rect = {500, 24, 80, 30};
+  text.font_size = 20;
+  text.color = kHintColour;
+  text.shadow = true;
+  text.order = 30;
+  o.add<fps>();
 }
 
 }  // namespace
 
 void build_play_scene(engine::World& world) {
-  make_camera(world);
+  set_collision_layers(world);
+  engine::Object& camera = make_camera(world);
   const Backdrop backdrop = make_backdrop(world);
 
+  // Everything that falls hangs under this container, so a death can freeze it all at once.
+  engine::Object& block_main = world.create_object("BlockMain");
+  engine::Object& canvas = world.create_object("Canvas");
+
   const Orbit orbit = make_orbit(world, kPivot);
+  engine::Object& head = *orbit.head;
+  head.get<engine::SpriteRenderer>()->sprite = current_head_sprite(world);
+  head.set_layer(kHeadLayer);
   // The head is carried by the rotor, never pushed: a kinematic body that follows its object.
-  orbit.head->add<engine::RigidBody>().type = engine::BodyType::Kinematic;
-  orbit.head->add<engine::CircleCollider>(0.34f);
+  head.add<engine::RigidBody>().type = engine::BodyType::Kinematic;
+  head.add<engine::CircleCollider>(0.34f);
+  head.add<engine::SpriteFragments>().fragment_layer = kFragmentLayer;
+  auto& tikva = head.add<TikvaScr>();
 
   auto& rotor = orbit.rotor->add<RotatorCsr>();
   rotor.rotateSpeed = kRotateSpeed;
@@ -55,11 +150,51 @@ void build_play_scene(engine::World& world) {
   rotor.p3 = backdrop.p3;
   rotor.p4 = backdrop.p4;
 
-  make_steering(world, rotor);
+  ButRot& but_rot = make_steering(world, rotor);
+  TimerScr& timer = make_timer(world, canvas);
+
+  engine::Object& results = world.create_object("GetRezult");
+  auto& get_rezult = results.add<GetRezult>();
+  get_rezult.timerScr = &timer;
+  auto& clear_t = results.add<ClearT>();
+  but_rot.getRezult = &get_rezult;
+  but_rot.contine = &make_continue_panel(
+      world, ContinuePanelDef{.getRezult = &get_rezult, .clearT = &clear_t, .parent = &canvas});
+
+  // The blast that throws the head's pieces about.
+  world.create_object("Explosion").add<engine::ExplosionForce>();
+
+  engine::Object& sphere_object = world.create_object("SphereScr");
+  sphere_object.add<engine::AudioSource>();
+  auto& sphere = sphere_object.add<SphereScr>();
+  sphere.camera = &camera;
+  sphere.rotatorCsr = &rotor;
+  sphere.blMain = &block_main;
+  sphere.timerScr = &timer;
+  sphere.butRot = &but_rot;
+  sphere.tikva = &head;
+  sphere.smash = "sounds/smash.wav";
+  tikva.sphereScr = &sphere;
+
+  engine::Object& spawner = world.create_object("GameControll");
+  auto& game = spawner.add<GameControll>();
+  game.enemys = enemy_templates();
+  game.blockMain = &block_main;
+  game.timerScr = &timer;
+  game.sphereScr = &sphere;
+  sphere.gameControll = &game;
 
   engine::Object& hint = make_text(world, "StartHint", "Press \u2190 or \u2192 to start turning",
                                    {270, 300}, 26, kHintColour, true);
   hint.add<StartHint>().rotatorCsr = &rotor;
+
+  // The back key leaves the run for the start scene.
+  world.create_object("BackKey").add<CloseSceneESC>(kStartScene);
+  const auto* options = world.services().find<SceneOptions>();
+  if (options && options->show_fps)
+    make_frame_rate(world);
+  if (options && options->test_aids)
+    world.create_object("Reset").add<Reset>();
 }
 
 }  // namespace po::scenes

@@ -1,12 +1,14 @@
 #include "scenes/Scenes.h"
 
 #include "engine/World.h"
+#include "scenes/ResultScene.h"
 
 namespace po::scenes {
 
 void register_scenes(engine::World& world) {
   world.register_scene(kStartScene, build_start_scene);
   world.register_scene(kPlayScene, build_play_scene);
+  world.register_scene(kResultScene, build_result_scene);
 }
 
 }  // namespace po::scenes

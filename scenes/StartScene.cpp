@@ -105,6 +105,7 @@ void build_start_scene(engine::World& world) {
   clicks(board, [&show_board] { show_board.OnLeaderBoard(); });
   engine::Object& trophies = make_button(world, "AchievementsButton", "sprites/button_wide.svg",
                                          {394, 890}, {232, 68}, "Achievements");
+  trophies.get<engine::UiText>()->font_size = 24;  // the longest label of the menu
   auto& show_trophies = trophies.add<ShowAchivments>();
   clicks(trophies, [&show_trophies] { show_trophies.OnLeaderBoard(); });
 
