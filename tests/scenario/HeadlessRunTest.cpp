@@ -11,6 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/LocalGameServices.h"
+#include "platform/MemoryDebugLog.h"
+#include "platform/SqlitePreferenceStore.h"
+#include "services/GameServiceSettings.h"
+#include "state/AchieveName.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -216,3 +222,86 @@ TEST_F(HeadlessRun, BadScriptsStopTheRunWithTheirLineAndExitCodeTwo) {
 }
 
 }  // namespace
+
+// Two runs of a player who never steers: the still head is hit within seconds. The first run
+// ends through the after-run scene's menu button, the second through its restart button.
+constexpr const char* kTwoRuns = R"(# play, die, results, menu; play, die, results, restart
+seed 3
+5 press PlayButton
+900 press ButRot
+960 press MenuButton
+1000 press PlayButton
+1900 press ButRot
+1960 press Restart
+2000 quit
+)";
+
+TEST_F(HeadlessRun, ARunGoesFromTheMenuThroughADeathToTheResultsAndBack) {
+  const RunResult r = run(kTwoRuns);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+
+  std::vector<int> scenes;
+  for (const auto& e : named(r, "scene_loaded")) scenes.push_back(e["index"]);
+  EXPECT_EQ(scenes, (std::vector<int>{0, 1, 2, 0, 1, 2, 1}));
+
+  // Each run: hazards of the first wave, never twice in a lane, the first never in lane 0,
+  // until one kills the head; no continue is offered while no advertisement is loaded.
+  const auto deaths = named(r, "death");
+  ASSERT_EQ(deaths.size(), 2u);
+  const auto spawns = named(r, "spawn");
+  ASSERT_FALSE(spawns.empty());
+  EXPECT_NE(spawns.front()["lane"], 0);
+  for (std::size_t i = 0; i < spawns.size(); ++i) {
+    EXPECT_EQ(spawns[i]["wave"], 4);
+    EXPECT_LT(spawns[i]["seconds"], 20);
+    if (i > 0 && spawns[i]["frame"].get<int>() - spawns[i - 1]["frame"].get<int>() < 60) {
+      EXPECT_NE(spawns[i]["lane"], spawns[i - 1]["lane"]);
+    }
+  }
+  // Nothing falls after a death until the next run starts.
+  for (const auto& s : spawns) {
+    const int frame = s["frame"];
+    EXPECT_FALSE(frame > deaths[0]["frame"].get<int>() && frame <= 1001) << s.dump();
+    EXPECT_FALSE(frame > deaths[1]["frame"].get<int>() && frame <= 1961) << s.dump();
+  }
+  EXPECT_TRUE(named(r, "continue_offer").empty());
+  EXPECT_EQ(named(r, "achievement_increment").size(), 2u);
+
+  // The time shown at the death is the result stored at the press, and the best keeps the
+  // longer of the two runs.
+  const auto saved = named(r, "result_saved");
+  ASSERT_EQ(saved.size(), 2u);
+  const int first = deaths[0]["seconds"], second = deaths[1]["seconds"];
+  EXPECT_GT(first, 0);
+  EXPECT_EQ(saved[0]["last"], first);
+  EXPECT_EQ(saved[0]["best"], first);
+  EXPECT_EQ(saved[1]["last"], second);
+  EXPECT_EQ(saved[1]["best"], std::max(first, second));
+  const auto seconds = named(r, "second");
+  ASSERT_FALSE(seconds.empty());
+  EXPECT_EQ(seconds.front()["seconds"], 1);
+  // Every result is posted to the leaderboard at its press.
+  bool posted_second = false;
+  for (const auto& e : named(r, "leaderboard"))
+    posted_second |= e["frame"] == 1900 && e["score"] == second;
+  EXPECT_TRUE(posted_second);
+
+  // What the store and the game service kept on disk.
+  po::MemoryDebugLog log;
+  auto utc = [] { return std::chrono::system_clock::time_point{}; };
+  {
+    po::SqlitePreferenceStore store(dir_ / "data" / "prefs.sqlite3", log, utc);
+    EXPECT_EQ(store.get_int("last"), second);
+    EXPECT_EQ(store.get_int("best"), std::max(first, second));
+  }
+  po::LocalGameServices services(
+      po::LocalGameServicesDef{.path = dir_ / "data" / "services.sqlite3",
+                               .catalogue = po::game_services_catalogue(),
+                               .player_name = "Player"},
+      log, utc);
+  const auto board = services.leaderboard();
+  ASSERT_EQ(board.size(), 1u);
+  EXPECT_EQ(board[0].score, std::max(first, second));
+  EXPECT_EQ(board[0].day, "2026-10-31");
+  EXPECT_EQ(services.achievement(po::achievement_id(po::AchieveName::Death)).steps, 2);
+}
