@@ -6,6 +6,7 @@
 #include "engine/Object.h"
 #include "engine/UiButton.h"
 #include "engine/UiImage.h"
+#include "engine/UiModal.h"
 #include "engine/UiPanel.h"
 #include "engine/UiText.h"
 
@@ -134,10 +135,13 @@ void add_close_button(World& world, Object& root) {
   label.bold = true;
   label.color = kLabel;
   label.order = kServiceScreenOrder + kTop;
-  button.on_click.push_back([handle = engine::ObjectHandle(root)] {
+  auto close = [handle = engine::ObjectHandle(root)] {
     if (Object* screen = handle.get())
       screen->world().destroy(*screen);
-  });
+  };
+  button.on_click.push_back(close);
+  // The back key closes the screen as the button does.
+  root.add<engine::UiModal>().on_close = close;
 }
 
 // A name cut to `letters` characters (UTF-8 aware), with an ellipsis when it was longer, so that a

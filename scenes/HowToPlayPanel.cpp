@@ -12,6 +12,7 @@
 #include "engine/Input.h"
 #include "engine/UiButton.h"
 #include "engine/UiImage.h"
+#include "engine/UiModal.h"
 #include "engine/UiPanel.h"
 #include "engine/UiText.h"
 #include "gameplay/SwipeDetector.h"
@@ -260,6 +261,8 @@ engine::Object& make_how_to_play(engine::World& world) {
                                  kControlOrder));
   }
 
+  // The back key hides the panel as its close button does.
+  root.add<engine::UiModal>();
   root.set_active(false);
   return root;
 }

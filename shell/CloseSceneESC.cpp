@@ -1,6 +1,7 @@
 #include "shell/CloseSceneESC.h"
 
 #include "engine/Input.h"
+#include "engine/UiModal.h"
 #include "engine/World.h"
 #include "platform/Application.h"
 #include "platform/Platform.h"
@@ -9,6 +10,9 @@ namespace po {
 
 void CloseSceneESC::on_frame() {
   if (!world().input().key_went_down(engine::Key::Escape))
+    return;
+  // An open panel or screen takes the key first: backing out of it stays in the scene.
+  if (engine::UiModal::close_top(world()))
     return;
   if (_sceneId != kQuitGame) {
     world().load_scene(_sceneId);

@@ -217,7 +217,10 @@ INSTANTIATE_TEST_SUITE_P(Times, SpawnerWaves,
                          ::testing::Values(WaveCase{0, 4, 4}, WaveCase{19, 4, 4},
                                            WaveCase{20, 5, 5}, WaveCase{40, 6, 6},
                                            WaveCase{179, 12, 12}, WaveCase{180, 0, 1000},
-                                           WaveCase{500, 0, 1000}));
+                                           WaveCase{500, 0, 1000}),
+                         [](const ::testing::TestParamInfo<WaveCase>& p) {
+                           return "At" + std::to_string(p.param.time) + "s";
+                         });
 
 // The same seed drops the same sequence; with a pickup of one kind already falling, or its
 // power-up running, exactly that kind's drops turn into coins and nothing else changes.
@@ -269,7 +272,11 @@ TEST_P(SpawnerVeto, APickupThatMayNotFallBecomesACoin) {
 INSTANTIATE_TEST_SUITE_P(Kinds, SpawnerVeto,
                          ::testing::Values(VetoCase{"bomb", false}, VetoCase{"bomb", true},
                                            VetoCase{"star", false}, VetoCase{"star", true},
-                                           VetoCase{"snow", false}, VetoCase{"snow", true}));
+                                           VetoCase{"snow", false}, VetoCase{"snow", true}),
+                         [](const ::testing::TestParamInfo<VetoCase>& p) {
+                           return p.param.kind +
+                                  (p.param.by_power_up ? "ByPowerUp" : "ByFallingPickup");
+                         });
 
 TEST(SpawnerCoins, AFallingCoinHoldsNothingBack) {
   const VetoCase coin{"coin", false};

@@ -7,6 +7,7 @@
 
 #include "engine/Input.h"
 #include "engine/UiButton.h"
+#include "engine/UiModal.h"
 #include "engine/UiSystem.h"
 #include "platform/Application.h"
 #include "services/GetAdds.h"
@@ -228,6 +229,37 @@ TEST_F(Navigation, EscapeInTheStartSceneQuitsTheGame) {
   EXPECT_EQ(app.quits, 1);
   EXPECT_EQ(game.world.current_scene(), 0);
   EXPECT_EQ(builds[0], builds_before) << "quitting loads no scene";
+}
+
+TEST_F(Navigation, EscapeClosesTheNewestOpenPanelBeforeItLeavesTheScene) {
+  RecordingApplication app;
+  game.world.services().provide<Application>(app);
+  engine::Object* hidden_panel = nullptr;
+  int screen_closes = 0;
+  dress = [&](engine::World& w) {
+    w.create_object("Back").add<CloseSceneESC>(CloseSceneESC::kQuitGame);
+    hidden_panel = &w.create_object("Panel");
+    hidden_panel->add<engine::UiModal>();
+    w.create_object("Screen").add<engine::UiModal>();
+    // A closed panel does not count.
+    engine::Object& closed = w.create_object("Closed");
+    closed.add<engine::UiModal>();
+    closed.set_active(false);
+  };
+  launch();
+  // The newest: a screen that closes its own way.
+  game.world.find("Screen")->get<engine::UiModal>()->on_close = [&] {
+    ++screen_closes;
+    game.world.find("Screen")->set_active(false);
+  };
+  press(engine::Key::Escape);
+  EXPECT_EQ(screen_closes, 1);
+  EXPECT_TRUE(hidden_panel->active());
+  press(engine::Key::Escape);
+  EXPECT_FALSE(hidden_panel->active());
+  EXPECT_EQ(app.quits, 0);
+  press(engine::Key::Escape);
+  EXPECT_EQ(app.quits, 1);
 }
 
 TEST_F(Navigation, EscapeAskingToQuitWithoutAnApplicationIsLoggedAndIgnored) {
