@@ -353,12 +353,15 @@ int run_game(const CommandLine& command_line) {
   world.services().provide<DisplayMetrics>(headless ? static_cast<DisplayMetrics&>(no_display)
                                                     : display);
   world.services().provide<GameServices>(game_services);
-  // Only a window has gamepads to rumble; headless, a death buzzes nothing.
+  // Only a window has gamepads to rumble; headless, none is ever connected.
   std::optional<GamepadVibration> vibration;
-  if (window) {
+  if (window)
     vibration.emplace(window->gamepads(), debug_log);
-    world.services().provide<Vibration>(*vibration);
-  }
+  else
+    vibration.emplace(
+        GamepadVibration::Pads{.connected = [] { return false; }, .rumble = [](float, double) {}},
+        debug_log);
+  world.services().provide<Vibration>(*vibration);
   QuitFlag quit;
   world.services().provide<Application>(quit);
   scenes::SceneOptions scene_options{.show_fps = command_line.show_fps,
