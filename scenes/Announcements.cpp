@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/AudioSource.h"
 #include "engine/UiImage.h"
 #include "engine/UiText.h"
 #include "gameplay/AnnouncePop.h"
@@ -46,8 +47,12 @@ engine::UiText& label(engine::World& world, engine::Object& parent, std::string 
 }
 
 // The announcement's root: the banner art first (the pop scales about it), then its timing.
-engine::Object& banner(engine::World& world, const char* name, const char* sprite, float y) {
+engine::Object& banner(engine::World& world, const char* name, const char* sprite, float y,
+                       const char* jingle) {
   engine::Object& root = world.create_object(name);
+  auto& sound = root.add<engine::AudioSource>();
+  sound.clip = jingle;
+  sound.play_on_start = true;
   auto& art = root.add<engine::UiImage>();
   art.sprite = sprite;
   art.rect = {270, y, 440, 120};
@@ -61,7 +66,8 @@ engine::Object& banner(engine::World& world, const char* name, const char* sprit
 
 engine::Template record_announcement() {
   return [](engine::World& world) -> engine::Object& {
-    engine::Object& root = banner(world, "AnonserRecord", "sprites/ui/banner_record.svg", kRecordY);
+    engine::Object& root = banner(world, "AnonserRecord", "sprites/ui/banner_record.svg", kRecordY,
+                                  "sounds/record.wav");
     image(world, root, "Glow", "sprites/ui/glow.svg", {270, kRecordY, 560, 240}, kOrder);
     label(world, root, localised(world, "New record!"), {270, kRecordY - 6, 250, 60}, 30,
           {255, 250, 235, 255}, {90, 40, 0, 255});
@@ -71,7 +77,8 @@ engine::Template record_announcement() {
 
 engine::Template new_head_announcement() {
   return [](engine::World& world) -> engine::Object& {
-    engine::Object& root = banner(world, "AnonserNewHead", "sprites/ui/badge_head.svg", kNewHeadY);
+    engine::Object& root = banner(world, "AnonserNewHead", "sprites/ui/badge_head.svg", kNewHeadY,
+                                  "sounds/new_head.wav");
     image(world, root, "Glow", "sprites/ui/glow.svg", {140, kNewHeadY - 2, 220, 220}, kOrder);
     image(world, root, "AnonserHeadIcon", "sprites/head_pumpkin.svg", {110, kNewHeadY - 2, 76, 76},
           kOrder + 2);

@@ -162,7 +162,7 @@ engine::Object& make_continue_panel(engine::World& world, const ContinuePanelDef
   make_continue_button(world, root);
 
   auto& timeS = root.add<engine::AudioSource>();
-  timeS.clip = "sounds/ui_click.wav";
+  timeS.clip = "sounds/countdown.wav";
   auto& timer = root.add<ContinTimer>();
   timer.getRezult = def.getRezult;
   timer.clearT = def.clearT;

@@ -174,6 +174,7 @@ void build_play_scene(engine::World& world) {
   sphere.butRot = &but_rot;
   sphere.tikva = &head;
   sphere.smash = "sounds/smash.wav";
+  sphere.starBoom = "sounds/star_boom.wav";
   tikva.sphereScr = &sphere;
 
   engine::Object& spawner = world.create_object("GameControll");

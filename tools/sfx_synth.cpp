@@ -1,6 +1,9 @@
-// Synthesises the game's short interface sounds into 16-bit mono WAV files.
+// Synthesises the game's short sound effects into 16-bit mono WAV files.
 //
 // Usage: sfx_synth <output-directory>
+//
+// Each file written is reported with its length, peak, RMS and DC offset; a sound louder than
+// the peak limit fails the run.
 //
 // Everything is computed from fixed formulas and a fixed-seed noise generator, so running the
 // tool twice gives byte-identical files and the sounds can be reviewed as source.
@@ -21,6 +24,8 @@ namespace {
 
 constexpr int kSampleRate = 44100;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// -1 dBFS: the loudest any generated sound may be.
+constexpr double kMaxPeak = 0.891;
 
 // Linear congruential generator (Numerical Recipes constants): deterministic white noise.
 class Noise {
@@ -60,6 +65,94 @@ double ramp(double t, double length) {
   return 0.5 - 0.5 * std::cos(std::numbers::pi * t / length);
 }
 
+// One-pole low-pass: takes the fizz off noise and the edge off sharp transients.
+class LowPass {
+ public:
+  explicit LowPass(double cutoff_hz) : a_(1.0 - std::exp(-kTwoPi * cutoff_hz / kSampleRate)) {}
+  double process(double in) {
+    y_ += a_ * (in - y_);
+    return y_;
+  }
+
+ private:
+  double a_;
+  double y_ = 0.0;
+};
+
+// First-order high-pass near 14 Hz: pitch-dropping thuds and filtered noise leave a slow drift
+// that would otherwise sit in the file as DC offset.
+class DcBlocker {
+ public:
+  double process(double in) {
+    const double out = in - x1_ + 0.998 * y1_;
+    x1_ = in;
+    y1_ = out;
+    return out;
+  }
+
+ private:
+  double x1_ = 0.0;
+  double y1_ = 0.0;
+};
+
+// A uniform number in [0, 1) from the same deterministic noise.
+double unit(Noise& noise) {
+  return 0.5 * (noise.next() + 1.0);
+}
+
+// A short decaying sine: one debris tick or one sparkle glint.
+struct Ping {
+  double start = 0.0;  // seconds
+  double hz = 1000.0;
+  double amp = 1.0;
+  double decay = 0.01;     // seconds to fall by 1/e
+  double attack = 0.0005;  // raised-cosine onset, so even a glint starts without a click
+};
+
+double ping_at(const Ping& p, double t) {
+  const double local = t - p.start;
+  if (local < 0.0 || local > 12.0 * p.decay)
+    return 0.0;
+  return p.amp * ramp(local, p.attack) * std::exp(-local / p.decay) *
+         std::sin(kTwoPi * p.hz * local);
+}
+
+double sum_pings(const std::vector<Ping>& pings, double t) {
+  double sum = 0.0;
+  for (const Ping& p : pings) sum += ping_at(p, t);
+  return sum;
+}
+
+// Glints scattered over [from, to): high, brief and quiet, denser near the start.
+std::vector<Ping> scatter_glints(Noise& noise, int count, double from, double to, double low_hz,
+                                 double high_hz, double amp) {
+  std::vector<Ping> glints;
+  for (int i = 0; i < count; ++i) {
+    const double u = unit(noise);
+    Ping p;
+    p.start = from + (to - from) * u * u;
+    p.hz = low_hz * std::pow(high_hz / low_hz, unit(noise));
+    p.amp = amp * (0.4 + 0.6 * unit(noise)) * (1.0 - 0.6 * u);
+    p.decay = 0.006 + 0.014 * unit(noise);
+    p.attack = 0.001;
+    glints.push_back(p);
+  }
+  return glints;
+}
+
+// A soft chime note: a sine with a few quieter harmonics that die away faster, so the attack
+// is bright and the tail is pure.
+double chime(double t, double start, double hz, double decay) {
+  const double local = t - start;
+  if (local < 0.0)
+    return 0.0;
+  const double onset = ramp(local, 0.004);
+  return onset * (std::sin(kTwoPi * hz * local) * std::exp(-local / decay) +
+                  0.30 * std::sin(kTwoPi * 2.0 * hz * local) * std::exp(-local / (0.45 * decay)) +
+                  0.12 * std::sin(kTwoPi * 3.0 * hz * local) * std::exp(-local / (0.25 * decay)) +
+                  0.06 * std::sin(kTwoPi * 4.17 * hz * local) * std::exp(-local / (0.12 * decay)));
+}
+
 // Every sound starts and ends exactly at zero: a short fade in and a longer fade out, so no
 // click is heard however the mixer cuts or overlaps them.
 std::vector<double> render(double seconds, double fade_in, double fade_out,
@@ -74,7 +167,7 @@ std::vector<double> render(double seconds, double fade_in, double fade_out,
   return out;
 }
 
-// Scales to a fixed peak so the three sounds sit at a known, unclipped level.
+// Scales to a fixed peak so every sound sits at a known, unclipped level.
 void normalise(std::vector<double>& samples, double peak) {
   double max_abs = 0.0;
   for (double s : samples) max_abs = std::max(max_abs, std::abs(s));
@@ -112,17 +205,36 @@ bool write_wav(const std::filesystem::path& path, const std::vector<double>& sam
   put_u16(out, 16);               // bits per sample
   out.write("data", 4);
   put_u32(out, data_bytes);
+  // Levels are measured on the 16-bit values actually written, so the report is the file's.
+  double peak = 0.0;
+  double sum = 0.0;
+  double sum_squares = 0.0;
   for (double s : samples) {
     const double clamped = std::clamp(s, -1.0, 1.0);
-    put_u16(out,
-            static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(clamped * 32767.0))));
+    const auto quantised = static_cast<std::int16_t>(std::lround(clamped * 32767.0));
+    put_u16(out, static_cast<std::uint16_t>(quantised));
+    const double level = quantised / 32767.0;
+    peak = std::max(peak, std::abs(level));
+    sum += level;
+    sum_squares += level * level;
   }
   out.flush();
   if (!out) {
     std::fprintf(stderr, "sfx_synth: failed while writing %s\n", path.string().c_str());
     return false;
   }
-  std::printf("wrote %s (%zu samples)\n", path.string().c_str(), samples.size());
+  const double n = std::max<double>(1.0, static_cast<double>(samples.size()));
+  const double rms = std::sqrt(sum_squares / n);
+  const auto dbfs = [](double v) { return v > 0.0 ? 20.0 * std::log10(v) : -200.0; };
+  std::printf("wrote %s (%zu samples, %.3f s, peak %.1f dBFS, RMS %.1f dBFS, DC %+.6f)\n",
+              path.string().c_str(), samples.size(), samples.size() / double{kSampleRate},
+              dbfs(peak), dbfs(rms), sum / n);
+  // Every sound leaves headroom for the mixer to overlap several of them without clipping.
+  if (peak > kMaxPeak) {
+    std::fprintf(stderr, "sfx_synth: %s peaks at %.1f dBFS, above the %.1f dBFS limit\n",
+                 path.string().c_str(), dbfs(peak), dbfs(kMaxPeak));
+    return false;
+  }
   return true;
 }
 
@@ -184,6 +296,207 @@ std::vector<double> make_ui_click() {
   return s;
 }
 
+// Mix levels of the layered sounds' parts, balanced on each part's measured level on its own.
+constexpr double kSmashThud = 1.0;
+constexpr double kSmashCrack = 1.2;
+constexpr double kSmashCrunch = 3.0;
+constexpr double kSmashSquelch = 1.6;
+constexpr double kCountdownBell = 0.11;
+constexpr double kNewHeadPad = 0.16;
+constexpr double kNewHeadSwish = 0.15;
+constexpr double kStarZap = 0.7;
+constexpr double kStarPop = 0.8;
+
+// The pumpkin head bursting: a low thud, the shell cracking twice with a gritty crunch, a wet
+// squelch as the flesh gives way, then pieces ticking down around it. Kept dark so it is dramatic
+// rather than harsh.
+std::vector<double> make_smash() {
+  constexpr double kLength = 0.60;
+  constexpr double kDebrisEnd = 0.50;
+  Noise noise(0x5eed04u);
+  // Debris: small hard shards (high, brief) and every fourth a soft chunk (low, longer); they
+  // bunch up just after the burst and thin out and quieten as the pieces settle.
+  std::vector<Ping> debris;
+  for (int i = 0; i < 22; ++i) {
+    const double u = unit(noise);
+    const bool chunk = i % 4 == 0;
+    Ping p;
+    p.start = 0.05 + (kDebrisEnd - 0.05) * u * u;
+    p.hz = chunk ? 380.0 + 420.0 * unit(noise) : 1600.0 + 2800.0 * unit(noise);
+    p.decay = chunk ? 0.010 + 0.008 * unit(noise) : 0.0025 + 0.003 * unit(noise);
+    p.amp = (chunk ? 0.35 : 0.22) * (0.5 + 0.5 * unit(noise)) * (1.0 - 0.75 * p.start / kDebrisEnd);
+    p.attack = 0.0008;
+    debris.push_back(p);
+  }
+  Noise grit(0x5eed09u);
+  BandPass crack_band;
+  BandPass crunch_band;
+  BandPass squelch_band;
+  LowPass squelch_soft(2500.0);
+  LowPass tone(6500.0);
+  DcBlocker dc;
+  double thud_phase = 0.0;
+  auto s = render(kLength, 0.001, 0.12, [&](double t) {
+    thud_phase += kTwoPi * (52.0 + 120.0 * std::exp(-t / 0.035)) / kSampleRate;
+    const double thud = std::sin(thud_phase) * ramp(t, 0.003) * std::exp(-t / 0.10);
+    const double n = noise.next();
+    const double second_crack = t >= 0.014 ? 0.7 * std::exp(-(t - 0.014) / 0.022) : 0.0;
+    const double crack = crack_band.process(n, 2100.0, 1.2) * (std::exp(-t / 0.016) + second_crack);
+    // Only the rare large noise values pass: a sparse crackle, the crunch of the shell's fibres.
+    const double g = grit.next();
+    const double crunch =
+        crunch_band.process(std::abs(g) > 0.92 ? g : 0.0, 3000.0, 0.8) * std::exp(-t / 0.045);
+    // A resonant band sweeping down with a fast wobble is what makes plain noise sound wet.
+    const double centre =
+        (260.0 + 1300.0 * std::exp(-t / 0.10)) * (1.0 + 0.30 * std::sin(kTwoPi * 23.0 * t));
+    const double squelch = squelch_band.process(squelch_soft.process(n), centre, 5.0) *
+                           ramp(t, 0.012) * std::exp(-t / 0.12);
+    return tone.process(dc.process(kSmashThud * thud + kSmashCrack * crack + kSmashCrunch * crunch +
+                                   kSmashSquelch * squelch + sum_pings(debris, t)));
+  });
+  normalise(s, 0.70);
+  return s;
+}
+
+// The partials of a struck church bell relative to its prime; the minor-third tierce gives it
+// the plaintive, slightly spooky colour.
+struct BellPartial {
+  double ratio;
+  double amp;
+  double decay;  // seconds, before the final tick's lengthening
+};
+constexpr BellPartial kBell[] = {
+    {0.5, 0.50, 0.45}, {1.0, 0.60, 0.30}, {1.2, 0.50, 0.25}, {1.5, 0.25, 0.15}, {2.0, 0.35, 0.12}};
+
+// One countdown tick: a wooden clock tock with a faint bell ringing above it. The final tick is
+// pitched a fourth lower and rings longer, so the player hears that time is up.
+double countdown_tick(double local, bool last) {
+  if (local < 0.0)
+    return 0.0;
+  const double pitch = last ? 0.75 : 1.0;
+  const double tock = ramp(local, 0.0008) *
+                      (0.9 * std::sin(kTwoPi * 820.0 * pitch * local) * std::exp(-local / 0.012) +
+                       0.5 * std::sin(kTwoPi * 1890.0 * pitch * local) * std::exp(-local / 0.005) +
+                       0.6 * std::sin(kTwoPi * 310.0 * pitch * local) * std::exp(-local / 0.030));
+  const double prime = 988.0 * pitch;
+  const double stretch = last ? 2.0 : 1.0;
+  double bell = 0.0;
+  for (const BellPartial& p : kBell) {
+    // Each partial beats against a quieter twin a quarter of a percent sharp, so the ring
+    // wavers like an old bell's; the beat rate grows with the partial, so they never all fade
+    // out together.
+    const double hz = prime * p.ratio;
+    bell += p.amp * std::exp(-local / (p.decay * stretch)) *
+            (std::sin(kTwoPi * hz * local) + 0.5 * std::sin(kTwoPi * hz * 1.0025 * local));
+  }
+  return tock + kCountdownBell * ramp(local, 0.002) * bell;
+}
+
+// The continue panel's ten-second countdown, played once: ten ticks a second apart.
+std::vector<double> make_countdown() {
+  constexpr int kTicks = 10;
+  Noise noise(0x5eed05u);
+  LowPass click_soft(5000.0);
+  DcBlocker dc;
+  auto s = render(kTicks + 0.5, 0.001, 0.30, [&](double t) {
+    const int current = std::min(kTicks - 1, static_cast<int>(t));
+    // The previous tick's bell is still ringing quietly when the next one lands.
+    double sum = 0.0;
+    for (int k = std::max(0, current - 1); k <= current; ++k)
+      sum += countdown_tick(t - k, k == kTicks - 1);
+    const double local = t - current;
+    sum += 0.3 * click_soft.process(noise.next()) * ramp(local, 0.0005) * std::exp(-local / 0.002);
+    return dc.process(sum);
+  });
+  normalise(s, 0.50);
+  return s;
+}
+
+// "New record!": a quick rising major arpeggio that lands on a held top note over a soft chord,
+// with a few glints on top.
+std::vector<double> make_record() {
+  constexpr double kNotes[] = {783.99, 1046.50, 1318.51, 1567.98};  // G5 C6 E6 G6
+  constexpr double kStep = 0.075;
+  constexpr double kLanding = 3 * kStep;
+  Noise noise(0x5eed06u);
+  const auto glints = scatter_glints(noise, 14, kLanding, 0.85, 3500.0, 7500.0, 0.20);
+  DcBlocker dc;
+  auto s = render(1.0, 0.002, 0.25, [&](double t) {
+    double sum = 0.0;
+    for (int i = 0; i < 4; ++i) {
+      const bool top = i == 3;
+      sum += (top ? 1.0 : 0.8) * chime(t, i * kStep, kNotes[i], top ? 0.40 : 0.22);
+    }
+    // C5 and E5 under the top note, so the arpeggio resolves instead of just stopping.
+    sum += 0.35 * (chime(t, kLanding, 523.25, 0.35) + chime(t, kLanding, 659.25, 0.35));
+    return dc.process(sum + sum_pings(glints, t));
+  });
+  normalise(s, 0.60);
+  return s;
+}
+
+// "New head unlocked!": a glassy E-major-seventh arpeggio climbing two octaves over a swelling,
+// gently chorused pad, a rising airy swish and a cloud of glints that thins out as it fades.
+std::vector<double> make_new_head() {
+  constexpr double kNotes[] = {659.25,  830.61,  987.77,  1244.51,
+                               1318.51, 1661.22, 1975.53, 2637.02};  // E5 G#5 B5 D#6 E6 G#6 B6 E7
+  constexpr int kNoteCount = 8;
+  constexpr double kStep = 0.065;
+  constexpr double kLength = 1.2;
+  Noise noise(0x5eed07u);
+  const auto glints = scatter_glints(noise, 45, 0.10, 1.05, 3000.0, 9000.0, 0.35);
+  BandPass swish_band;
+  DcBlocker dc;
+  auto s = render(kLength, 0.003, 0.30, [&](double t) {
+    double notes = 0.0;
+    for (int i = 0; i < kNoteCount; ++i) {
+      const bool top = i == kNoteCount - 1;
+      notes += (top ? 0.9 : 0.7) * chime(t, i * kStep, kNotes[i], top ? 0.45 : 0.20);
+    }
+    // Each pad tone is doubled 0.4 % sharp: the slow beating is the shimmer.
+    const double pad_env = ramp(t, 0.35) * std::exp(-std::max(0.0, t - 0.35) / 0.35);
+    double pad = 0.0;
+    for (double hz : {329.63, 493.88, 659.25})
+      pad += std::sin(kTwoPi * hz * t) + std::sin(kTwoPi * hz * 1.004 * t);
+    const double x = std::min(1.0, t / 0.7);
+    const double swish =
+        swish_band.process(noise.next(), 1500.0 * std::pow(7000.0 / 1500.0, x), 3.0) *
+        std::pow(std::sin(std::numbers::pi * x), 2.0);
+    return dc.process(notes + kNewHeadPad * pad_env * pad + kNewHeadSwish * swish +
+                      sum_pings(glints, t));
+  });
+  normalise(s, 0.55);
+  return s;
+}
+
+// A hazard bursting on the star power-up: a bright pop, a falling zap and a spray of glints.
+std::vector<double> make_star_boom() {
+  constexpr double kLength = 0.40;
+  Noise noise(0x5eed08u);
+  const auto glints = scatter_glints(noise, 22, 0.02, 0.32, 2500.0, 7000.0, 0.14);
+  LowPass pop_soft(1800.0);
+  // The zap's upper sidebands reach past 10 kHz; rounding them off keeps the sparkle sweet.
+  LowPass tone(7000.0);
+  DcBlocker dc;
+  double carrier = 0.0;
+  double modulator = 0.0;
+  double pop_phase = 0.0;
+  auto s = render(kLength, 0.001, 0.10, [&](double t) {
+    // The zap is a frequency-modulated chirp whose pitch and brightness fall away together.
+    const double zap_hz = 320.0 + 2200.0 * std::exp(-t / 0.045);
+    carrier += kTwoPi * zap_hz / kSampleRate;
+    modulator += kTwoPi * 1.5 * zap_hz / kSampleRate;
+    const double index = 2.5 * std::exp(-t / 0.05);
+    const double zap = std::sin(carrier + index * std::sin(modulator)) * std::exp(-t / 0.07);
+    pop_phase += kTwoPi * (140.0 + 500.0 * std::exp(-t / 0.010)) / kSampleRate;
+    const double pop = std::sin(pop_phase) * std::exp(-t / 0.035) +
+                       0.5 * pop_soft.process(noise.next()) * std::exp(-t / 0.008);
+    return tone.process(dc.process(kStarZap * zap + kStarPop * pop + sum_pings(glints, t)));
+  });
+  normalise(s, 0.60);
+  return s;
+}
+
 }  // namespace
 }  // namespace po
 
@@ -204,5 +517,10 @@ int main(int argc, char** argv) {
   ok = po::write_wav(dir / "press.wav", po::make_press()) && ok;
   ok = po::write_wav(dir / "steer.wav", po::make_steer()) && ok;
   ok = po::write_wav(dir / "ui_click.wav", po::make_ui_click()) && ok;
+  ok = po::write_wav(dir / "smash.wav", po::make_smash()) && ok;
+  ok = po::write_wav(dir / "countdown.wav", po::make_countdown()) && ok;
+  ok = po::write_wav(dir / "record.wav", po::make_record()) && ok;
+  ok = po::write_wav(dir / "new_head.wav", po::make_new_head()) && ok;
+  ok = po::write_wav(dir / "star_boom.wav", po::make_star_boom()) && ok;
   return ok ? 0 : 1;
 }
