@@ -20,6 +20,7 @@
 #include "shell/GridViewController.h"
 #include "shell/PageView.h"
 #include "shell/SetAnimSt.h"
+#include "shell/TupL.h"
 
 namespace po::scenes {
 
@@ -74,16 +75,14 @@ struct Painter {
     return t;
   }
 
-  // A button of the panel's controls, with the same click sound as the start scene's buttons.
+  // A button of the panel's controls. It makes no sound of its own: every touch of the open
+  // panel taps once (TupL on the panel).
   engine::UiButton& button(std::string name, std::string sprite, engine::UiRect rect,
                            engine::Object& parent) {
     engine::Object& o = image(std::move(name), std::move(sprite), rect, parent, kControlOrder);
     auto& b = o.add<engine::UiButton>();
     b.rect = rect;
     b.order = kControlOrder;
-    auto& click = o.add<engine::AudioSource>();
-    click.clip = "sounds/ui_click.wav";
-    b.on_click.push_back([&click] { click.play(); });
     return b;
   }
 
@@ -261,6 +260,9 @@ engine::Object& make_how_to_play(engine::World& world) {
                                  kControlOrder));
   }
 
+  // Every touch of the open panel, on a control or a page being dragged, taps once.
+  root.add<engine::AudioSource>().clip = "sounds/ui_click.wav";
+  root.add<TupL>();
   // The back key hides the panel as its close button does.
   root.add<engine::UiModal>();
   root.set_active(false);
