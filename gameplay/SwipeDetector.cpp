@@ -40,14 +40,18 @@ void SwipeDetector::on_frame() {
       case engine::TouchPhase::Began:
         fingerUp = touch.position;
         fingerDown = touch.position;
+        began_ = true;
         break;
       case engine::TouchPhase::Moved:
-        if (!detectSwipeOnlyAfterRelease) {
+        if (began_ && !detectSwipeOnlyAfterRelease) {
           fingerDown = touch.position;
           checkSwipe();
         }
         break;
       case engine::TouchPhase::Ended:
+        if (!began_)
+          break;
+        began_ = false;
         fingerDown = touch.position;
         checkSwipe();
         break;

@@ -18,6 +18,8 @@ namespace po {
 // make several swipes unless swipes are recognised only when the finger lifts.
 class SwipeDetector : public engine::Behaviour {
  public:
+  // A touch that was already down when the detector (re)appeared is not its to judge.
+  void on_became_active() override { began_ = false; }
   void on_frame() override;
 
  private:
@@ -47,6 +49,8 @@ class SwipeDetector : public engine::Behaviour {
 
   // Current page, 0 to 2; kept as long as the object lives.
   int st = 0;
+  // A touch began in the area while the detector was watching; only such a touch can swipe.
+  bool began_ = false;
 };
 
 }  // namespace po

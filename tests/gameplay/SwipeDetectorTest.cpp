@@ -87,6 +87,24 @@ TEST_F(Swipe, OneLongDragMakesSeveralSwipes) {
   EXPECT_EQ(pages, (std::vector<int>{1, 2, 2}));
 }
 
+TEST_F(Swipe, AFingerAlreadyDownWhenThePanelAppearsMakesNoSwipe) {
+  // The finger that opens the panel lifts on it: it never began there, so it swipes nothing.
+  detector->detectSwipeOnlyAfterRelease = true;
+  detector->object().set_active(false);
+  engine::Input& input = game.world.input();
+  input.begin_frame();
+  input.pointer_down({270, 700});
+  game.world.step();
+  detector->object().set_active(true);
+  input.begin_frame();
+  input.pointer_up({270, 700});
+  game.world.step();
+  EXPECT_TRUE(game.log.lines().empty()) << game.log.lines().front();
+  // The next touch is its own again.
+  drag({400, 480}, {400 - 0.3f * 540, 480});
+  EXPECT_EQ(game.log.lines(), Lines{"Swipe Left"});
+}
+
 TEST_F(Swipe, ShortOrDiagonalDragsAreNoSwipes) {
   for (bool after_release : {false, true}) {
     detector->detectSwipeOnlyAfterRelease = after_release;
