@@ -389,6 +389,10 @@ int run_game(const CommandLine& command_line) {
   world.load_scene(scenes::kStartScene);
 
   engine::FramePacer pacer(engine::FramePacer::Def{.uncapped = command_line.uncapped || headless});
+  // The frame-rate readout shows what the screen gets; headless pictures must not depend on the
+  // machine's speed, so there it counts game steps.
+  if (window)
+    world.services().provide(pacer);
   PauseOverlay pause(assets);
   // A quick click in a window lasts a frame, as a script's tap does.
   if (window)

@@ -19,6 +19,16 @@ FramePacer::FramePacer(Def def, Clock clock)
 }
 
 void FramePacer::wait() {
+  pace();
+  const std::uint64_t now = clock_.now();
+  if (last_return_ != 0) {
+    last_frame_seconds_ =
+        static_cast<double>(now - last_return_) / static_cast<double>(clock_.ticks_per_second);
+  }
+  last_return_ = now;
+}
+
+void FramePacer::pace() {
   const std::uint64_t now = clock_.now();
   if (uncapped_ || deadline_ == 0) {
     deadline_ = now + period_;

@@ -30,16 +30,24 @@ class FramePacer {
   void wait();
 
   bool uncapped() const { return uncapped_; }
+  // Real seconds between the last two returns from wait(): how long a frame took on the
+  // screen; 0 until two frames have passed.
+  double last_frame_seconds() const { return last_frame_seconds_; }
   void set_uncapped(bool uncapped) { uncapped_ = uncapped; }
 
  private:
   static Clock sdl_clock();
+  // Waits until the next frame is due.
+  void pace();
 
   Clock clock_;
   std::uint64_t period_;  // ticks per frame
   bool uncapped_;
   // When the next frame is due; 0 before the first wait.
   std::uint64_t deadline_ = 0;
+  // When wait() last returned; 0 before the first wait.
+  std::uint64_t last_return_ = 0;
+  double last_frame_seconds_ = 0;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/FramePacer.h"
 #include "engine/Object.h"
 #include "engine/UiText.h"
 #include "engine/World.h"
@@ -17,7 +18,11 @@ void fps::on_frame() {
 }
 
 engine::Sequence fps::Stop() {
-  const float frame = static_cast<float>(world().delta_time());
+  // On a screen the frame lasts as long as the pacer measured; headless (no pacer), a frame is
+  // one game step.
+  const auto* pacer = world().services().find<engine::FramePacer>();
+  const double measured = pacer ? pacer->last_frame_seconds() : 0;
+  const float frame = static_cast<float>(measured > 0 ? measured : world().delta_time());
   deltaTime += (frame - deltaTime) * 0.1f;
   if (auto* text = object().get<engine::UiText>())
     text->text = std::to_string(static_cast<int>(std::ceil(1.0f / deltaTime)));

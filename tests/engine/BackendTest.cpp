@@ -644,6 +644,18 @@ TEST_F(Pacing, FramesAreHeldToTheirDueTimeAndAStallIsNotMadeUpFor) {
   EXPECT_EQ(slept_, (std::vector<std::uint64_t>{7, 6, 4, 9}));
 }
 
+TEST_F(Pacing, ItMeasuresHowLongEachFrameReallyTook) {
+  auto p = pacer(false);  // 10 ticks a frame, 600 ticks a second
+  p.wait();
+  EXPECT_EQ(p.last_frame_seconds(), 0) << "one frame measures nothing yet";
+  now_ += 3;
+  p.wait();  // held to its due time
+  EXPECT_DOUBLE_EQ(p.last_frame_seconds(), 10.0 / 600);
+  now_ += 30;  // a slow frame
+  p.wait();
+  EXPECT_DOUBLE_EQ(p.last_frame_seconds(), 30.0 / 600);
+}
+
 TEST_F(Pacing, UncappedNeverWaits) {
   auto p = pacer(true);
   for (int i = 0; i < 5; ++i) {
