@@ -6,6 +6,10 @@
 
 namespace po {
 
+namespace {
+constexpr double kPulseSeconds = 0.2;
+}  // namespace
+
 int draw_spin_direction(engine::Random& random) {
   int x = 1;
   if (random.range(0, 1) == 1)
@@ -27,6 +31,15 @@ float draw_fall_rate(engine::Random& random) {
 
 void set_size(engine::Object& object, float size) {
   object.set_local_scale({size, size});
+}
+
+engine::Sequence pulse_then_grow(engine::Object& object, engine::Random& random, SizePulse sizes) {
+  co_await engine::wait_seconds(random.range(1, 2));
+  for (int i = 0; i < 5; ++i) {
+    set_size(object, i % 2 == 0 ? sizes.a : sizes.b);
+    co_await engine::wait_seconds(kPulseSeconds);
+  }
+  set_size(object, sizes.full);
 }
 
 void FallRate::draw(engine::Object& object, engine::Random& random) {

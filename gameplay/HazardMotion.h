@@ -4,6 +4,7 @@
 
 #include "engine/Object.h"
 #include "engine/Random.h"
+#include "engine/Sequence.h"
 
 namespace engine {
 class RigidBody;
@@ -26,6 +27,19 @@ float draw_fall_rate(engine::Random& random);
 
 // Sets the size the way every pulse does: the same scale on both axes.
 void set_size(engine::Object& object, float size);
+
+// The sizes of a hazard that pulses before it grows: a, b, a, b, a, each held for one 0.2 s
+// pulse, then the full size for good.
+struct SizePulse {
+  float a;
+  float b;
+  float full;
+};
+
+// Waits 1 or 2 s, drawn from `random` at once (the sequence's first step), then pulses
+// `object`. The caller's behaviour owns the sequence; the object and the world's random source
+// outlive it.
+engine::Sequence pulse_then_grow(engine::Object& object, engine::Random& random, SizePulse sizes);
 
 // Gives `object` a fall rate drawn now. A hazard built by a template has its RigidBody when
 // its created hooks run; one assembled piece by piece may get the body after the behaviour,

@@ -8,10 +8,7 @@ namespace po {
 namespace {
 constexpr int kMinRate = 50;
 constexpr int kMaxRate = 149;
-constexpr float kSizeA = 0.21f;
-constexpr float kSizeB = 0.2f;
-constexpr float kFullSize = 0.3f;
-constexpr double kPulseSeconds = 0.2;
+constexpr SizePulse kPulse{0.21f, 0.2f, 0.3f};
 }  // namespace
 
 void ViliScr::on_created() {
@@ -27,13 +24,7 @@ void ViliScr::on_frame() {
 }
 
 engine::Sequence ViliScr::Rand() {
-  co_await engine::wait_seconds(world().random().range(1, 2));
-  // A throb of a, b, a, b, a, each held for one pulse.
-  for (int i = 0; i < 5; ++i) {
-    set_size(object(), i % 2 == 0 ? kSizeA : kSizeB);
-    co_await engine::wait_seconds(kPulseSeconds);
-  }
-  set_size(object(), kFullSize);
+  return pulse_then_grow(object(), world().random(), kPulse);
 }
 
 }  // namespace po

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "engine/AudioSource.h"
-#include "engine/UiImage.h"
 #include "engine/UiText.h"
 #include "gameplay/AnnouncePop.h"
 #include "gameplay/DestroyAnoncer.h"
 #include "platform/Localisation.h"
+#include "scenes/SceneKit.h"
 
 namespace po::scenes {
 
@@ -19,30 +19,13 @@ constexpr int kOrder = 60;
 constexpr float kRecordY = 250;
 constexpr float kNewHeadY = 370;
 
-engine::Object& image(engine::World& world, engine::Object& parent, const char* name,
-                      const char* sprite, engine::UiRect rect, int order) {
-  engine::Object& o = world.create_object(name, &parent);
-  auto& i = o.add<engine::UiImage>();
-  i.sprite = sprite;
-  i.rect = rect;
-  i.order = order;
-  return o;
-}
-
 engine::UiText& label(engine::World& world, engine::Object& parent, std::string text,
                       engine::UiRect rect, float size, engine::Color colour,
                       engine::Color outline) {
-  engine::Object& o = world.create_object("Label", &parent);
-  auto& t = o.add<engine::UiText>();
-  t.text = std::move(text);
-  t.rect = rect;
-  t.font_size = size;
-  t.bold = true;
-  t.color = colour;
+  engine::UiText& t =
+      make_ui_text(world, &parent, "Label", std::move(text), rect, size, colour, true, kOrder + 3);
   t.outline = 2.5f;
   t.outline_color = outline;
-  t.shadow = true;
-  t.order = kOrder + 3;
   return t;
 }
 
@@ -53,10 +36,7 @@ engine::Object& banner(engine::World& world, const char* name, const char* sprit
   auto& sound = root.add<engine::AudioSource>();
   sound.clip = jingle;
   sound.play_on_start = true;
-  auto& art = root.add<engine::UiImage>();
-  art.sprite = sprite;
-  art.rect = {270, y, 440, 120};
-  art.order = kOrder + 1;
+  add_ui_image(root, sprite, {270, y, 440, 120}, kOrder + 1);
   root.add<DestroyAnoncer>();
   root.add<AnnouncePop>();
   return root;
@@ -68,7 +48,7 @@ engine::Template record_announcement() {
   return [](engine::World& world) -> engine::Object& {
     engine::Object& root = banner(world, "AnonserRecord", "sprites/ui/banner_record.svg", kRecordY,
                                   "sounds/record.wav");
-    image(world, root, "Glow", "sprites/ui/glow.svg", {270, kRecordY, 560, 240}, kOrder);
+    make_ui_image(world, &root, "Glow", "sprites/ui/glow.svg", {270, kRecordY, 560, 240}, kOrder);
     label(world, root, localised(world, "New record!"), {270, kRecordY - 6, 250, 60}, 30,
           {255, 250, 235, 255}, {90, 40, 0, 255});
     return root;
@@ -79,9 +59,10 @@ engine::Template new_head_announcement() {
   return [](engine::World& world) -> engine::Object& {
     engine::Object& root = banner(world, "AnonserNewHead", "sprites/ui/badge_head.svg", kNewHeadY,
                                   "sounds/new_head.wav");
-    image(world, root, "Glow", "sprites/ui/glow.svg", {140, kNewHeadY - 2, 220, 220}, kOrder);
-    image(world, root, "AnonserHeadIcon", "sprites/head_pumpkin.svg", {110, kNewHeadY - 2, 76, 76},
-          kOrder + 2);
+    make_ui_image(world, &root, "Glow", "sprites/ui/glow.svg", {140, kNewHeadY - 2, 220, 220},
+                  kOrder);
+    make_ui_image(world, &root, "AnonserHeadIcon", "sprites/head_pumpkin.svg",
+                  {110, kNewHeadY - 2, 76, 76}, kOrder + 2);
     label(world, root, localised(world, "New head unlocked!"), {310, kNewHeadY - 2, 280, 60}, 24,
           {255, 255, 255, 255}, {30, 10, 64, 255});
     return root;

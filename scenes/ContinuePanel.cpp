@@ -23,37 +23,14 @@ namespace {
 
 // The panel draws over everything else of the play scene.
 constexpr int kOrder = 100;
+// The card's words, over its frames and art.
+constexpr int kTextOrder = kOrder + 4;
 constexpr engine::Color kTitleColour{255, 176, 64, 255};
 constexpr engine::Color kCream{239, 230, 210, 255};
 constexpr engine::Color kInk{30, 10, 64, 255};
 constexpr engine::Vec2 kDial{270, 560};
 constexpr int kTicks = 30;
 constexpr float kTickRadius = 82;
-
-engine::UiText& text(engine::World& world, engine::Object& parent, const char* name,
-                     std::string value, engine::UiRect rect, float size, engine::Color colour,
-                     bool bold, int order = kOrder + 4) {
-  engine::Object& o = world.create_object(name, &parent);
-  auto& t = o.add<engine::UiText>();
-  t.text = std::move(value);
-  t.rect = rect;
-  t.font_size = size;
-  t.color = colour;
-  t.bold = bold;
-  t.shadow = true;
-  t.order = order;
-  return t;
-}
-
-engine::UiImage& image(engine::World& world, engine::Object& parent, const char* name,
-                       const char* sprite, engine::UiRect rect, int order) {
-  engine::Object& o = world.create_object(name, &parent);
-  auto& i = o.add<engine::UiImage>();
-  i.sprite = sprite;
-  i.rect = rect;
-  i.order = order;
-  return i;
-}
 
 void make_card(engine::World& world, engine::Object& root) {
   engine::Object& card = world.create_object("Card", &root);
@@ -76,21 +53,19 @@ void make_card(engine::World& world, engine::Object& root) {
 
 // The head peeking over the card's top edge, beating with the countdown.
 engine::Animator& make_head(engine::World& world, engine::Object& root) {
-  image(world, root, "ContinueHeadGlow", "sprites/ui/glow.svg", {270, 214, 250, 250}, kOrder + 2);
-  engine::UiImage& head = image(world, root, "ContinueHead", "sprites/head_pumpkin.svg",
-                                {270, 214, 124, 124}, kOrder + 3);
-  auto& animator = head.object().add<engine::Animator>();
-  head.object().add<BeatPulse>();
+  make_ui_image(world, &root, "ContinueHeadGlow", "sprites/ui/glow.svg", {270, 214, 250, 250},
+                kOrder + 2);
+  engine::Object& head = make_ui_image(world, &root, "ContinueHead", "sprites/head_pumpkin.svg",
+                                       {270, 214, 124, 124}, kOrder + 3);
+  auto& animator = head.add<engine::Animator>();
+  head.add<BeatPulse>();
   return animator;
 }
 
 // The dial: the seconds left inside a ring of dots that go out one by one.
 engine::Animator& make_dial(engine::World& world, engine::Object& root) {
   engine::Object& dial = world.create_object("Dial", &root);
-  auto& ring = dial.add<engine::UiImage>();
-  ring.sprite = "sprites/ui/dial_ring.svg";
-  ring.rect = {kDial.x, kDial.y, 200, 200};
-  ring.order = kOrder + 2;
+  add_ui_image(dial, "sprites/ui/dial_ring.svg", {kDial.x, kDial.y, 200, 200}, kOrder + 2);
   auto& animator = dial.add<engine::Animator>();
   auto& countdown = dial.add<CountdownDial>();
   countdown.seconds = ContinTimer::kCountdownSeconds;
@@ -106,8 +81,8 @@ engine::Animator& make_dial(engine::World& world, engine::Object& root) {
     dot.order = kOrder + 3;
     countdown.ticks.push_back(&dot);
   }
-  engine::UiText& number =
-      text(world, dial, "Count", "", {kDial.x, kDial.y, 140, 100}, 68, {255, 255, 255, 255}, true);
+  engine::UiText& number = make_ui_text(world, &dial, "Count", "", {kDial.x, kDial.y, 140, 100}, 68,
+                                        {255, 255, 255, 255}, true, kTextOrder);
   number.outline = 3;
   number.outline_color = kInk;
   countdown.number = &number;
@@ -123,12 +98,12 @@ void make_continue_button(engine::World& world, engine::Object& root) {
   auto* label = button.get<engine::UiText>();
   label->order = kOrder + 5;
   label->rect.x += 22;  // room for the advertisement mark
-  image(world, button, "AdMark", "sprites/ui/icon_ad.svg", {150, 730, 46, 46}, kOrder + 5);
+  make_ui_image(world, &button, "AdMark", "sprites/ui/icon_ad.svg", {150, 730, 46, 46}, kOrder + 5);
   auto& rewarded = button.add<AddRewarded>();
   rewarded.contine = &root;
   button.get<engine::UiButton>()->on_click.push_back([&rewarded] { rewarded.ShowRewardedCont(); });
-  text(world, root, "AdHint", localised(world, "Watch a short ad to keep going"),
-       {270, 802, 420, 34}, 20, kCream, false);
+  make_ui_text(world, &root, "AdHint", localised(world, "Watch a short ad to keep going"),
+               {270, 802, 420, 34}, 20, kCream, false, kTextOrder);
 }
 
 }  // namespace
@@ -148,16 +123,16 @@ engine::Object& make_continue_panel(engine::World& world, const ContinuePanelDef
 
   make_card(world, root);
   engine::Animator& head = make_head(world, root);
-  engine::UiText& title = text(world, root, "ContinueTitle", localised(world, "Continue?"),
-                               {270, 306, 420, 64}, 46, kTitleColour, true);
+  engine::UiText& title = make_ui_text(world, &root, "ContinueTitle", localised(world, "Continue?"),
+                                       {270, 306, 420, 64}, 46, kTitleColour, true, kTextOrder);
   title.outline = 3;
   title.outline_color = kInk;
-  text(world, root, "SurvivedLabel", localised(world, "You survived"), {270, 356, 420, 34}, 22,
-       kCream, false);
-  engine::UiText& last =
-      text(world, root, "Last", "0", {270, 402, 300, 64}, 52, {255, 255, 255, 255}, true);
-  text(world, root, "SecondsLabel", localised(world, "seconds"), {270, 442, 300, 30}, 20, kCream,
-       false);
+  make_ui_text(world, &root, "SurvivedLabel", localised(world, "You survived"), {270, 356, 420, 34},
+               22, kCream, false, kTextOrder);
+  engine::UiText& last = make_ui_text(world, &root, "Last", "0", {270, 402, 300, 64}, 52,
+                                      {255, 255, 255, 255}, true, kTextOrder);
+  make_ui_text(world, &root, "SecondsLabel", localised(world, "seconds"), {270, 442, 300, 30}, 20,
+               kCream, false, kTextOrder);
   engine::Animator& tm = make_dial(world, root);
   make_continue_button(world, root);
 

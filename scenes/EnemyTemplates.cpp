@@ -161,30 +161,28 @@ engine::Object& make_root(engine::World& world, std::string name, TagsEnum tag, 
 
 // ---- pickups ----
 
-engine::Object& make_coin(engine::World& world) {
-  engine::Object& o = make_root(world, "Coin", TagsEnum::coin, kCoin, kPickupFall);
-  add_disc(o, kCoin.at(32, 32), kCoin.length(29));
-  return o;
-}
+// A pickup is round enough for one disc collider: its centre and radius in the artwork's units.
+struct Pickup {
+  const char* name;
+  TagsEnum tag;
+  const Art* art;
+  Vec2 centre;
+  float radius;
+};
 
-engine::Object& make_bomb(engine::World& world) {
-  engine::Object& o = make_root(world, "Bomb", TagsEnum::bomb, kBomb, kPickupFall);
-  // The round body; the fuse and its spark are too thin to count.
-  add_disc(o, kBomb.at(30, 38), kBomb.length(23));
-  return o;
-}
+constexpr Pickup kCoinPickup{"Coin", TagsEnum::coin, &kCoin, {32, 32}, 29};
+// The round body; the fuse and its spark are too thin to count.
+constexpr Pickup kBombPickup{"Bomb", TagsEnum::bomb, &kBomb, {30, 38}, 23};
+// A disc reaching most of the way along the arms: a catch near a tip counts.
+constexpr Pickup kStarPickup{"Star", TagsEnum::star, &kStar, {32, 32}, 24};
+constexpr Pickup kSnowflakePickup{"Snowflake", TagsEnum::snow, &kSnowflake, {32, 32}, 27};
 
-engine::Object& make_star(engine::World& world) {
-  engine::Object& o = make_root(world, "Star", TagsEnum::star, kStar, kPickupFall);
-  // A disc reaching most of the way along the arms: a catch near a tip counts.
-  add_disc(o, kStar.at(32, 32), kStar.length(24));
-  return o;
-}
-
-engine::Object& make_snowflake(engine::World& world) {
-  engine::Object& o = make_root(world, "Snowflake", TagsEnum::snow, kSnowflake, kPickupFall);
-  add_disc(o, kSnowflake.at(32, 32), kSnowflake.length(27));
-  return o;
+engine::Template pickup(Pickup p) {
+  return [p](engine::World& world) -> engine::Object& {
+    engine::Object& o = make_root(world, p.name, p.tag, *p.art, kPickupFall);
+    add_disc(o, p.art->at(p.centre.x, p.centre.y), p.art->length(p.radius));
+    return o;
+  };
 }
 
 // ---- hazards, in wave order ----
@@ -372,10 +370,12 @@ engine::Template fireball_template() {
 }
 
 std::vector<engine::Template> enemy_templates() {
+  // The pickups, then the hazards in wave order.
   std::vector<engine::Template> t = {
-      make_coin,    make_bomb,  make_star,  make_snowflake, make_tombstone,
-      make_lantern, make_skull, make_broom, make_cauldron,  make_pitchfork,
-      make_sword,   make_bow,   make_staff,
+      pickup(kCoinPickup), pickup(kBombPickup), pickup(kStarPickup), pickup(kSnowflakePickup),
+      make_tombstone,      make_lantern,        make_skull,          make_broom,
+      make_cauldron,       make_pitchfork,      make_sword,          make_bow,
+      make_staff,
   };
   return t;
 }

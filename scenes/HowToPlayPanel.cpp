@@ -11,12 +11,12 @@
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/UiButton.h"
-#include "engine/UiImage.h"
 #include "engine/UiModal.h"
 #include "engine/UiPanel.h"
 #include "engine/UiText.h"
 #include "gameplay/SwipeDetector.h"
 #include "platform/Localisation.h"
+#include "scenes/SceneKit.h"
 #include "shell/GridViewController.h"
 #include "shell/PageView.h"
 #include "shell/SetAnimSt.h"
@@ -50,28 +50,16 @@ struct Painter {
 
   engine::Object& image(std::string name, std::string sprite, engine::UiRect rect,
                         engine::Object& parent, int order = kArtOrder) {
-    engine::Object& o = world.create_object(std::move(name), &parent);
-    auto& i = o.add<engine::UiImage>();
-    i.sprite = std::move(sprite);
-    i.rect = rect;
-    i.order = order;
-    return o;
+    return make_ui_image(world, &parent, std::move(name), std::move(sprite), rect, order);
   }
 
   engine::UiText& text(std::string name, std::string_view key, engine::UiRect rect,
                        engine::Object& parent, float size, engine::Color colour,
                        bool bold = false) {
-    engine::Object& o = world.create_object(std::move(name), &parent);
-    auto& t = o.add<engine::UiText>();
-    t.text = localised(world, key);
-    t.rect = rect;
-    t.font_size = size;
-    t.color = colour;
-    t.bold = bold;
+    engine::UiText& t = make_ui_text(world, &parent, std::move(name), localised(world, key), rect,
+                                     size, colour, bold, kWordsOrder);
     t.wrap = true;
-    t.shadow = true;
     t.shadow_color = {5, 2, 15, 170};
-    t.order = kWordsOrder;
     return t;
   }
 

@@ -90,18 +90,11 @@ std::string current_head_sprite(engine::World& world) {
 
 // The survival time, large at the top of the screen.
 TimerScr& make_timer(engine::World& world, engine::Object& canvas) {
-  engine::Object& o = world.create_object("TimerScr");
-  auto& score = o.add<engine::UiText>();
-  score.text = "0";
-  score.rect = {270, 92, 300, 110};
-  score.font_size = 84;
-  score.bold = true;
-  score.color = kScoreColour;
+  engine::UiText& score =
+      make_ui_text(world, nullptr, "TimerScr", "0", {270, 92, 300, 110}, 84, kScoreColour, true, 5);
   score.outline = 4;
   score.outline_color = kInk;
-  score.shadow = true;
-  score.order = 5;
-  auto& timer = o.add<TimerScr>();
+  auto& timer = score.object().add<TimerScr>();
   timer.scoreText = &score;
   timer.canvas = &canvas;
   timer.anonserRecord = record_announcement();
@@ -112,14 +105,10 @@ TimerScr& make_timer(engine::World& world, engine::Object& canvas) {
 }
 
 void make_frame_rate(engine::World& world) {
-  engine::Object& o = world.create_object("fps");
-  auto& text = o.add<engine::UiText>();
-  text.rect = {500, 24, 80, 30};
-  text.font_size = 20;
-  text.color = kHintColour;
-  text.shadow = true;
-  text.order = 30;
-  o.add<fps>();
+  // Empty until fps writes the first rate.
+  engine::UiText& rate =
+      make_ui_text(world, nullptr, "fps", "", {500, 24, 80, 30}, 20, kHintColour, false, 30);
+  rate.object().add<fps>();
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include "engine/AudioSource.h"
 #include "engine/UiButton.h"
-#include "engine/UiImage.h"
 #include "engine/UiPanel.h"
 #include "engine/UiText.h"
 #include "engine/World.h"
@@ -26,29 +25,6 @@ constexpr engine::Color kTimeColour{255, 176, 64, 255};
 constexpr engine::Color kCream{239, 230, 210, 255};
 constexpr engine::Color kGold{255, 214, 110, 255};
 constexpr engine::Color kInk{40, 14, 60, 255};
-
-engine::UiText& add_text(engine::Object& o, std::string value, engine::UiRect rect, float size,
-                         engine::Color colour, bool bold, int order) {
-  auto& t = o.add<engine::UiText>();
-  t.text = std::move(value);
-  t.rect = rect;
-  t.font_size = size;
-  t.color = colour;
-  t.bold = bold;
-  t.shadow = true;
-  t.order = order;
-  return t;
-}
-
-engine::Object& make_ui_image(engine::World& world, const char* name, const char* sprite,
-                              engine::UiRect rect, int order) {
-  engine::Object& o = world.create_object(name);
-  auto& i = o.add<engine::UiImage>();
-  i.sprite = sprite;
-  i.rect = rect;
-  i.order = order;
-  return o;
-}
 
 // A button whose click plays the interface sound and then does `action`.
 engine::Object& make_click_button(engine::World& world, const char* name, engine::Vec2 centre,
@@ -76,10 +52,10 @@ void build_result_scene(engine::World& world) {
   // The back key leads to the start scene, like the "Menu" button.
   world.create_object("BackKey").add<CloseSceneESC>(kStartScene);
 
-  engine::Object& plate =
-      make_ui_image(world, "TitlePlate", "sprites/title_plate.svg", {270, 160, 440, 184}, 0);
-  engine::UiText& title = add_text(plate, localised(world, "Game over"), {270, 153, 400, 70}, 50,
-                                   kTitleColour, true, 1);
+  engine::Object& plate = make_ui_image(world, nullptr, "TitlePlate", "sprites/title_plate.svg",
+                                        {270, 160, 440, 184}, 0);
+  engine::UiText& title = add_ui_text(plate, localised(world, "Game over"), {270, 153, 400, 70}, 50,
+                                      kTitleColour, true, 1);
   title.outline = 3;
   title.outline_color = kInk;
 
@@ -90,15 +66,14 @@ void build_result_scene(engine::World& world) {
   back.corner_radius = 30;
   back.border_color = {75, 42, 134, 255};
   back.border_width = 5;
-  add_text(card, localised(world, "Your time"), {270, 318, 380, 36}, 26, kCream, false, 2);
+  add_ui_text(card, localised(world, "Your time"), {270, 318, 380, 36}, 26, kCream, false, 2);
 
-  engine::Object& last_object = world.create_object("Last");
   engine::UiText& last =
-      add_text(last_object, "0", {270, 410, 380, 130}, 112, kTimeColour, true, 3);
+      make_ui_text(world, nullptr, "Last", "0", {270, 410, 380, 130}, 112, kTimeColour, true, 3);
   last.outline = 4;
   last.outline_color = kInk;
-  engine::Object& seconds = world.create_object("SecondsLabel");
-  add_text(seconds, localised(world, "seconds"), {270, 488, 380, 30}, 22, kCream, false, 2);
+  make_ui_text(world, nullptr, "SecondsLabel", localised(world, "seconds"), {270, 488, 380, 30}, 22,
+               kCream, false, 2);
 
   engine::Object& divider = world.create_object("Divider");
   auto& line = divider.add<engine::UiPanel>();
@@ -107,10 +82,10 @@ void build_result_scene(engine::World& world) {
   line.corner_radius = 1.5f;
   line.order = 2;
 
-  make_ui_image(world, "BestStarLeft", "sprites/ui/star.svg", {150, 562, 40, 40}, 3);
-  make_ui_image(world, "BestStarRight", "sprites/ui/star.svg", {390, 562, 40, 40}, 3);
-  engine::Object& best_object = world.create_object("Best");
-  engine::UiText& best = add_text(best_object, "", {270, 562, 200, 46}, 34, kGold, true, 3);
+  make_ui_image(world, nullptr, "BestStarLeft", "sprites/ui/star.svg", {150, 562, 40, 40}, 3);
+  make_ui_image(world, nullptr, "BestStarRight", "sprites/ui/star.svg", {390, 562, 40, 40}, 3);
+  engine::UiText& best =
+      make_ui_text(world, nullptr, "Best", "", {270, 562, 200, 46}, 34, kGold, true, 3);
   best.outline = 2;
   best.outline_color = kInk;
 

@@ -66,22 +66,14 @@ engine::Object& make_button(engine::World& world, std::string name, std::string 
                             engine::Vec2 centre, engine::Vec2 size, std::string label) {
   engine::Object& o = world.create_object(std::move(name));
   const engine::UiRect rect{centre.x, centre.y, size.x, size.y};
-  auto& image = o.add<engine::UiImage>();
-  image.sprite = std::move(sprite);
-  image.rect = rect;
-  image.order = 10;
+  add_ui_image(o, std::move(sprite), rect, 10);
   auto& button = o.add<engine::UiButton>();
   button.rect = rect;
   button.order = 10;
   if (!label.empty()) {
-    auto& text = o.add<engine::UiText>();
-    text.text = std::move(label);
-    text.rect = rect;
+    engine::UiText& text = add_ui_text(o, std::move(label), rect, size.y * 0.42f, kLabelColour,
+                                       true, 11, /*shadow=*/false);
     text.rect.y -= size.y * 0.04f;  // the plate's face sits a little above its shadow
-    text.font_size = size.y * 0.42f;
-    text.bold = true;
-    text.color = kLabelColour;
-    text.order = 11;
   }
   return o;
 }
@@ -90,16 +82,47 @@ engine::Object& make_text(engine::World& world, std::string name, std::string te
                           engine::Vec2 centre, float font_size, engine::Color color, bool bold,
                           float width) {
   engine::Object& o = world.create_object(std::move(name));
+  engine::UiText& t = add_ui_text(o, std::move(text), {centre.x, centre.y, width, font_size * 1.6f},
+                                  font_size, color, bold, 5);
+  t.wrap = true;
+  return o;
+}
+
+engine::UiImage& add_ui_image(engine::Object& o, std::string sprite, engine::UiRect rect,
+                              int order) {
+  auto& image = o.add<engine::UiImage>();
+  image.sprite = std::move(sprite);
+  image.rect = rect;
+  image.order = order;
+  return image;
+}
+
+engine::Object& make_ui_image(engine::World& world, engine::Object* parent, std::string name,
+                              std::string sprite, engine::UiRect rect, int order) {
+  engine::Object& o = world.create_object(std::move(name), parent);
+  add_ui_image(o, std::move(sprite), rect, order);
+  return o;
+}
+
+engine::UiText& add_ui_text(engine::Object& o, std::string text, engine::UiRect rect,
+                            float font_size, engine::Color color, bool bold, int order,
+                            bool shadow) {
   auto& t = o.add<engine::UiText>();
   t.text = std::move(text);
-  t.rect = {centre.x, centre.y, width, font_size * 1.6f};
+  t.rect = rect;
   t.font_size = font_size;
   t.color = color;
   t.bold = bold;
-  t.wrap = true;
-  t.shadow = true;
-  t.order = 5;
-  return o;
+  t.shadow = shadow;
+  t.order = order;
+  return t;
+}
+
+engine::UiText& make_ui_text(engine::World& world, engine::Object* parent, std::string name,
+                             std::string text, engine::UiRect rect, float font_size,
+                             engine::Color color, bool bold, int order, bool shadow) {
+  engine::Object& o = world.create_object(std::move(name), parent);
+  return add_ui_text(o, std::move(text), rect, font_size, color, bold, order, shadow);
 }
 
 engine::Object& make_survivor(engine::World& world, std::string name, std::string tag) {

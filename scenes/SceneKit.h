@@ -3,7 +3,13 @@
 #include <string>
 
 #include "engine/Math.h"
+#include "engine/UiRect.h"
 #include "engine/World.h"
+
+namespace engine {
+class UiImage;
+class UiText;
+}  // namespace engine
 
 namespace po::scenes {
 
@@ -47,6 +53,25 @@ engine::Object& make_button(engine::World& world, std::string name, std::string 
 engine::Object& make_text(engine::World& world, std::string name, std::string text,
                           engine::Vec2 centre, float font_size, engine::Color color,
                           bool bold = false, float width = 520);
+
+// UI pieces on the logical screen (pixels, y down), for panels and scenes that lay their own
+// out. `parent` may be null for a root object. Drawn by order, then by creation.
+
+// An image over `rect` on `o`.
+engine::UiImage& add_ui_image(engine::Object& o, std::string sprite, engine::UiRect rect,
+                              int order);
+// A new object, child of `parent`, that shows only an image.
+engine::Object& make_ui_image(engine::World& world, engine::Object* parent, std::string name,
+                              std::string sprite, engine::UiRect rect, int order);
+
+// A text centred in `rect` on `o`, not wrapped; the shadow keeps it readable over busy art.
+engine::UiText& add_ui_text(engine::Object& o, std::string text, engine::UiRect rect,
+                            float font_size, engine::Color color, bool bold, int order,
+                            bool shadow = true);
+// A new object, child of `parent`, that shows only a text as add_ui_text makes it.
+engine::UiText& make_ui_text(engine::World& world, engine::Object* parent, std::string name,
+                             std::string text, engine::UiRect rect, float font_size,
+                             engine::Color color, bool bold, int order, bool shadow = true);
 
 // An object that keeps itself alive across scene loads, one per tag.
 engine::Object& make_survivor(engine::World& world, std::string name, std::string tag);

@@ -4,7 +4,6 @@
 
 #include "engine/AudioSource.h"
 #include "engine/UiButton.h"
-#include "engine/UiImage.h"
 #include "engine/UiText.h"
 #include "gameplay/GetHead.h"
 #include "scenes/HeadCatalogue.h"
@@ -70,19 +69,12 @@ void build_start_scene(engine::World& world) {
   make_backdrop(world);
 
   // The title: the game's name on its plate, over a pumpkin resting on its orbit.
-  engine::Object& plate = world.create_object("TitlePlate");
-  auto& plate_image = plate.add<engine::UiImage>();
-  plate_image.sprite = "sprites/title_plate.svg";
-  plate_image.rect = {270, 210, 480, 200};
-  auto& title = plate.add<engine::UiText>();
-  title.text = "Pumpkin Orbit";
-  title.rect = {270, 202, 400, 80};
-  title.font_size = 56;
-  title.bold = true;
-  title.color = kTitleColour;
+  engine::Object& plate = make_ui_image(world, nullptr, "TitlePlate", "sprites/title_plate.svg",
+                                        {270, 210, 480, 200}, 0);
+  engine::UiText& title = add_ui_text(plate, "Pumpkin Orbit", {270, 202, 400, 80}, 56, kTitleColour,
+                                      true, 1, /*shadow=*/false);
   title.outline = 3;
   title.outline_color = {40, 14, 60, 255};
-  title.order = 1;
 
   engine::Object& rotor = *make_orbit(world, {0, -0.2f}).rotor;
   rotor.set_local_rotation(45);
