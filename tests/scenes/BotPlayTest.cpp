@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Physics.h"
+#include "engine/RigidBody.h"
+#include "engine/UiSystem.h"
+#include "engine/World.h"
+#include "gameplay/RotatorCsr.h"
+#include "gameplay/SphereScr.h"
+#include "scenes/Scenes.h"
+#include "services/GetAdds.h"
+#include "services/GoogleAdsInitialize.h"
+#include "state/GameWorld.h"
+#include "state/TagsEnum.h"
+#include "tests/scenes/ColliderGeometry.h"
+
+namespace po {
+namespace {
+
+// The play scene as the player meets it: the head circles the pivot and the only choice is
+// which way. A bot that looks a little ahead plays the real scene over several seeds, from the
+// start of each wave, and its survival times tell how hard each wave is to live through.
+
+// Downward, world units per second squared: the physics' own default, which the game keeps.
+const float kGravity = -engine::PhysicsDef{}.gravity.y;
+constexpr int kWaveSeconds = 20;
+constexpr int kWaves = 9;
+constexpr const char* kHazards[kWaves] = {"Tombstone", "Lantern", "Skull", "Broom", "Cauldron",
+                                          "Pitchfork", "Sword",   "Bow",   "Staff"};
+// A run ends at the death or after one wave's length, whichever comes first.
+constexpr double kCapSeconds = kWaveSeconds;
+constexpr double kStep = 1.0 / 60.0;
+constexpr std::uint64_t kSeeds[] = {3, 11, 29, 47, 83, 101};
+constexpr int kSeedCount = static_cast<int>(std::size(kSeeds));
+
+// The bot looks and chooses five times a second, as a careful player reacts, and keeps its
+// choice in between. Looking every frame would make it superhuman and tell the waves apart less.
+constexpr int kThinkFrames = 12;
+// How far ahead it looks, and how finely.
+constexpr float kLookAhead = 0.6f;
+constexpr int kSamples = 18;
+// Its plans: keep a direction, or keep it this long and then turn back.
+constexpr float kTurnBackAfter[] = {0.15f, 0.3f};
+// No hazard's collider reaches further than this from its object's position.
+constexpr float kHazardReach = 1.5f;
+
+// The head on its circle, as read from the scene: where it is and how it can move.
+struct Head {
+  engine::Vec2 pivot;
+  float angle = 0;  // radians about the pivot, counter-clockwise from the right
+  float orbit = 0;  // distance from the pivot
+  float radius = 0;
+  float turn_rate = 0;  // radians per second
+};
+
+// What the bot knows of one hazard: where its colliders are now, how it moves, and how much
+// gravity pulls it.
+struct Threat {
+  test::Extent box;
+  engine::Vec2 velocity;
+  float fall = 0;  // downward acceleration, world units per second squared
+};
+
+// Collects every armed hazard (and launched shot) under `o` that could reach the head's circle
+// within the look-ahead.
+void collect_threats(const engine::Object& o, const Head& head, std::vector<Threat>& out) {
+  for (const engine::Object* c : o.children()) {
+    // Parts with bodies of their own, and shots not yet launched, hang below their hazard.
+    collect_threats(*c, head, out);
+    if (!c->active() || c->pending_destroy() || c->tag() != name_of(TagsEnum::block))
+      continue;
+    const auto* body = c->get<engine::RigidBody>();
+    if (!body || !body->simulated)
+      continue;
+    const float fall =
+        body->type == engine::BodyType::Dynamic ? body->gravity_scale * kGravity : 0.0f;
+    const engine::Vec2 velocity = body->velocity();
+    const float travel = velocity.length() * kLookAhead + 0.5f * fall * kLookAhead * kLookAhead;
+    if ((c->world_position() - head.pivot).length() >
+        head.orbit + head.radius + kHazardReach + travel)
+      continue;
+    const test::Extent box = test::world_extent(*c);
+    if (!box.empty())
+      out.push_back({box, velocity, fall});
+  }
+}
+
+// Distance between the head's circle and a box moved by `shift`, negative when they overlap.
+float clearance(engine::Vec2 centre, float radius, const test::Extent& b, engine::Vec2 shift) {
+  const float dx = std::max({b.min_x + shift.x - centre.x, 0.0f, centre.x - b.max_x - shift.x});
+  const float dy = std::max({b.min_y + shift.y - centre.y, 0.0f, centre.y - b.max_y - shift.y});
+  return std::hypot(dx, dy) - radius;
+}
+
+// The smallest clearance of a head at `centre` to any threat `t` seconds from now.
+float nearest(const std::vector<Threat>& threats, engine::Vec2 centre, float radius, float t) {
+  float out = std::numeric_limits<float>::max();
+  for (const Threat& threat : threats) {
+    const engine::Vec2 shift{threat.velocity.x * t,
+                             threat.velocity.y * t - 0.5f * threat.fall * t * t};
+    out = std::min(out, clearance(centre, radius, threat.box, shift));
+  }
+  return out;
+}
+
+// How a plan fares: the later the first hit the better, then the wider the narrowest miss.
+struct Outcome {
+  float first_hit = std::numeric_limits<float>::max();  // no hit foreseen
+  float narrowest = std::numeric_limits<float>::max();
+  bool better_than(const Outcome& o) const {
+    if (first_hit != o.first_hit)
+      return first_hit > o.first_hit;
+    return narrowest > o.narrowest;
+  }
+};
+
+// Turns `direction` until `turn_back_at`, then the other way, and sees what it meets.
+Outcome foresee(const std::vector<Threat>& threats, const Head& head, int direction,
+                float turn_back_at) {
+  Outcome out;
+  const float dt = kLookAhead / kSamples;
+  for (int i = 1; i <= kSamples; ++i) {
+    const float t = dt * static_cast<float>(i);
+    const float forward = std::min(t, turn_back_at);
+    const float back = t - forward;
+    const float a = head.angle + head.turn_rate * static_cast<float>(direction) * (forward - back);
+    const engine::Vec2 at = head.pivot + engine::Vec2{std::cos(a), std::sin(a)} * head.orbit;
+    const float gap = nearest(threats, at, head.radius, t);
+    out.narrowest = std::min(out.narrowest, gap);
+    if (gap < 0) {
+      out.first_hit = t;
+      break;
+    }
+  }
+  return out;
+}
+
+// Picks the direction whose best plan foresees the latest hit, or failing any, the widest miss.
+int choose_direction(const std::vector<Threat>& threats, const Head& head) {
+  int chosen = 1;
+  Outcome best{.first_hit = -1};
+  for (const int direction : {1, -1}) {
+    for (const float turn_back_at : {kLookAhead, kTurnBackAfter[0], kTurnBackAfter[1]}) {
+      const Outcome o = foresee(threats, head, direction, turn_back_at);
+      if (o.better_than(best)) {
+        best = o;
+        chosen = direction;
+      }
+    }
+  }
+  return chosen;
+}
+
+// What one run showed.
+struct Survival {
+  double survived = 0;  // seconds, at most kCapSeconds
+  // The first hazard that fell, so a run shows it played the wave it was meant to.
+  std::string first_hazard;
+};
+
+// Who steers: the bot, or a player who sets the head going and never changes its direction,
+// to show how much the steering is worth.
+enum class Player { kCareful, kNeverSteers };
+constexpr Player kPlayers[] = {Player::kCareful, Player::kNeverSteers};
+
+// One run of the real play scene from the start of `wave` (1-based).
+Survival play(std::uint64_t seed, int wave, Player player) {
+  engine::Physics physics;
+  engine::UiSystem ui;
+  GameWorld game(engine::WorldDef{.step_seconds = kStep, .seed = seed});
+  engine::World& world = game.world;
+  world.add_system(ui);
+  world.add_system(physics);
+  world.services().provide(physics);
+  scenes::register_scenes(world);
+  world.load_scene(scenes::kStartScene);
+  world.step();
+  GoogleAdsInitialize* ads = GetAdds::Get(world);
+  if (!ads) {
+    ADD_FAILURE() << "the start scene made no advertising controller";
+    return {};
+  }
+  // The spawner reads the carried time when the play scene starts, as for a continued run.
+  ads->time = kWaveSeconds * (wave - 1);
+  world.load_scene(scenes::kPlayScene);
+
+  auto* rotor = world.find_first<RotatorCsr>();
+  auto* sphere = world.find_first<SphereScr>();
+  engine::Object* block_main = world.find("BlockMain");
+  if (!rotor || !sphere || !sphere->tikva || !block_main) {
+    ADD_FAILURE() << "the play scene lacks its rotor, head or hazard container";
+    return {};
+  }
+  const test::Extent head_box = test::world_extent(*sphere->tikva);
+  Head head{.pivot = rotor->object().world_position(),
+            .radius = (head_box.max_x - head_box.min_x) / 2,
+            .turn_rate = rotor->rotateSpeed * std::numbers::pi_v<float> / 180};
+
+  Survival run;
+  std::vector<Threat> threats;
+  const auto cap_frames = static_cast<int>(std::lround(kCapSeconds / kStep));
+  int frame = 0;
+  while (frame < cap_frames && !sphere->detect) {
+    if (frame % kThinkFrames == 0) {
+      const engine::Vec2 at = sphere->tikva->world_position() - head.pivot;
+      head.angle = std::atan2(at.y, at.x);
+      head.orbit = at.length();
+      if (player == Player::kCareful) {
+        threats.clear();
+        collect_threats(*block_main, head, threats);
+      }
+      // As the steering inputs do: a direction, and the rotor set going.
+      rotor->state = player == Player::kCareful ? choose_direction(threats, head) : 1;
+      rotor->stop = false;
+    }
+    world.step();
+    ++frame;
+    for (const engine::Object* o : block_main->children()) {
+      if (run.first_hazard.empty() && o->tag() == name_of(TagsEnum::block))
+        run.first_hazard = o->name();
+    }
+  }
+  run.survived = frame * kStep;
+  return run;
+}
+
+// Every seed from the start of every wave, played once by each player.
+class Table {
+ public:
+  Table() {
+    for (const Player player : kPlayers) {
+      auto& by_wave = runs_[static_cast<int>(player)];
+      by_wave.assign(kWaves, {});
+      for (int wave = 1; wave <= kWaves; ++wave) {
+        for (const std::uint64_t seed : kSeeds)
+          by_wave[wave - 1].push_back(play(seed, wave, player));
+      }
+    }
+  }
+
+  const std::vector<Survival>& runs(int wave, Player player = Player::kCareful) const {
+    return runs_[static_cast<int>(player)][wave - 1];
+  }
+
+  // Mean seconds survived from the wave's start.
+  double mean(int wave, Player player = Player::kCareful) const {
+    double sum = 0;
+    for (const Survival& r : runs(wave, player)) sum += r.survived;
+    return sum / kSeedCount;
+  }
+
+  // Seeds in which the careful player lived through the whole wave.
+  int outlived(int wave) const {
+    return static_cast<int>(std::count_if(runs(wave).begin(), runs(wave).end(), [](const auto& r) {
+      return r.survived >= kCapSeconds - kStep / 2;
+    }));
+  }
+
+  // One line per wave: the careful player's mean survival, in how many seeds it lived through
+  // the whole wave, each seed's survival, then the same seeds never steered.
+  void print() const {
+    std::printf("%-5s %-10s %7s %8s  %s\n", "wave", "hazard", "mean s", "outlived",
+                "careful survival per seed (s)  |  never steering");
+    for (int wave = 1; wave <= kWaves; ++wave) {
+      std::string row;
+      for (const Player player : kPlayers) {
+        if (player != kPlayers[0])
+          row += "  |";
+        for (const Survival& r : runs(wave, player)) {
+          char cell[16];
+          std::snprintf(cell, sizeof cell, " %5.2f", r.survived);
+          row += cell;
+        }
+      }
+      std::printf("%-5d %-10s %7.2f %5d/%-2d %s\n", wave, kHazards[wave - 1], mean(wave),
+                  outlived(wave), kSeedCount, row.c_str());
+    }
+  }
+
+  // The same numbers for the test report.
+  void record() const {
+    for (int wave = 1; wave <= kWaves; ++wave) {
+      const std::string key = "wave" + std::to_string(wave);
+      ::testing::Test::RecordProperty(key + "_mean_survival", std::to_string(mean(wave)));
+      ::testing::Test::RecordProperty(
+          key + "_outlived", std::to_string(outlived(wave)) + "/" + std::to_string(kSeedCount));
+      ::testing::Test::RecordProperty(key + "_mean_survival_never_steering",
+                                      std::to_string(mean(wave, Player::kNeverSteers)));
+    }
+  }
+
+ private:
+  // By player, by wave (0-based), then by seed.
+  std::vector<std::vector<Survival>> runs_[std::size(kPlayers)];
+};
+
+// One test for the whole table: every case would otherwise replay all the runs in its own
+// process under ctest.
+TEST(BotPlay, ACarefulPlayerOutlastsTheFirstWaveAndNoLaterWaveIsEasier) {
+  const Table table;
+  table.print();
+  table.record();
+
+  for (const Player player : kPlayers) {
+    for (int wave = 1; wave <= kWaves; ++wave) {
+      for (const Survival& r : table.runs(wave, player)) {
+        EXPECT_EQ(r.first_hazard, kHazards[wave - 1]) << "a run meant to start in wave " << wave;
+      }
+    }
+  }
+
+  // All but one seed: the bot is rough, and even a gentle wave may corner it once.
+  EXPECT_GE(table.outlived(1), kSeedCount - 1) << "mean survival " << table.mean(1) << " s";
+  // And it is the steering that does it: turning one way for good meets a tombstone soon.
+  EXPECT_LT(table.mean(1, Player::kNeverSteers), table.mean(1) / 2);
+
+  // A handful of seeds is a small sample: one death more or less moves a mean by a few
+  // seconds, so a wave may come out a little easier than the one before, never by more.
+  constexpr double kNoise = 3;
+  for (int wave = 2; wave <= kWaves; ++wave) {
+    EXPECT_LE(table.mean(wave), table.mean(wave - 1) + kNoise)
+        << kHazards[wave - 1] << " (wave " << wave << ") against " << kHazards[wave - 2];
+  }
+
+  // The last three waves cut a careful run well short of a wave's length.
+  for (int wave = 7; wave <= kWaves; ++wave) {
+    EXPECT_LT(table.mean(wave), table.mean(1) * 2 / 3)
+        << kHazards[wave - 1] << " (wave " << wave << ")";
+  }
+}
+
+}  // namespace
+}  // namespace po
