@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -304,4 +305,27 @@ TEST_F(HeadlessRun, ARunGoesFromTheMenuThroughADeathToTheResultsAndBack) {
   EXPECT_EQ(board[0].score, std::max(first, second));
   EXPECT_EQ(board[0].day, "2026-10-31");
   EXPECT_EQ(services.achievement(po::achievement_id(po::AchieveName::Death)).steps, 2);
+}
+
+// The flags that dress the game for testing reach the scenes and the game service.
+TEST_F(HeadlessRun, SignedOutRunsPostNothingAndTheTestAidsWriteTheirValues) {
+  const RunResult r = run(kTwoRuns, "--signed-out --test-aids");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  bool login_failed = false;
+  for (const auto& e : named(r, "log")) login_failed |= e["text"] == "Login Failed";
+  EXPECT_TRUE(login_failed);
+  EXPECT_TRUE(named(r, "leaderboard").empty());
+  EXPECT_EQ(named(r, "result_saved").size(), 2u) << "the game plays on as before";
+  // Increments are handed over even signed out; the service itself keeps none.
+  EXPECT_EQ(named(r, "achievement_increment").size(), 2u);
+
+  // The start scene overwrites the store at each of its loads.
+  std::vector<std::string> written;
+  for (const auto& e : named(r, "pref_set")) {
+    if (e["key"] == "coin") {
+      EXPECT_EQ(e["value"], 750);
+    }
+    written.push_back(e["key"]);
+  }
+  EXPECT_EQ(std::count(written.begin(), written.end(), "coin"), 2) << "two loads of the menu";
 }
