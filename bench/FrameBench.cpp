@@ -14,13 +14,15 @@
 #include "engine/UiImage.h"
 #include "engine/UiSystem.h"
 #include "engine/World.h"
+#include "gameplay/SphereScr.h"
 #include "platform/MemoryDebugLog.h"
 #include "platform/MemoryPreferenceStore.h"
 #include "scenes/Scenes.h"
 
 namespace {
 
-// The play scene, running, with its head already turning.
+// The play scene, running, with its head already turning. The star is kept on, so hazards
+// break on the head instead of ending the run: the play area stays as busy as in a long run.
 struct PlayScene {
   po::MemoryPreferenceStore prefs;
   po::MemoryDebugLog log;
@@ -40,12 +42,15 @@ struct PlayScene {
     world.load_scene(po::scenes::kStartScene);
     world.step();
     world.load_scene(po::scenes::kPlayScene);
+    world.step();
+    world.find_first<po::SphereScr>()->StarActive(true);
     world.input().begin_frame();
     world.input().press_key(engine::Key::Left);
     world.step();
     world.input().begin_frame();
     world.input().release_key(engine::Key::Left);
-    for (int i = 0; i < 60; ++i) world.step();
+    // Long enough for the falling objects to fill the screen.
+    for (int i = 0; i < 600; ++i) world.step();
   }
 };
 
