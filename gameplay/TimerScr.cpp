@@ -39,6 +39,10 @@ constexpr std::array<std::pair<int, AchieveName>, 11> kTimeAchievements{{
 // The achievement is reported complete.
 constexpr double kCompleteProgress = 100.0;
 
+// Frame times summed as floats fall a hair short of a whole second (sixty steps of 1/60 make
+// 0.99999...); within this, the second has been reached.
+constexpr float kSecondTolerance = 1e-4f;
+
 }  // namespace
 
 void TimerScr::on_frame() {
@@ -49,7 +53,7 @@ void TimerScr::AddTime() {
   if (block)
     return;
   timer += static_cast<float>(world().delta_time());
-  if (timer >= 1) {
+  if (timer >= 1 - kSecondTolerance) {
     // The excess is dropped and at most one second is counted per frame: a long frame never
     // skips a second's checks (a record, a head, an achievement).
     timer = 0;

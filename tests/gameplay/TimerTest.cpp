@@ -120,6 +120,17 @@ TEST(SurvivalTimer, QuarterSecondFramesCountEveryFourthFrameAndShowItInThatFrame
   }
 }
 
+TEST(SurvivalTimer, AtSixtyFramesASecondEverySixtiethFrameCounts) {
+  // Sixty float steps of 1/60 fall a hair short of 1; that must not stretch every second to
+  // 61 frames.
+  TimerRun run(1.0 / 60);
+  run.timer->block = false;
+  for (int frame = 1; frame <= 600; ++frame) {
+    run.game.world.step();
+    ASSERT_EQ(run.timer->seconds, frame / 60) << "frame " << frame;
+  }
+}
+
 class LongFrame : public ::testing::TestWithParam<double> {};
 
 TEST_P(LongFrame, CountsExactlyOneSecondAndDropsTheRest) {
