@@ -37,16 +37,22 @@ constexpr int kFallingLayer = 9;
 constexpr int kFallingOrder = 4;
 
 // How hard each kind falls, in multiples of normal gravity. Together with what each kind does
-// on the way down, these make every wave harder than the one before: the tombstone drifts, the
-// lantern grows, the skull drops at a random rate (its behaviour sets it, 0.1 to 0.7), the broom
-// spins, the cauldron sways, the pitchfork spins and flickers, the sword spins fast at a random
-// rate, the bow fires a fast arrow and the staff shoots fireballs every way. The shooters drift
-// down slowly on purpose: their shots come 2 s and more after they appear, and should leave from
-// above the orbit or inside it, not from below. tests/scenes/WaveDifficultyTest measures it all.
-constexpr float kTombstoneFall = 0.08f;
-constexpr float kLanternFall = 0.11f;
-constexpr float kBroomFall = 0.37f;
-constexpr float kCauldronFall = 0.16f;
+// on the way down, these make every wave harder than the one before: the tombstone falls briskly,
+// the lantern grows, the skull drops at a random rate (its behaviour sets it, 0.1 to 0.7), the
+// broom spins, the cauldron sways, the pitchfork spins and flickers, the sword spins fast at a
+// random rate, the bow fires a fast arrow and the staff shoots fireballs every way.
+// Slow is not gentle: a hazard that lingers in the band the head sweeps is joined there by the
+// next ones (one falls every 0.8 s) and they fence the head in. So the first waves fall quickly
+// and pass one at a time, and the wide cauldron is kept slow because its width already crowds.
+// The shooters drift down slowly on purpose: their shots come 2 s and more after they appear,
+// and should leave from above the orbit or inside it, not from below.
+// A bot reacting every 0.3 s outlives the first wave in every seed and dies sooner wave by wave
+// (tests/scenes/BotPlayTest); tests/scenes/WaveDifficultyTest ranks the kinds by how fast and
+// wide they sweep the band.
+constexpr float kTombstoneFall = 0.26f;
+constexpr float kLanternFall = 0.33f;
+constexpr float kBroomFall = 0.43f;
+constexpr float kCauldronFall = 0.19f;
 constexpr float kPitchforkFall = 0.47f;
 constexpr float kBowFall = 0.03f;
 constexpr float kStaffFall = 0.02f;
@@ -100,14 +106,16 @@ struct Art {
   }
 };
 
-constexpr Art kTombstone{"sprites/hazards/tombstone.svg", {100, 120}, {0.6f, 0.72f}};
+// The first waves' kinds are narrow, leaving the head room beside them; the broom is slim and the
+// pitchfork a little broad for the same reason, each to sit where its wave belongs.
+constexpr Art kTombstone{"sprites/hazards/tombstone.svg", {100, 120}, {0.48f, 0.576f}};
 constexpr Art kLantern{
     "sprites/hazards/lantern.svg", {100, 125}, {0.6f / kPulseFullScale, 0.75f / kPulseFullScale}};
 constexpr Art kSkull{"sprites/hazards/skull.svg", {100, 100}, {0.56f, 0.56f}};
-constexpr Art kBroom{"sprites/hazards/broom.svg", {48, 170}, {0.32f, 1.133f}};
+constexpr Art kBroom{"sprites/hazards/broom.svg", {48, 170}, {0.3f, 1.0625f}};
 constexpr Art kCauldron{"sprites/hazards/cauldron.svg", {120, 100}, {0.84f, 0.7f}};
 constexpr Art kPitchfork{
-    "sprites/hazards/pitchfork.svg", {50, 150}, {0.4f / kPulseFullScale, 1.2f / kPulseFullScale}};
+    "sprites/hazards/pitchfork.svg", {50, 150}, {0.44f / kPulseFullScale, 1.32f / kPulseFullScale}};
 constexpr Art kSword{"sprites/hazards/sword.svg", {44, 170}, {0.33f, 1.3f}};
 constexpr Art kBow{"sprites/hazards/bow.svg", {160, 80}, {1.1f, 0.55f}};
 constexpr Art kArrow{"sprites/hazards/arrow.svg", {24, 140}, {0.12f, 0.7f}};
