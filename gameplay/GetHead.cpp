@@ -3,7 +3,9 @@
 #include <cassert>
 #include <string>
 
+#include "engine/Object.h"
 #include "platform/Platform.h"
+#include "state/TagsEnum.h"
 
 namespace po {
 
@@ -21,6 +23,11 @@ std::pair<std::string, engine::Template> GetHead::Get(int id) const {
   }
   const auto i = static_cast<std::size_t>(id);
   return {_heads[i], _color[i]};
+}
+
+const GetHead* GetHead::Find(const engine::World& world) {
+  const engine::Object* adds = world.find_with_tag(name_of(TagsEnum::Adds));
+  return adds ? adds->get<GetHead>() : nullptr;
 }
 
 }  // namespace po

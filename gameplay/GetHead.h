@@ -17,6 +17,8 @@ class GetHead : public engine::Behaviour {
   // Head `id`'s sprite and death effect. An index the lists do not hold (a stored value from
   // elsewhere) falls back to head 0, with a debug-log line; the lists must not be empty.
   std::pair<std::string, engine::Template> Get(int id) const;
+  // The one on the first object tagged "Adds" (the advertising controller's); null without it.
+  static const GetHead* Find(const engine::World& world);
 
   // Scene data: one entry per head, both lists the same length.
   std::vector<std::string> _heads;

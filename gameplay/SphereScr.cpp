@@ -99,9 +99,7 @@ void SphereScr::DetectEnemy(engine::Object& other) {
   if (auto* animator = other.get<engine::Animator>())
     animator->set_bool("crush", true);
 
-  const engine::Object* adds = world().find_with_tag(name_of(TagsEnum::Adds));
-  const GetHead* heads = adds ? adds->get<GetHead>() : nullptr;
-  if (heads) {
+  if (const GetHead* heads = GetHead::Find(world())) {
     explo = heads->Get(prefs(world()).get_int(name_of(TagsPrefs::head))).second;
     show_effect(explo, head_at);
   } else {

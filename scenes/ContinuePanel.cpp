@@ -101,7 +101,7 @@ void make_continue_button(engine::World& world, engine::Object& root) {
   make_ui_image(world, &button, "AdMark", "sprites/ui/icon_ad.svg", {150, 730, 46, 46}, kOrder + 5);
   auto& rewarded = button.add<AddRewarded>();
   rewarded.contine = &root;
-  button.get<engine::UiButton>()->on_click.push_back([&rewarded] { rewarded.ShowRewardedCont(); });
+  on_click_with_sound(button, [&rewarded] { rewarded.ShowRewardedCont(); });
   make_ui_text(world, &root, "AdHint", localised(world, "Watch a short ad to keep going"),
                {270, 802, 420, 34}, 20, kCream, false, kTextOrder);
 }

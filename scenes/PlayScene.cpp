@@ -29,7 +29,6 @@
 #include "shell/CloseSceneESC.h"
 #include "shell/Reset.h"
 #include "shell/fps.h"
-#include "state/TagsEnum.h"
 #include "state/TagsPrefs.h"
 
 namespace po::scenes {
@@ -81,8 +80,7 @@ ButRot& make_steering(engine::World& world, RotatorCsr& rotor) {
 // The current head's picture, from the collection on the advertising controller's object;
 // the pumpkin when that object is missing.
 std::string current_head_sprite(engine::World& world) {
-  engine::Object* ads = world.find_with_tag(name_of(TagsEnum::Adds));
-  const GetHead* heads = ads ? ads->get<GetHead>() : nullptr;
+  const GetHead* heads = GetHead::Find(world);
   if (!heads || heads->_heads.empty())
     return "sprites/head_pumpkin.svg";
   return heads->Get(prefs(world).get_int(name_of(TagsPrefs::head))).first;

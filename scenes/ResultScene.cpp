@@ -1,9 +1,7 @@
 #include "scenes/ResultScene.h"
 
-#include <functional>
 #include <string>
 
-#include "engine/AudioSource.h"
 #include "engine/UiButton.h"
 #include "engine/UiPanel.h"
 #include "engine/UiText.h"
@@ -25,23 +23,6 @@ constexpr engine::Color kTimeColour{255, 176, 64, 255};
 constexpr engine::Color kCream{239, 230, 210, 255};
 constexpr engine::Color kGold{255, 214, 110, 255};
 constexpr engine::Color kInk{40, 14, 60, 255};
-
-// A button whose click plays the interface sound and then does `action`.
-engine::Object& make_click_button(engine::World& world, const char* name, engine::Vec2 centre,
-                                  engine::Vec2 size, std::string label) {
-  engine::Object& o = make_button(world, name, "sprites/button_wide.svg", centre, size, label);
-  o.add<engine::AudioSource>().clip = "sounds/ui_click.wav";
-  return o;
-}
-
-void on_click(engine::Object& button, std::function<void()> action) {
-  auto* click = button.get<engine::AudioSource>();
-  button.get<engine::UiButton>()->on_click.push_back([click, action = std::move(action)] {
-    if (click)
-      click->play();
-    action();
-  });
-}
 
 }  // namespace
 
@@ -94,16 +75,16 @@ void build_result_scene(engine::World& world) {
   set_rezult.last = &last;
   set_rezult.best = &best;
 
-  engine::Object& restart_button =
-      make_click_button(world, "Restart", {270, 722}, {320, 96}, localised(world, "Restart"));
+  engine::Object& restart_button = make_button(world, "Restart", "sprites/button_wide.svg",
+                                               {270, 722}, {320, 96}, localised(world, "Restart"));
   auto& restart = restart_button.add<Restart>();
-  on_click(restart_button, [&restart] { restart.Rest(); });
+  on_click_with_sound(restart_button, [&restart] { restart.Rest(); });
 
-  engine::Object& menu_button =
-      make_click_button(world, "MenuButton", {270, 832}, {240, 80}, localised(world, "Menu"));
+  engine::Object& menu_button = make_button(world, "MenuButton", "sprites/button_wide.svg",
+                                            {270, 832}, {240, 80}, localised(world, "Menu"));
   auto& go = menu_button.add<GoSelectScenes>();
   go.sceneId = kStartScene;
-  on_click(menu_button, [&go] { go.Go(); });
+  on_click_with_sound(menu_button, [&go] { go.Go(); });
 }
 
 }  // namespace po::scenes

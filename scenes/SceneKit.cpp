@@ -1,5 +1,8 @@
 #include "scenes/SceneKit.h"
 
+#include <utility>
+
+#include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/SingleInstance.h"
 #include "engine/SpriteRenderer.h"
@@ -76,6 +79,15 @@ engine::Object& make_button(engine::World& world, std::string name, std::string 
     text.rect.y -= size.y * 0.04f;  // the plate's face sits a little above its shadow
   }
   return o;
+}
+
+void on_click_with_sound(engine::Object& button, std::function<void()> job) {
+  auto& click = button.add<engine::AudioSource>();
+  click.clip = "sounds/ui_click.wav";
+  button.get<engine::UiButton>()->on_click.push_back([&click, job = std::move(job)] {
+    click.play();
+    job();
+  });
 }
 
 engine::Object& make_text(engine::World& world, std::string name, std::string text,

@@ -1,9 +1,5 @@
-#include <functional>
 #include <string>
-#include <utility>
 
-#include "engine/AudioSource.h"
-#include "engine/UiButton.h"
 #include "engine/UiText.h"
 #include "gameplay/GetHead.h"
 #include "scenes/HeadCatalogue.h"
@@ -30,16 +26,6 @@ constexpr engine::Color kTitleColour{255, 210, 90, 255};
 
 std::string tag(TagsEnum t) {
   return std::string(name_of(t));
-}
-
-// A menu button clicks audibly, then does its job.
-void clicks(engine::Object& button, std::function<void()> job) {
-  auto& click = button.add<engine::AudioSource>();
-  click.clip = "sounds/ui_click.wav";
-  button.get<engine::UiButton>()->on_click.push_back([&click, job = std::move(job)] {
-    click.play();
-    job();
-  });
 }
 
 // The six objects that live from launch to exit. Each one checks on creation whether an older
@@ -84,22 +70,22 @@ void build_start_scene(engine::World& world) {
       make_button(world, "PlayButton", "sprites/button_wide.svg", {270, 700}, {320, 96}, "Play");
   auto& go = play.add<GoPlayScn>();
   go.sceneId = kPlayScene;
-  clicks(play, [&go] { go.Go(); });
+  on_click_with_sound(play, [&go] { go.Go(); });
 
   engine::Object& how_to = make_how_to_play(world);
   engine::Object& how_button = make_button(world, "HowToButton", "sprites/button_wide.svg",
                                            {270, 800}, {260, 72}, "How to play");
-  clicks(how_button, [&how_to] { how_to.set_active(true); });
+  on_click_with_sound(how_button, [&how_to] { how_to.set_active(true); });
 
   engine::Object& board = make_button(world, "LeaderboardButton", "sprites/button_wide.svg",
                                       {146, 890}, {232, 68}, "Best Times");
   auto& show_board = board.add<ShowLeaderBoard>();
-  clicks(board, [&show_board] { show_board.OnLeaderBoard(); });
+  on_click_with_sound(board, [&show_board] { show_board.OnLeaderBoard(); });
   engine::Object& trophies = make_button(world, "AchievementsButton", "sprites/button_wide.svg",
                                          {394, 890}, {232, 68}, "Achievements");
   trophies.get<engine::UiText>()->font_size = 24;  // the longest label of the menu
   auto& show_trophies = trophies.add<ShowAchivments>();
-  clicks(trophies, [&show_trophies] { show_trophies.OnLeaderBoard(); });
+  on_click_with_sound(trophies, [&show_trophies] { show_trophies.OnLeaderBoard(); });
 
   // The back key leaves the game from here (the phone's back key does the same).
   world.create_object("BackKey").add<CloseSceneESC>(CloseSceneESC::kQuitGame);
