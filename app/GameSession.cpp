@@ -1,0 +1,197 @@
+#include "app/GameSession.h"
+
+#include <SDL_image.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <system_error>
+
+#include "services/GameServiceSettings.h"
+
+namespace po {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStoreFile = "prefs.sqlite3";
+constexpr const char* kLogFile = "pumpkin-orbit.log";
+constexpr const char* kServicesFile = "services.sqlite3";
+
+// Assets sit next to the binary in a build tree (the build copies them there), or in
+// share/pumpkin-orbit beside an installed binary's bin/.
+std::string asset_root() {
+  std::string base = "./";
+  if (char* path = SDL_GetBasePath()) {
+    base = path;
+    SDL_free(path);
+  }
+  for (const fs::path& candidate :
+       {fs::path(base) / "assets", fs::path(base) / ".." / "share" / "pumpkin-orbit" / "assets"}) {
+    std::error_code ec;
+    if (fs::is_directory(candidate / "sprites", ec))
+      return candidate.lexically_normal().string();
+  }
+  return (fs::path(base) / "assets").string();
+}
+
+bool make_data_dir(const fs::path& dir, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir)) {
+    error = "cannot use the data folder " + dir.string() + ": " +
+            (ec ? ec.message() : std::string("not a folder"));
+    return false;
+  }
+  // What the player earned is nobody else's business.
+  ::chmod(dir.c_str(), 0700);
+  return true;
+}
+
+}  // namespace
+
+GameSession::SdlInit::~SdlInit() {
+  IMG_Quit();
+  SDL_Quit();
+}
+
+std::unique_ptr<GameSession> GameSession::open(const GameSessionDef& def, std::string& error) {
+  if (!make_data_dir(def.data_dir, error))
+    return nullptr;
+  std::unique_ptr<GameSession> session(new GameSession(def));
+  if (!session->open_services(def, error) || !session->open_sdl(def, error))
+    return nullptr;
+  session->fill_services(def);
+  return session;
+}
+
+GameSession::GameSession(const GameSessionDef& def)
+    : world_(engine::WorldDef{.step_seconds = 1.0 / 60.0, .seed = def.seed}),
+      scene_options_(def.scene_options) {
+  if (def.now) {
+    scripted_clock_.emplace(*def.now, [this] { return world_.time(); });
+    world_.set_wall_clock(*scripted_clock_);
+  }
+}
+
+GameSession::~GameSession() {
+  // The objects go first, while the systems and services they use still exist.
+  world_.clear();
+}
+
+SDL_Renderer* GameSession::sdl_renderer() {
+  return window_ ? window_->renderer() : offscreen_->renderer();
+}
+
+bool GameSession::open_services(const GameSessionDef& def, std::string& error) {
+  if (def.events_file) {
+    std::string why;
+    event_log_ = engine::EventLog::open(*def.events_file, why);
+    if (!event_log_.enabled()) {
+      error = "cannot write the event log: " + why;
+      return false;
+    }
+    world_.set_event_log(&event_log_);
+  }
+  const auto utc_now = [this] {
+    return std::chrono::system_clock::time_point(world_.wall_clock().now_utc());
+  };
+  debug_log_ =
+      std::make_unique<FileDebugLog>(def.data_dir / kLogFile, [this](std::string_view line) {
+        world_.emit("log", {{"text", line}});
+      });
+  store_ = std::make_unique<SqlitePreferenceStore>(def.data_dir / kStoreFile, *debug_log_, utc_now);
+  prefs_ = std::make_unique<ObservedPreferenceStore>(
+      *store_, [this](std::string_view key, const nlohmann::json& v) {
+        world_.emit("pref_set", {{"key", key}, {"value", v}});
+      });
+  // Headless runs name the player the same on every machine, so their pictures match.
+  game_services_ = std::make_unique<LocalGameServices>(
+      LocalGameServicesDef{.path = def.data_dir / kServicesFile,
+                           .catalogue = game_services_catalogue(),
+                           .signed_out = def.signed_out,
+                           .player_name = def.headless ? "Player" : ""},
+      *debug_log_, utc_now);
+  return true;
+}
+
+bool GameSession::open_sdl(const GameSessionDef& def, std::string& error) {
+  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    error = std::string("cannot start SDL: ") + SDL_GetError();
+    return false;
+  }
+  sdl_.emplace();
+  IMG_Init(IMG_INIT_PNG);
+  const std::string assets_dir = asset_root();
+  const auto log_sink = [this](std::string_view line) { debug_log_->write(line); };
+
+  std::string why;
+  if (def.headless) {
+    offscreen_ = engine::HeadlessBackend::create(&why);
+    if (!offscreen_) {
+      error = "cannot make the off-screen picture: " + why;
+      return false;
+    }
+  } else {
+    engine::WindowBackend::Def window_def;
+    window_def.fullscreen = def.fullscreen;
+    window_def.title = "Pumpkin Orbit";
+    window_def.icon_path = assets_dir + "/icon/pumpkin-orbit.png";
+    window_def.log = log_sink;
+    window_ = engine::WindowBackend::create(window_def, &why);
+    if (!window_) {
+      error = "no display found (" + why + "); use --headless to run without a window";
+      return false;
+    }
+  }
+  assets_ = std::make_unique<engine::Assets>(sdl_renderer(), assets_dir, log_sink);
+  // Headless pictures are taken at chosen frames only; they must not depend on which.
+  assets_->set_exact_sizes(def.headless);
+  renderer_ = std::make_unique<engine::Renderer>(sdl_renderer(), *assets_);
+  audio_ = std::make_unique<engine::Audio>(
+      engine::Audio::Def{.open_device = !def.headless, .asset_root = assets_dir, .log = log_sink});
+  return true;
+}
+
+void GameSession::fill_services(const GameSessionDef& def) {
+  world_.add_system(ui_);
+  world_.add_system(physics_);
+  engine::Services& services = world_.services();
+  services.provide<PreferenceStore>(*prefs_);
+  services.provide<DebugLog>(*debug_log_);
+  services.provide(*audio_);
+  services.provide(physics_);
+  if (window_) {
+    display_.emplace();
+    services.provide<DisplayMetrics>(*display_);
+  } else {
+    services.provide<DisplayMetrics>(no_display_);
+  }
+  services.provide<GameServices>(*game_services_);
+  // Only a window has gamepads to rumble; headless, none is ever connected.
+  if (window_)
+    vibration_.emplace(window_->gamepads(), *debug_log_);
+  else
+    vibration_.emplace(
+        GamepadVibration::Pads{.connected = [] { return false; }, .rumble = [](float, double) {}},
+        *debug_log_);
+  services.provide<Vibration>(*vibration_);
+  services.provide<Application>(quit_);
+  services.provide(scene_options_);
+
+  pacer_.emplace(engine::FramePacer::Def{.uncapped = def.uncapped || def.headless});
+  // The frame-rate readout shows what the screen gets; headless pictures must not depend on the
+  // machine's speed, so there it counts game steps.
+  if (window_)
+    services.provide(*pacer_);
+  // A quick click in a window lasts a frame, as a script's tap does.
+  if (window_)
+    world_.input().set_hold_quick_taps(true);
+  scenes::register_scenes(world_);
+}
+
+void GameSession::load_start_scene() {
+  world_.load_scene(scenes::kStartScene);
+}
+
+}  // namespace po

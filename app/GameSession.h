@@ -1,0 +1,129 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Assets.h"
+#include "engine/Audio.h"
+#include "engine/EventLog.h"
+#include "engine/FramePacer.h"
+#include "engine/HeadlessBackend.h"
+#include "engine/Physics.h"
+#include "engine/Renderer.h"
+#include "engine/UiSystem.h"
+#include "engine/WallClock.h"
+#include "engine/WindowBackend.h"
+#include "engine/World.h"
+#include "platform/Application.h"
+#include "platform/FileDebugLog.h"
+#include "platform/FixedDisplayMetrics.h"
+#include "platform/GamepadVibration.h"
+#include "platform/LocalGameServices.h"
+#include "platform/ObservedPreferenceStore.h"
+#include "platform/SdlDisplayMetrics.h"
+#include "platform/SqlitePreferenceStore.h"
+#include "scenes/Scenes.h"
+
+namespace po {
+
+// What a launch opens, decided by the command line and the script before anything is opened.
+struct GameSessionDef {
+  bool headless = false;
+  // Where saved data lives; the session creates it when missing.
+  std::filesystem::path data_dir;
+  std::optional<std::filesystem::path> events_file;
+  std::uint64_t seed = 1;
+  // Set: the wall clock starts here and moves with game time. Unset: the machine's clock.
+  std::optional<engine::UtcTime> now;
+  bool fullscreen = false;
+  // The frame pacer never waits (headless always runs uncapped).
+  bool uncapped = false;
+  bool signed_out = false;
+  scenes::SceneOptions scene_options;
+};
+
+// Everything one launch of the game holds open: the world and the services it reaches (event
+// log, debug log, stores, game services, SDL, the window or the off-screen picture, assets,
+// audio, physics, UI), with the world's services registry filled and the scenes registered.
+// Members are declared in the order they open, so they close in reverse: the scene's objects
+// go first, while everything they use still exists, and SDL shuts down last of the SDL users.
+class GameSession {
+ public:
+  // Opens everything `def` asks for, or returns null with `error` set to one line saying what
+  // could not be opened (the caller exits 1).
+  static std::unique_ptr<GameSession> open(const GameSessionDef& def, std::string& error);
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  // The game starts: the start scene loads, and with it the first writes to the stores.
+  void load_start_scene();
+
+  engine::World& world() { return world_; }
+  // Null headless.
+  engine::WindowBackend* window() { return window_.get(); }
+  // Null when the session runs on the machine's clock.
+  engine::ScriptedWallClock* scripted_clock() {
+    return scripted_clock_ ? &*scripted_clock_ : nullptr;
+  }
+  SDL_Renderer* sdl_renderer();
+  engine::Renderer& renderer() { return *renderer_; }
+  engine::Assets& assets() { return *assets_; }
+  engine::FramePacer& pacer() { return *pacer_; }
+  const engine::EventLog& event_log() const { return event_log_; }
+  // The game asked to quit (the back key on the start scene).
+  bool quit_requested() const { return quit_.requested; }
+
+ private:
+  // The game asks to quit through this; the loop ends after that frame.
+  class QuitFlag : public Application {
+   public:
+    void Quit() override { requested = true; }
+    bool requested = false;
+  };
+  // Shuts SDL down after every SDL user declared below it is gone.
+  struct SdlInit {
+    SdlInit() = default;
+    SdlInit(const SdlInit&) = delete;
+    SdlInit& operator=(const SdlInit&) = delete;
+    ~SdlInit();
+  };
+
+  explicit GameSession(const GameSessionDef& def);
+  bool open_services(const GameSessionDef& def, std::string& error);
+  bool open_sdl(const GameSessionDef& def, std::string& error);
+  void fill_services(const GameSessionDef& def);
+
+  // Built by the constructor.
+  engine::World world_;
+  QuitFlag quit_;
+  scenes::SceneOptions scene_options_;
+  std::optional<engine::ScriptedWallClock> scripted_clock_;
+  // Opened by open_services(), in this order.
+  engine::EventLog event_log_;
+  std::unique_ptr<FileDebugLog> debug_log_;
+  std::unique_ptr<SqlitePreferenceStore> store_;
+  std::unique_ptr<ObservedPreferenceStore> prefs_;
+  std::unique_ptr<LocalGameServices> game_services_;
+  // Opened by open_sdl(), in this order; exactly one of window_ and offscreen_ is set.
+  std::optional<SdlInit> sdl_;
+  std::unique_ptr<engine::WindowBackend> window_;
+  std::unique_ptr<engine::HeadlessBackend> offscreen_;
+  std::unique_ptr<engine::Assets> assets_;
+  std::unique_ptr<engine::Renderer> renderer_;
+  std::unique_ptr<engine::Audio> audio_;
+  // Made by fill_services().
+  std::optional<engine::FramePacer> pacer_;
+  engine::Physics physics_;
+  engine::UiSystem ui_;
+  FixedDisplayMetrics no_display_{0};
+  std::optional<SdlDisplayMetrics> display_;
+  std::optional<GamepadVibration> vibration_;
+};
+
+}  // namespace po
