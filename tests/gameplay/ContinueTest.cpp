@@ -22,8 +22,8 @@
 #include "platform/RewardedAd.h"
 #include "services/GetAdds.h"
 #include "services/GoogleAdsInitialize.h"
-#include "state/GameWorld.h"
 #include "state/TagsEnum.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {

@@ -9,7 +9,7 @@
 #include "gameplay/GetRezult.h"
 #include "gameplay/RotatorCsr.h"
 #include "gameplay/TimerScr.h"
-#include "state/GameWorld.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {

@@ -10,10 +10,10 @@
 #include "services/GetAdds.h"
 #include "services/GoogleAdsInitialize.h"
 #include "state/DateText.h"
-#include "state/GameWorld.h"
 #include "state/HeadPrefs.h"
 #include "state/TagsEnum.h"
 #include "state/TagsPrefs.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {

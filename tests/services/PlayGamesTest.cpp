@@ -17,8 +17,8 @@
 #include "services/GameServiceSettings.h"
 #include "services/ShowAchivments.h"
 #include "services/ShowLeaderBoard.h"
-#include "state/GameWorld.h"
 #include "state/TagsEnum.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {
