@@ -9,9 +9,11 @@ class World;
 class System {
  public:
   virtual ~System() = default;
-  // After the frame's input was fed, before started hooks: pointer events on UI buttons.
+  // After the started hooks of new objects, so that a button that came with a scene load takes
+  // a press on its first frame: pointer events on UI buttons.
   virtual void input_phase(World&) {}
-  // After started hooks: step the simulation and dispatch collision-begin hooks.
+  // After the started hooks of objects that input handlers made, before the per-frame hooks:
+  // step the simulation and dispatch collision-begin hooks.
   virtual void physics_phase(World&) {}
   // After deferred destruction and scene loads, once the frame's objects are settled.
   virtual void end_of_frame(World&) {}

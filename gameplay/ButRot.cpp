@@ -12,6 +12,7 @@
 #include "platform/RewardedAd.h"
 #include "services/GetAdds.h"
 #include "services/GoogleAdsInitialize.h"
+#include "state/SceneIndex.h"
 
 namespace po {
 
@@ -20,7 +21,6 @@ namespace {
 constexpr int kHalfWidth = static_cast<int>(engine::Input::kScreenWidth) / 2;
 // The spawner's wave index from 20 s on: a shorter run gets no continue offer.
 constexpr int kFirstOfferWave = 5;
-constexpr int kAfterRunScene = 2;
 }  // namespace
 
 void ButRot::on_pointer_down() {
@@ -77,7 +77,7 @@ void ButRot::end_of_run_choice() {
     assert(getRezult && "ButRot needs the result saver");
     if (getRezult)
       getRezult->SaveRez();
-    world().load_scene(kAfterRunScene);
+    world().load_scene(kResultScene);
   }
   object().set_active(false);
 }

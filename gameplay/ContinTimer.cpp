@@ -10,12 +10,9 @@
 #include "gameplay/ClearT.h"
 #include "gameplay/GetRezult.h"
 #include "gameplay/TimerScr.h"
+#include "state/SceneIndex.h"
 
 namespace po {
-
-namespace {
-constexpr int kAfterRunScene = 2;
-}  // namespace
 
 void ContinTimer::on_started() {
   open_panel();
@@ -48,7 +45,7 @@ engine::Sequence ContinTimer::GoRestartScenes(GetRezult* getRezults, ClearT* cle
     clearTs->Cl();
   if (getRezults)
     getRezults->SaveRez();
-  world().load_scene(kAfterRunScene);
+  world().load_scene(kResultScene);
 }
 
 }  // namespace po

@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "services/GetAdds.h"
 #include "services/GoogleAdsInitialize.h"
+#include "state/PhysicsLayer.h"
 #include "state/TagsEnum.h"
 
 namespace po {
@@ -33,7 +34,6 @@ constexpr int kPastLastWave = 1000;
 // One step in ten (a draw 0..99 of at most this) offers a pickup.
 constexpr int kPickupChance = 9;
 constexpr int kLaneCount = 5;
-constexpr int kFallingLayer = 9;
 constexpr engine::Vec2 kStartVelocity{0, -1};
 }  // namespace
 

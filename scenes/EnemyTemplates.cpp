@@ -21,6 +21,7 @@
 #include "gameplay/ViliScr.h"
 #include "gameplay/swordScr.h"
 #include "scenes/SceneKit.h"
+#include "state/PhysicsLayer.h"
 #include "state/TagsEnum.h"
 
 namespace po::scenes {
@@ -30,9 +31,6 @@ namespace {
 using engine::Vec2;
 using Polygons = std::vector<std::vector<Vec2>>;
 
-// The layer the spawner gives whatever falls. Pieces that leave their hazard (arrows,
-// fireballs) carry it themselves, so they meet the head under the same collision rules.
-constexpr int kFallingLayer = 9;
 // Above the orbit's ring, arm and head, so a hazard is never hidden behind them.
 constexpr int kFallingOrder = 4;
 

@@ -29,6 +29,7 @@
 #include "shell/CloseSceneESC.h"
 #include "shell/Reset.h"
 #include "shell/fps.h"
+#include "state/PhysicsLayer.h"
 #include "state/TagsPrefs.h"
 
 namespace po::scenes {
@@ -42,11 +43,6 @@ constexpr float kRotateSpeed = 180;
 constexpr engine::Color kHintColour{239, 230, 210, 255};
 constexpr engine::Color kScoreColour{255, 214, 110, 255};
 constexpr engine::Color kInk{40, 14, 60, 255};
-
-// Physics layers: the head meets what falls; its pieces tumble among themselves only.
-constexpr int kHeadLayer = 8;
-constexpr int kFallingLayer = 9;
-constexpr int kFragmentLayer = 10;
 
 void set_collision_layers(engine::World& world) {
   auto* physics = world.services().find<engine::Physics>();

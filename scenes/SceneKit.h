@@ -50,10 +50,10 @@ Orbit make_orbit(engine::World& world, engine::Vec2 pivot);
 engine::Object& make_button(engine::World& world, std::string name, std::string sprite,
                             engine::Vec2 centre, engine::Vec2 size, std::string label = {});
 
-// A line of text on the logical screen.
 // Makes a button click audibly with the menus' sound, then do `job`.
 void on_click_with_sound(engine::Object& button, std::function<void()> job);
 
+// A line of text on the logical screen, wrapped to `width`.
 engine::Object& make_text(engine::World& world, std::string name, std::string text,
                           engine::Vec2 centre, float font_size, engine::Color color,
                           bool bold = false, float width = 520);

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "state/SceneIndex.h"
+
 namespace engine {
 class World;
 }
 
 namespace po::scenes {
 
-// Scene indices the game's code names.
-inline constexpr int kStartScene = 0;
-inline constexpr int kPlayScene = 1;
-inline constexpr int kResultScene = 2;
+// The scene indices, for callers above the scene assembly.
+using po::kPlayScene;
+using po::kResultScene;
+using po::kStartScene;
 
 // How the app was asked to dress the scenes. The app provides one to the world's services;
 // without it every option is off.

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "state/DateText.h"
 #include "state/HeadPrefs.h"
+#include "state/SceneIndex.h"
 #include "state/TagsPrefs.h"
 
 namespace po {
@@ -23,7 +24,7 @@ void GoogleAdsInitialize::on_started() {
 }
 
 void GoogleAdsInitialize::GameOver() {
-  world().load_scene(1);
+  world().load_scene(kPlayScene);
 }
 
 void GoogleAdsInitialize::CheckPrefs() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Behaviour.h"
+#include "state/SceneIndex.h"
 
 namespace po {
 
@@ -12,7 +13,7 @@ class CloseSceneESC : public engine::Behaviour {
  public:
   static constexpr int kQuitGame = -1;
 
-  explicit CloseSceneESC(int sceneId = 0) : _sceneId(sceneId) {}
+  explicit CloseSceneESC(int sceneId = kStartScene) : _sceneId(sceneId) {}
 
   void on_frame() override;
 

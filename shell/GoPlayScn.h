@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Behaviour.h"
+#include "state/SceneIndex.h"
 
 namespace po {
 
@@ -13,8 +14,8 @@ class GoPlayScn : public engine::Behaviour {
   // never loaded) it logs and loads `sceneId`.
   void Go();
 
-  // Scene data: the scene of the first three presses; the play button carries 1.
-  int sceneId = 1;
+  // Scene data: the scene of the first three presses; the play button carries kPlayScene.
+  int sceneId = kPlayScene;
 };
 
 }  // namespace po

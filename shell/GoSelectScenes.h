@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Behaviour.h"
+#include "state/SceneIndex.h"
 
 namespace po {
 
@@ -11,7 +12,7 @@ class GoSelectScenes : public engine::Behaviour {
   void Go();
 
   // Scene data: the scene to load.
-  int sceneId = 0;
+  int sceneId = kStartScene;
 };
 
 }  // namespace po

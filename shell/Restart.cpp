@@ -4,12 +4,9 @@
 #include "platform/Platform.h"
 #include "services/GetAdds.h"
 #include "services/GoogleAdsInitialize.h"
+#include "state/SceneIndex.h"
 
 namespace po {
-
-namespace {
-constexpr int kPlayScene = 1;
-}  // namespace
 
 void Restart::Rest() {
   GoogleAdsInitialize* ads = GetAdds::Get(world());

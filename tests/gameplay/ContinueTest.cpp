@@ -22,8 +22,9 @@
 #include "platform/RewardedAd.h"
 #include "services/GetAdds.h"
 #include "services/GoogleAdsInitialize.h"
-#include "state/GameWorld.h"
+#include "state/SceneIndex.h"
 #include "state/TagsEnum.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {
@@ -58,7 +59,7 @@ class EndOfRun : public ::testing::Test {
     engine::World& w = game.world;
     w.add_system(ui);
     w.set_event_log(&events);
-    w.register_scene(2, [](engine::World& scene) { scene.create_object("AfterRun"); });
+    w.register_scene(kResultScene, [](engine::World& scene) { scene.create_object("AfterRun"); });
 
     engine::Object& controller = w.create_object("GoogleAds");
     controller.set_tag(std::string(name_of(TagsEnum::Adds)));

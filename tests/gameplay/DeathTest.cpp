@@ -33,7 +33,7 @@
 #include "platform/MemoryGameServices.h"
 #include "platform/Vibration.h"
 #include "services/PlayGames.h"
-#include "state/GameWorld.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {

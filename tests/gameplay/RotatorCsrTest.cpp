@@ -6,7 +6,7 @@
 #include "engine/EventLog.h"
 #include "engine/Input.h"
 #include "gameplay/RotatorCsr.h"
-#include "state/GameWorld.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {

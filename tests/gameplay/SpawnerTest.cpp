@@ -16,7 +16,7 @@
 #include "gameplay/SphereScr.h"
 #include "gameplay/TimerScr.h"
 #include "services/GoogleAdsInitialize.h"
-#include "state/GameWorld.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {

@@ -9,7 +9,8 @@
 #include "gameplay/GetRezult.h"
 #include "gameplay/RotatorCsr.h"
 #include "gameplay/TimerScr.h"
-#include "state/GameWorld.h"
+#include "state/SceneIndex.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Halves, PressWithoutDirection,
 TEST_F(Steering, AfterTheHeadsDeathAPressNoLongerSteers) {
   engine::UiSystem ui;
   game.world.add_system(ui);
-  game.world.register_scene(2, [](engine::World& w) { w.create_object("AfterRun"); });
+  game.world.register_scene(kResultScene, [](engine::World& w) { w.create_object("AfterRun"); });
   auto& timer = game.world.create_object("timer").add<TimerScr>();
   auto& result = timer.object().add<GetRezult>();
   result.timerScr = &timer;

@@ -9,7 +9,7 @@
 #include "engine/Input.h"
 #include "engine/Physics.h"
 #include "gameplay/SwipeDetector.h"
-#include "state/GameWorld.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {

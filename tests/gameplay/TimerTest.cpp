@@ -18,10 +18,10 @@
 #include "services/GetAdds.h"
 #include "services/GoogleAdsInitialize.h"
 #include "services/PlayGames.h"
-#include "state/GameWorld.h"
 #include "state/HeadPrefs.h"
 #include "state/TagsEnum.h"
 #include "state/TagsPrefs.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {

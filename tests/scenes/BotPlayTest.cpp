@@ -20,9 +20,9 @@
 #include "scenes/Scenes.h"
 #include "services/GetAdds.h"
 #include "services/GoogleAdsInitialize.h"
-#include "state/GameWorld.h"
 #include "state/TagsEnum.h"
 #include "tests/scenes/ColliderGeometry.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {

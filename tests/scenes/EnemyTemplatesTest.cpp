@@ -31,6 +31,7 @@
 #include "gameplay/ViliScr.h"
 #include "gameplay/swordScr.h"
 #include "scenes/SceneKit.h"
+#include "state/PhysicsLayer.h"
 #include "tests/scenes/ColliderGeometry.h"
 
 namespace po {
@@ -38,9 +39,6 @@ namespace {
 
 using engine::Object;
 using engine::Vec2;
-
-constexpr int kFallingLayer = 9;
-constexpr int kHeadLayer = 8;
 
 // Everything a template builds that can touch the head: the objects with colliders.
 void collect_colliding(Object& o, std::vector<Object*>& out) {

@@ -15,7 +15,7 @@
 #include "engine/UiButton.h"
 #include "engine/UiSystem.h"
 #include "scenes/HowToPlayPanel.h"
-#include "state/GameWorld.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {

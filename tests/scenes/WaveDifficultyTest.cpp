@@ -11,6 +11,7 @@
 #include "engine/World.h"
 #include "gameplay/DestroObj.h"
 #include "scenes/EnemyTemplates.h"
+#include "state/PhysicsLayer.h"
 #include "tests/scenes/ColliderGeometry.h"
 
 namespace po {
@@ -25,7 +26,6 @@ constexpr float kPivotY = -1.25f;
 constexpr float kOrbitRadius = 1.43f;
 constexpr float kBandTop = kPivotY + kOrbitRadius + kHeadRadius;     // 0.52
 constexpr float kBandBottom = kPivotY - kOrbitRadius - kHeadRadius;  // -3.02
-constexpr int kFallingLayer = 9;
 constexpr double kStep = 1.0 / 60.0;
 // Long enough for the slowest kind to fall out of the view.
 constexpr int kMaxFrames = 12 * 60;

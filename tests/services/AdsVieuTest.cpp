@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "services/AdsVieu.h"
-#include "state/GameWorld.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {

@@ -10,10 +10,11 @@
 #include "services/GetAdds.h"
 #include "services/GoogleAdsInitialize.h"
 #include "state/DateText.h"
-#include "state/GameWorld.h"
 #include "state/HeadPrefs.h"
+#include "state/SceneIndex.h"
 #include "state/TagsEnum.h"
 #include "state/TagsPrefs.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {
@@ -31,13 +32,13 @@ class Launch : public ::testing::Test {
  protected:
   Launch() {
     game.world.services().provide(audio);
-    game.world.register_scene(0, build_start_scene);
-    game.world.register_scene(1, [](engine::World& w) { w.create_object("play"); });
+    game.world.register_scene(kStartScene, build_start_scene);
+    game.world.register_scene(kPlayScene, [](engine::World& w) { w.create_object("play"); });
   }
 
   // Loads the start scene and runs its first frame, in which the controller starts.
   GoogleAdsInitialize& start() {
-    game.world.load_scene(0);
+    game.world.load_scene(kStartScene);
     game.world.step();
     GoogleAdsInitialize* ads = GetAdds::Get(game.world);
     EXPECT_NE(ads, nullptr);
@@ -91,8 +92,8 @@ TEST_F(Launch, FirstStartWritesNothingOnTheNextLaunch) {
   engine::World next;
   next.services().provide<PreferenceStore>(game.store);
   next.services().provide<DebugLog>(game.log);
-  next.register_scene(0, build_start_scene);
-  next.load_scene(0);
+  next.register_scene(kStartScene, build_start_scene);
+  next.load_scene(kStartScene);
   next.step();
 
   EXPECT_NE(GetAdds::Get(next), nullptr);
@@ -138,9 +139,9 @@ INSTANTIATE_TEST_SUITE_P(Switch, SoundSwitch,
 
 TEST(FirstStart, RunsWithoutAnAudioService) {
   GameWorld silent;
-  silent.world.register_scene(0, build_start_scene);
+  silent.world.register_scene(kStartScene, build_start_scene);
   silent.store.set_string("sound", "off");
-  silent.world.load_scene(0);
+  silent.world.load_scene(kStartScene);
   silent.world.step();
   EXPECT_EQ(silent.memory.get_int("firstStart"), 1);
 }
@@ -165,9 +166,9 @@ TEST_F(Launch, ReloadingTheStartSceneKeepsTheFirstControllerAndItsValues) {
   first.rewardType = 2;
   first.rewardAdConSt = true;
 
-  game.world.load_scene(1);
+  game.world.load_scene(kPlayScene);
   game.world.step();
-  game.world.load_scene(0);
+  game.world.load_scene(kStartScene);
   game.world.step();
   game.world.step();
 
@@ -184,7 +185,7 @@ TEST_F(Launch, ReloadingTheStartSceneKeepsTheFirstControllerAndItsValues) {
 
 TEST_F(Launch, TheSurvivingControllerDoesNotRerunItsStart) {
   start();
-  game.world.load_scene(0);
+  game.world.load_scene(kStartScene);
   game.store.set_string("sound", "off");
   game.written_keys.clear();
   game.world.step();
@@ -195,7 +196,7 @@ TEST_F(Launch, TheSurvivingControllerDoesNotRerunItsStart) {
 TEST_F(Launch, GameOverLoadsThePlayScene) {
   GoogleAdsInitialize& ads = start();
   ads.GameOver();
-  EXPECT_EQ(game.world.current_scene(), 1);
+  EXPECT_EQ(game.world.current_scene(), kPlayScene);
   EXPECT_NE(game.world.find("play"), nullptr);
   EXPECT_EQ(GetAdds::Get(game.world), &ads) << "the controller survives the load";
 }
@@ -208,7 +209,7 @@ TEST_F(Launch, GameOverDuringAFrameLoadsAtTheFramesEnd) {
   };
   game.world.create_object("caller").add<Caller>().ads = &ads;
   game.world.step();
-  EXPECT_EQ(game.world.current_scene(), 1);
+  EXPECT_EQ(game.world.current_scene(), kPlayScene);
 }
 
 TEST_F(Launch, DisplayDensityComesFromTheDisplayMetrics) {

@@ -17,8 +17,9 @@
 #include "services/GameServiceSettings.h"
 #include "services/ShowAchivments.h"
 #include "services/ShowLeaderBoard.h"
-#include "state/GameWorld.h"
+#include "state/SceneIndex.h"
 #include "state/TagsEnum.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {
@@ -44,15 +45,15 @@ class PlayGamesTest : public ::testing::Test {
  protected:
   PlayGamesTest() {
     game.world.set_event_log(&event_log);
-    game.world.register_scene(0, build_start_scene);
-    game.world.register_scene(1, [](engine::World& w) { w.create_object("play"); });
+    game.world.register_scene(kStartScene, build_start_scene);
+    game.world.register_scene(kPlayScene, [](engine::World& w) { w.create_object("play"); });
   }
 
   // Loads the start scene and runs its first frame, in which PlayGames starts.
   PlayGames& start(bool with_service = true) {
     if (with_service)
       game.world.services().provide<GameServices>(services);
-    game.world.load_scene(0);
+    game.world.load_scene(kStartScene);
     game.world.step();
     event_stream.str("");  // the scene load's own events
     PlayGames* games = game.world.find_first<PlayGames>();
@@ -153,9 +154,9 @@ TEST_F(PlayGamesTest, EveryAchievementHasItsOwnEighteenCharacterIdentifier) {
 
 TEST_F(PlayGamesTest, ACopyFromALaterLoadDestroysItselfAndNothingIsActivatedAgain) {
   start();
-  game.world.load_scene(1);
+  game.world.load_scene(kPlayScene);
   game.world.step();
-  game.world.load_scene(0);
+  game.world.load_scene(kStartScene);
   game.world.step();
   game.world.step();
 

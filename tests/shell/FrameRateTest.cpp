@@ -6,7 +6,7 @@
 
 #include "engine/UiText.h"
 #include "shell/fps.h"
-#include "state/GameWorld.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {

@@ -17,8 +17,8 @@
 #include "shell/GoSelectScenes.h"
 #include "shell/Reset.h"
 #include "shell/Restart.h"
-#include "state/GameWorld.h"
 #include "state/TagsEnum.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {

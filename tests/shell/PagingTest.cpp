@@ -11,7 +11,7 @@
 #include "shell/GridViewController.h"
 #include "shell/PageView.h"
 #include "shell/SetAnimSt.h"
-#include "state/GameWorld.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/Input.h"
 #include "shell/TestStart.h"
 #include "shell/TupL.h"
-#include "state/GameWorld.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "state/DateText.h"
-#include "state/GameWorld.h"
 #include "state/TagsPrefs.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {

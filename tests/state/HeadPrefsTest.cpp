@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "state/GameWorld.h"
 #include "state/HeadPrefs.h"
 #include "state/TagsPrefs.h"
+#include "tests/support/GameWorld.h"
 
 namespace po {
 namespace {

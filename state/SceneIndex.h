@@ -1,0 +1,12 @@
+#pragma once
+
+namespace po {
+
+// The scenes by the index the world loads them under. Every layer that loads a scene names it
+// here; the scene assembly registers its builders under the same indices.
+inline constexpr int kStartScene = 0;
+inline constexpr int kPlayScene = 1;
+// After a run: its time, the best time and the way back.
+inline constexpr int kResultScene = 2;
+
+}  // namespace po
