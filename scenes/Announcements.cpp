@@ -7,6 +7,7 @@
 #include "gameplay/AnnouncePop.h"
 #include "gameplay/DestroyAnoncer.h"
 #include "platform/Localisation.h"
+#include "scenes/Palette.h"
 #include "scenes/SceneKit.h"
 
 namespace po::scenes {
@@ -64,7 +65,7 @@ engine::Template new_head_announcement() {
     make_ui_image(world, &root, "AnonserHeadIcon", "sprites/head_pumpkin.svg",
                   {110, kNewHeadY - 2, 76, 76}, kOrder + 2);
     label(world, root, localised(world, "New head unlocked!"), {310, kNewHeadY - 2, 280, 60}, 24,
-          {255, 255, 255, 255}, {30, 10, 64, 255});
+          kWhite, kInk);
     return root;
   };
 }

@@ -15,6 +15,7 @@
 #include "gameplay/ContinTimer.h"
 #include "gameplay/CountdownDial.h"
 #include "platform/Localisation.h"
+#include "scenes/Palette.h"
 #include "scenes/SceneKit.h"
 
 namespace po::scenes {
@@ -25,31 +26,9 @@ namespace {
 constexpr int kOrder = 100;
 // The card's words, over its frames and art.
 constexpr int kTextOrder = kOrder + 4;
-constexpr engine::Color kTitleColour{255, 176, 64, 255};
-constexpr engine::Color kCream{239, 230, 210, 255};
-constexpr engine::Color kInk{30, 10, 64, 255};
 constexpr engine::Vec2 kDial{270, 560};
 constexpr int kTicks = 30;
 constexpr float kTickRadius = 82;
-
-void make_card(engine::World& world, engine::Object& root) {
-  engine::Object& card = world.create_object("Card", &root);
-  auto& back = card.add<engine::UiPanel>();
-  back.rect = {270, 512, 460, 640};
-  back.color = {26, 15, 61, 245};
-  back.corner_radius = 32;
-  back.border_color = {75, 42, 134, 255};
-  back.border_width = 5;
-  back.order = kOrder + 1;
-  engine::Object& inner = world.create_object("CardInner", &root);
-  auto& line = inner.add<engine::UiPanel>();
-  line.rect = {270, 512, 436, 616};
-  line.color = {0, 0, 0, 0};
-  line.corner_radius = 24;
-  line.border_color = {123, 85, 192, 120};
-  line.border_width = 2;
-  line.order = kOrder + 2;
-}
 
 // The head peeking over the card's top edge, beating with the countdown.
 engine::Animator& make_head(engine::World& world, engine::Object& root) {
@@ -82,7 +61,7 @@ engine::Animator& make_dial(engine::World& world, engine::Object& root) {
     countdown.ticks.push_back(&dot);
   }
   engine::UiText& number = make_ui_text(world, &dial, "Count", "", {kDial.x, kDial.y, 140, 100}, 68,
-                                        {255, 255, 255, 255}, true, kTextOrder);
+                                        kWhite, true, kTextOrder);
   number.outline = 3;
   number.outline_color = kInk;
   countdown.number = &number;
@@ -121,16 +100,17 @@ engine::Object& make_continue_panel(engine::World& world, const ContinuePanelDef
   root.add<engine::UiButton>().rect = veil.rect;
   root.get<engine::UiButton>()->order = kOrder;
 
-  make_card(world, root);
+  make_card(world, &root, "Card",
+            {.rect = {270, 512, 460, 640}, .order = kOrder + 1, .inner_line_inset = 12});
   engine::Animator& head = make_head(world, root);
   engine::UiText& title = make_ui_text(world, &root, "ContinueTitle", localised(world, "Continue?"),
-                                       {270, 306, 420, 64}, 46, kTitleColour, true, kTextOrder);
+                                       {270, 306, 420, 64}, 46, kAmber, true, kTextOrder);
   title.outline = 3;
   title.outline_color = kInk;
   make_ui_text(world, &root, "SurvivedLabel", localised(world, "You survived"), {270, 356, 420, 34},
                22, kCream, false, kTextOrder);
-  engine::UiText& last = make_ui_text(world, &root, "Last", "0", {270, 402, 300, 64}, 52,
-                                      {255, 255, 255, 255}, true, kTextOrder);
+  engine::UiText& last =
+      make_ui_text(world, &root, "Last", "0", {270, 402, 300, 64}, 52, kWhite, true, kTextOrder);
   make_ui_text(world, &root, "SecondsLabel", localised(world, "seconds"), {270, 442, 300, 30}, 20,
                kCream, false, kTextOrder);
   engine::Animator& tm = make_dial(world, root);

@@ -16,6 +16,7 @@
 #include "engine/UiText.h"
 #include "gameplay/SwipeDetector.h"
 #include "platform/Localisation.h"
+#include "scenes/Palette.h"
 #include "scenes/SceneKit.h"
 #include "shell/GridViewController.h"
 #include "shell/PageView.h"
@@ -39,10 +40,10 @@ constexpr int kControlOrder = 160;
 constexpr engine::UiRect kCard{270, 470, 492, 720};
 constexpr float kPixelsPerUnit = engine::Input::kScreenHeight / 10.0f;
 
-constexpr engine::Color kTitleColour{255, 210, 90, 255};
+// The panel's own: page headings a shade deeper than the titles, captions that recede, and a
+// darker outline than the scenes' ink, for words on the card's paler art.
 constexpr engine::Color kHeadingColour{255, 164, 58, 255};
-constexpr engine::Color kBodyColour{239, 230, 210, 255};
-constexpr engine::Color kCaptionColour{239, 230, 210, 190};
+constexpr engine::Color kCaptionColour = with_alpha(kCream, 190);
 constexpr engine::Color kOutlineColour{26, 10, 51, 255};
 
 struct Painter {
@@ -84,7 +85,7 @@ struct Painter {
   }
 
   void body(int index, std::string_view key, engine::Object& page) {
-    text("HowToBody" + std::to_string(index), key, {270, 688, 424, 124}, page, 23, kBodyColour);
+    text("HowToBody" + std::to_string(index), key, {270, 688, 424, 124}, page, 23, kCream);
   }
 };
 
@@ -143,8 +144,8 @@ void paint_dodge(Painter& p, engine::Object& page) {
   }
   p.image("HowToHead", "sprites/head_pumpkin.svg", {198, 464, 52, 52}, page, kArtOrder + 1);
   p.image("HowToWaveClock", "sprites/ui/howto_stopwatch.svg", {138, 590, 44, 44}, page);
-  one_line(p.text("HowToWaveText", "New wave every 20 s", {316, 592, 300, 32}, page, 22,
-                  kTitleColour, true));
+  one_line(p.text("HowToWaveText", "New wave every 20 s", {316, 592, 300, 32}, page, 22, kTitleGold,
+                  true));
   p.body(1, "Hazards fall in five lanes. Keep the head out of their way: one touch ends the run.",
          page);
 }
@@ -168,12 +169,12 @@ void paint_collect(Painter& p, engine::Object& page) {
     const std::string name = k.name;
     p.image("HowToIcon" + name, std::string("sprites/pickups/") + k.sprite + ".svg",
             {k.x, k.y, 76, 76}, page);
-    p.text("HowToName" + name, k.name, {k.x, k.y + 58, 200, 30}, page, 22, kTitleColour, true);
+    p.text("HowToName" + name, k.name, {k.x, k.y + 58, 200, 30}, page, 22, kTitleGold, true);
     p.text("HowToEffect" + name, k.effect, {k.x, k.y + 84, 210, 26}, page, 17, kCaptionColour);
   }
   p.image("HowToBestClock", "sprites/ui/howto_stopwatch.svg", {148, 604, 44, 44}, page);
   one_line(p.text("HowToBestText", "Beat your best time!", {326, 606, 300, 32}, page, 22,
-                  kTitleColour, true));
+                  kTitleGold, true));
   p.body(2, "Your score is every whole second you survive. Spend coins on stronger power-ups.",
          page);
 }
@@ -207,7 +208,7 @@ engine::Object& make_how_to_play(engine::World& world) {
   veil.order = kVeilOrder;
   p.image("HowToCard", "sprites/ui/howto_card.svg", kCard, root, kCardOrder);
   auto& title =
-      p.text("HowToTitle", "How to play", {270, 160, 360, 56}, root, 40, kTitleColour, true);
+      p.text("HowToTitle", "How to play", {270, 160, 360, 56}, root, 40, kTitleGold, true);
   title.outline = 3;
   title.outline_color = kOutlineColour;
 

@@ -24,6 +24,7 @@
 #include "scenes/Announcements.h"
 #include "scenes/ContinuePanel.h"
 #include "scenes/EnemyTemplates.h"
+#include "scenes/Palette.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "shell/CloseSceneESC.h"
@@ -40,9 +41,6 @@ namespace {
 constexpr engine::Vec2 kPivot{0, -1.25f};
 // Degrees a second: a full circle in two seconds.
 constexpr float kRotateSpeed = 180;
-constexpr engine::Color kHintColour{239, 230, 210, 255};
-constexpr engine::Color kScoreColour{255, 214, 110, 255};
-constexpr engine::Color kInk{40, 14, 60, 255};
 
 void set_collision_layers(engine::World& world) {
   auto* physics = world.services().find<engine::Physics>();
@@ -85,7 +83,7 @@ std::string current_head_sprite(engine::World& world) {
 // The survival time, large at the top of the screen.
 TimerScr& make_timer(engine::World& world, engine::Object& canvas) {
   engine::UiText& score =
-      make_ui_text(world, nullptr, "TimerScr", "0", {270, 92, 300, 110}, 84, kScoreColour, true, 5);
+      make_ui_text(world, nullptr, "TimerScr", "0", {270, 92, 300, 110}, 84, kScoreGold, true, 5);
   score.outline = 4;
   score.outline_color = kInk;
   auto& timer = score.object().add<TimerScr>();
@@ -101,7 +99,7 @@ TimerScr& make_timer(engine::World& world, engine::Object& canvas) {
 void make_frame_rate(engine::World& world) {
   // Empty until fps writes the first rate.
   engine::UiText& rate =
-      make_ui_text(world, nullptr, "fps", "", {500, 24, 80, 30}, 20, kHintColour, false, 30);
+      make_ui_text(world, nullptr, "fps", "", {500, 24, 80, 30}, 20, kCream, false, 30);
   rate.object().add<fps>();
 }
 
@@ -169,7 +167,7 @@ void build_play_scene(engine::World& world) {
   sphere.gameControll = &game;
 
   engine::Object& hint = make_text(world, "StartHint", "Press \u2190 or \u2192 to start turning",
-                                   {270, 300}, 26, kHintColour, true);
+                                   {270, 300}, 26, kCream, true);
   hint.add<StartHint>().rotatorCsr = &rotor;
 
   // The back key leaves the run for the start scene.

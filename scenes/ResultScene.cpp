@@ -8,6 +8,7 @@
 #include "engine/World.h"
 #include "gameplay/SetRezult.h"
 #include "platform/Localisation.h"
+#include "scenes/Palette.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "shell/CloseSceneESC.h"
@@ -15,16 +16,6 @@
 #include "shell/Restart.h"
 
 namespace po::scenes {
-
-namespace {
-
-constexpr engine::Color kTitleColour{255, 210, 90, 255};
-constexpr engine::Color kTimeColour{255, 176, 64, 255};
-constexpr engine::Color kCream{239, 230, 210, 255};
-constexpr engine::Color kGold{255, 214, 110, 255};
-constexpr engine::Color kInk{40, 14, 60, 255};
-
-}  // namespace
 
 void build_result_scene(engine::World& world) {
   make_camera(world);
@@ -36,21 +27,17 @@ void build_result_scene(engine::World& world) {
   engine::Object& plate = make_ui_image(world, nullptr, "TitlePlate", "sprites/title_plate.svg",
                                         {270, 160, 440, 184}, 0);
   engine::UiText& title = add_ui_text(plate, localised(world, "Game over"), {270, 153, 400, 70}, 50,
-                                      kTitleColour, true, 1);
+                                      kTitleGold, true, 1);
   title.outline = 3;
   title.outline_color = kInk;
 
-  engine::Object& card = world.create_object("ResultCard");
-  auto& back = card.add<engine::UiPanel>();
-  back.rect = {270, 440, 420, 330};
-  back.color = {26, 15, 61, 235};
-  back.corner_radius = 30;
-  back.border_color = {75, 42, 134, 255};
-  back.border_width = 5;
+  engine::Object& card =
+      make_card(world, nullptr, "ResultCard",
+                {.rect = {270, 440, 420, 330}, .opacity = 235, .corner_radius = 30});
   add_ui_text(card, localised(world, "Your time"), {270, 318, 380, 36}, 26, kCream, false, 2);
 
   engine::UiText& last =
-      make_ui_text(world, nullptr, "Last", "0", {270, 410, 380, 130}, 112, kTimeColour, true, 3);
+      make_ui_text(world, nullptr, "Last", "0", {270, 410, 380, 130}, 112, kAmber, true, 3);
   last.outline = 4;
   last.outline_color = kInk;
   make_ui_text(world, nullptr, "SecondsLabel", localised(world, "seconds"), {270, 488, 380, 30}, 22,
@@ -59,14 +46,14 @@ void build_result_scene(engine::World& world) {
   engine::Object& divider = world.create_object("Divider");
   auto& line = divider.add<engine::UiPanel>();
   line.rect = {270, 522, 320, 3};
-  line.color = {123, 85, 192, 160};
+  line.color = with_alpha(kCardLine, 160);
   line.corner_radius = 1.5f;
   line.order = 2;
 
   make_ui_image(world, nullptr, "BestStarLeft", "sprites/ui/star.svg", {150, 562, 40, 40}, 3);
   make_ui_image(world, nullptr, "BestStarRight", "sprites/ui/star.svg", {390, 562, 40, 40}, 3);
   engine::UiText& best =
-      make_ui_text(world, nullptr, "Best", "", {270, 562, 200, 46}, 34, kGold, true, 3);
+      make_ui_text(world, nullptr, "Best", "", {270, 562, 200, 46}, 34, kScoreGold, true, 3);
   best.outline = 2;
   best.outline_color = kInk;
 

@@ -8,13 +8,11 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/UiButton.h"
 #include "engine/UiImage.h"
+#include "engine/UiPanel.h"
 #include "engine/UiText.h"
+#include "scenes/Palette.h"
 
 namespace po::scenes {
-
-namespace {
-constexpr engine::Color kLabelColour{58, 22, 4, 255};
-}  // namespace
 
 engine::Object& make_camera(engine::World& world) {
   engine::Object& o = world.create_object("Main Camera");
@@ -74,7 +72,7 @@ engine::Object& make_button(engine::World& world, std::string name, std::string 
   button.rect = rect;
   button.order = 10;
   if (!label.empty()) {
-    engine::UiText& text = add_ui_text(o, std::move(label), rect, size.y * 0.42f, kLabelColour,
+    engine::UiText& text = add_ui_text(o, std::move(label), rect, size.y * 0.42f, kButtonLabel,
                                        true, 11, /*shadow=*/false);
     text.rect.y -= size.y * 0.04f;  // the plate's face sits a little above its shadow
   }
@@ -135,6 +133,30 @@ engine::UiText& make_ui_text(engine::World& world, engine::Object* parent, std::
                              engine::Color color, bool bold, int order, bool shadow) {
   engine::Object& o = world.create_object(std::move(name), parent);
   return add_ui_text(o, std::move(text), rect, font_size, color, bold, order, shadow);
+}
+
+engine::Object& make_card(engine::World& world, engine::Object* parent, std::string name,
+                          const CardDef& def) {
+  engine::Object& card = world.create_object(name, parent);
+  auto& face = card.add<engine::UiPanel>();
+  face.rect = def.rect;
+  face.color = with_alpha(kCardFace, def.opacity);
+  face.corner_radius = def.corner_radius;
+  face.border_color = kCardRim;
+  face.border_width = 5;
+  face.order = def.order;
+  if (def.inner_line_inset > 0) {
+    engine::Object& inner = world.create_object(name + "Inner", parent);
+    auto& line = inner.add<engine::UiPanel>();
+    line.rect = {def.rect.x, def.rect.y, def.rect.width - 2 * def.inner_line_inset,
+                 def.rect.height - 2 * def.inner_line_inset};
+    line.color = {0, 0, 0, 0};  // the edge only
+    line.corner_radius = def.corner_radius * 0.75f;
+    line.border_color = with_alpha(kCardLine, 120);
+    line.border_width = 2;
+    line.order = def.order + 1;
+  }
+  return card;
 }
 
 engine::Object& make_survivor(engine::World& world, std::string name, std::string tag) {

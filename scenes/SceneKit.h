@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -76,6 +77,21 @@ engine::UiText& add_ui_text(engine::Object& o, std::string text, engine::UiRect 
 engine::UiText& make_ui_text(engine::World& world, engine::Object* parent, std::string name,
                              std::string text, engine::UiRect rect, float font_size,
                              engine::Color color, bool bold, int order, bool shadow = true);
+
+// A card: a rounded violet panel with a lighter rim, the backing of a panel's or a scene's words.
+struct CardDef {
+  engine::UiRect rect;
+  std::uint8_t opacity = 245;
+  float corner_radius = 32;
+  int order = 0;
+  // How far inside the rim a fine second edge runs, on an object of its own named after the
+  // card with "Inner" (0: none). It draws one order above the card, its corners a quarter
+  // tighter.
+  float inner_line_inset = 0;
+};
+// A new object, child of `parent`, that shows only the card.
+engine::Object& make_card(engine::World& world, engine::Object* parent, std::string name,
+                          const CardDef& def);
 
 // An object that keeps itself alive across scene loads, one per tag.
 engine::Object& make_survivor(engine::World& world, std::string name, std::string tag);

@@ -4,6 +4,7 @@
 #include "gameplay/GetHead.h"
 #include "scenes/HeadCatalogue.h"
 #include "scenes/HowToPlayPanel.h"
+#include "scenes/Palette.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "services/AdsVieu.h"
@@ -21,8 +22,6 @@
 namespace po::scenes {
 
 namespace {
-
-constexpr engine::Color kTitleColour{255, 210, 90, 255};
 
 std::string tag(TagsEnum t) {
   return std::string(name_of(t));
@@ -57,10 +56,10 @@ void build_start_scene(engine::World& world) {
   // The title: the game's name on its plate, over a pumpkin resting on its orbit.
   engine::Object& plate = make_ui_image(world, nullptr, "TitlePlate", "sprites/title_plate.svg",
                                         {270, 210, 480, 200}, 0);
-  engine::UiText& title = add_ui_text(plate, "Pumpkin Orbit", {270, 202, 400, 80}, 56, kTitleColour,
+  engine::UiText& title = add_ui_text(plate, "Pumpkin Orbit", {270, 202, 400, 80}, 56, kTitleGold,
                                       true, 1, /*shadow=*/false);
   title.outline = 3;
-  title.outline_color = {40, 14, 60, 255};
+  title.outline_color = kInk;
 
   engine::Object& rotor = *make_orbit(world, {0, -0.2f}).rotor;
   rotor.set_local_rotation(45);
