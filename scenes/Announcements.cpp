@@ -20,14 +20,12 @@ constexpr int kOrder = 60;
 constexpr float kRecordY = 250;
 constexpr float kNewHeadY = 370;
 
-engine::UiText& label(engine::World& world, engine::Object& parent, std::string text,
-                      engine::UiRect rect, float size, engine::Color colour,
-                      engine::Color outline) {
-  engine::UiText& t =
-      make_ui_text(world, &parent, "Label", std::move(text), rect, size, colour, true, kOrder + 3);
-  t.outline = 2.5f;
-  t.outline_color = outline;
-  return t;
+// The banner's words, outlined to stand out from its art.
+void label(engine::World& world, engine::Object& parent, UiTextDef def) {
+  def.bold = true;
+  def.order = kOrder + 3;
+  def.outline = 2.5f;
+  make_ui_text(world, &parent, "Label", def);
 }
 
 // The announcement's root: the banner art first (the pop scales about it), then its timing.
@@ -37,7 +35,7 @@ engine::Object& banner(engine::World& world, const char* name, const char* sprit
   auto& sound = root.add<engine::AudioSource>();
   sound.clip = jingle;
   sound.play_on_start = true;
-  add_ui_image(root, sprite, {270, y, 440, 120}, kOrder + 1);
+  add_ui_image(root, {.sprite = sprite, .rect = {270, y, 440, 120}, .order = kOrder + 1});
   root.add<DestroyAnoncer>();
   root.add<AnnouncePop>();
   return root;
@@ -49,9 +47,15 @@ engine::Template record_announcement() {
   return [](engine::World& world) -> engine::Object& {
     engine::Object& root = banner(world, "AnonserRecord", "sprites/ui/banner_record.svg", kRecordY,
                                   "sounds/record.wav");
-    make_ui_image(world, &root, "Glow", "sprites/ui/glow.svg", {270, kRecordY, 560, 240}, kOrder);
-    label(world, root, localised(world, "New record!"), {270, kRecordY - 6, 250, 60}, 30,
-          {255, 250, 235, 255}, {90, 40, 0, 255});
+    make_ui_image(
+        world, &root, "Glow",
+        {.sprite = "sprites/ui/glow.svg", .rect = {270, kRecordY, 560, 240}, .order = kOrder});
+    label(world, root,
+          {.text = localised(world, "New record!"),
+           .rect = {270, kRecordY - 6, 250, 60},
+           .font_size = 30,
+           .color = {255, 250, 235, 255},
+           .outline_color = {90, 40, 0, 255}});
     return root;
   };
 }
@@ -60,12 +64,18 @@ engine::Template new_head_announcement() {
   return [](engine::World& world) -> engine::Object& {
     engine::Object& root = banner(world, "AnonserNewHead", "sprites/ui/badge_head.svg", kNewHeadY,
                                   "sounds/new_head.wav");
-    make_ui_image(world, &root, "Glow", "sprites/ui/glow.svg", {140, kNewHeadY - 2, 220, 220},
-                  kOrder);
-    make_ui_image(world, &root, "AnonserHeadIcon", "sprites/head_pumpkin.svg",
-                  {110, kNewHeadY - 2, 76, 76}, kOrder + 2);
-    label(world, root, localised(world, "New head unlocked!"), {310, kNewHeadY - 2, 280, 60}, 24,
-          kWhite, kInk);
+    make_ui_image(
+        world, &root, "Glow",
+        {.sprite = "sprites/ui/glow.svg", .rect = {140, kNewHeadY - 2, 220, 220}, .order = kOrder});
+    make_ui_image(world, &root, "AnonserHeadIcon",
+                  {.sprite = "sprites/head_pumpkin.svg",
+                   .rect = {110, kNewHeadY - 2, 76, 76},
+                   .order = kOrder + 2});
+    label(world, root,
+          {.text = localised(world, "New head unlocked!"),
+           .rect = {310, kNewHeadY - 2, 280, 60},
+           .font_size = 24,
+           .color = kWhite});
     return root;
   };
 }

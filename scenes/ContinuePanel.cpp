@@ -32,10 +32,12 @@ constexpr float kTickRadius = 82;
 
 // The head peeking over the card's top edge, beating with the countdown.
 engine::Animator& make_head(engine::World& world, engine::Object& root) {
-  make_ui_image(world, &root, "ContinueHeadGlow", "sprites/ui/glow.svg", {270, 214, 250, 250},
-                kOrder + 2);
-  engine::Object& head = make_ui_image(world, &root, "ContinueHead", "sprites/head_pumpkin.svg",
-                                       {270, 214, 124, 124}, kOrder + 3);
+  make_ui_image(
+      world, &root, "ContinueHeadGlow",
+      {.sprite = "sprites/ui/glow.svg", .rect = {270, 214, 250, 250}, .order = kOrder + 2});
+  engine::Object& head = make_ui_image(
+      world, &root, "ContinueHead",
+      {.sprite = "sprites/head_pumpkin.svg", .rect = {270, 214, 124, 124}, .order = kOrder + 3});
   auto& animator = head.add<engine::Animator>();
   head.add<BeatPulse>();
   return animator;
@@ -44,7 +46,9 @@ engine::Animator& make_head(engine::World& world, engine::Object& root) {
 // The dial: the seconds left inside a ring of dots that go out one by one.
 engine::Animator& make_dial(engine::World& world, engine::Object& root) {
   engine::Object& dial = world.create_object("Dial", &root);
-  add_ui_image(dial, "sprites/ui/dial_ring.svg", {kDial.x, kDial.y, 200, 200}, kOrder + 2);
+  add_ui_image(dial, {.sprite = "sprites/ui/dial_ring.svg",
+                      .rect = {kDial.x, kDial.y, 200, 200},
+                      .order = kOrder + 2});
   auto& animator = dial.add<engine::Animator>();
   auto& countdown = dial.add<CountdownDial>();
   countdown.seconds = ContinTimer::kCountdownSeconds;
@@ -60,29 +64,36 @@ engine::Animator& make_dial(engine::World& world, engine::Object& root) {
     dot.order = kOrder + 3;
     countdown.ticks.push_back(&dot);
   }
-  engine::UiText& number = make_ui_text(world, &dial, "Count", "", {kDial.x, kDial.y, 140, 100}, 68,
-                                        kWhite, true, kTextOrder);
-  number.outline = 3;
-  number.outline_color = kInk;
+  engine::UiText& number = make_ui_text(world, &dial, "Count",
+                                        {.rect = {kDial.x, kDial.y, 140, 100},
+                                         .font_size = 68,
+                                         .color = kWhite,
+                                         .bold = true,
+                                         .order = kTextOrder,
+                                         .outline = 3});
   countdown.number = &number;
   return animator;
 }
 
 void make_continue_button(engine::World& world, engine::Object& root) {
-  engine::Object& button = make_button(world, "ContinueButton", "sprites/button_wide.svg",
-                                       {270, 734}, {320, 96}, localised(world, "Continue"));
-  button.set_parent(&root);
-  button.get<engine::UiImage>()->order = kOrder + 4;
-  button.get<engine::UiButton>()->order = kOrder + 4;
-  auto* label = button.get<engine::UiText>();
-  label->order = kOrder + 5;
-  label->rect.x += 22;  // room for the advertisement mark
-  make_ui_image(world, &button, "AdMark", "sprites/ui/icon_ad.svg", {150, 730, 46, 46}, kOrder + 5);
+  engine::Object& button = make_button(world, &root, "ContinueButton",
+                                       {.sprite = "sprites/button_wide.svg",
+                                        .centre = {270, 734},
+                                        .size = {320, 96},
+                                        .label = "Continue",
+                                        .order = kOrder + 4});
+  button.get<engine::UiText>()->rect.x += 22;  // room for the advertisement mark
+  make_ui_image(
+      world, &button, "AdMark",
+      {.sprite = "sprites/ui/icon_ad.svg", .rect = {150, 730, 46, 46}, .order = kOrder + 5});
   auto& rewarded = button.add<AddRewarded>();
   rewarded.contine = &root;
   on_click_with_sound(button, [&rewarded] { rewarded.ShowRewardedCont(); });
-  make_ui_text(world, &root, "AdHint", localised(world, "Watch a short ad to keep going"),
-               {270, 802, 420, 34}, 20, kCream, false, kTextOrder);
+  make_ui_text(world, &root, "AdHint",
+               {.text = localised(world, "Watch a short ad to keep going"),
+                .rect = {270, 802, 420, 34},
+                .font_size = 20,
+                .order = kTextOrder});
 }
 
 }  // namespace
@@ -103,16 +114,31 @@ engine::Object& make_continue_panel(engine::World& world, const ContinuePanelDef
   make_card(world, &root, "Card",
             {.rect = {270, 512, 460, 640}, .order = kOrder + 1, .inner_line_inset = 12});
   engine::Animator& head = make_head(world, root);
-  engine::UiText& title = make_ui_text(world, &root, "ContinueTitle", localised(world, "Continue?"),
-                                       {270, 306, 420, 64}, 46, kAmber, true, kTextOrder);
-  title.outline = 3;
-  title.outline_color = kInk;
-  make_ui_text(world, &root, "SurvivedLabel", localised(world, "You survived"), {270, 356, 420, 34},
-               22, kCream, false, kTextOrder);
-  engine::UiText& last =
-      make_ui_text(world, &root, "Last", "0", {270, 402, 300, 64}, 52, kWhite, true, kTextOrder);
-  make_ui_text(world, &root, "SecondsLabel", localised(world, "seconds"), {270, 442, 300, 30}, 20,
-               kCream, false, kTextOrder);
+  make_ui_text(world, &root, "ContinueTitle",
+               {.text = localised(world, "Continue?"),
+                .rect = {270, 306, 420, 64},
+                .font_size = 46,
+                .color = kAmber,
+                .bold = true,
+                .order = kTextOrder,
+                .outline = 3});
+  make_ui_text(world, &root, "SurvivedLabel",
+               {.text = localised(world, "You survived"),
+                .rect = {270, 356, 420, 34},
+                .font_size = 22,
+                .order = kTextOrder});
+  engine::UiText& last = make_ui_text(world, &root, "Last",
+                                      {.text = "0",
+                                       .rect = {270, 402, 300, 64},
+                                       .font_size = 52,
+                                       .color = kWhite,
+                                       .bold = true,
+                                       .order = kTextOrder});
+  make_ui_text(world, &root, "SecondsLabel",
+               {.text = localised(world, "seconds"),
+                .rect = {270, 442, 300, 30},
+                .font_size = 20,
+                .order = kTextOrder});
   engine::Animator& tm = make_dial(world, root);
   make_continue_button(world, root);
 

@@ -51,15 +51,21 @@ struct Painter {
 
   engine::Object& image(std::string name, std::string sprite, engine::UiRect rect,
                         engine::Object& parent, int order = kArtOrder) {
-    return make_ui_image(world, &parent, std::move(name), std::move(sprite), rect, order);
+    return make_ui_image(world, &parent, std::move(name),
+                         {.sprite = std::move(sprite), .rect = rect, .order = order});
   }
 
   engine::UiText& text(std::string name, std::string_view key, engine::UiRect rect,
                        engine::Object& parent, float size, engine::Color colour,
                        bool bold = false) {
-    engine::UiText& t = make_ui_text(world, &parent, std::move(name), localised(world, key), rect,
-                                     size, colour, bold, kWordsOrder);
-    t.wrap = true;
+    engine::UiText& t = make_ui_text(world, &parent, std::move(name),
+                                     {.text = localised(world, key),
+                                      .rect = rect,
+                                      .font_size = size,
+                                      .color = colour,
+                                      .bold = bold,
+                                      .order = kWordsOrder,
+                                      .wrap = true});
     t.shadow_color = {5, 2, 15, 170};
     return t;
   }

@@ -54,13 +54,15 @@ void set_collision_layers(engine::World& world) {
 
 ButRot& make_steering(engine::World& world, RotatorCsr& rotor) {
   engine::Object& reverse =
-      make_button(world, "ButRot", "sprites/button_round.svg", {270, 872}, {150, 150});
+      make_button(world, nullptr, "ButRot",
+                  {.sprite = "sprites/button_round.svg", .centre = {270, 872}, .size = {150, 150}});
   auto& but_rot = reverse.add<ButRot>();
   but_rot.rotatorCsr = &rotor;
   reverse.add<engine::AudioSource>().clip = "sounds/press.wav";
 
   auto side = [&](const char* name, const char* sprite, float x, int state) {
-    engine::Object& o = make_button(world, name, sprite, {x, 880}, {124, 124});
+    engine::Object& o = make_button(world, nullptr, name,
+                                    {.sprite = sprite, .centre = {x, 880}, .size = {124, 124}});
     auto& but = o.add<ButScr>();
     but.rotatorCsr = &rotor;
     but.state = state;
@@ -82,10 +84,14 @@ std::string current_head_sprite(engine::World& world) {
 
 // The survival time, large at the top of the screen.
 TimerScr& make_timer(engine::World& world, engine::Object& canvas) {
-  engine::UiText& score =
-      make_ui_text(world, nullptr, "TimerScr", "0", {270, 92, 300, 110}, 84, kScoreGold, true, 5);
-  score.outline = 4;
-  score.outline_color = kInk;
+  engine::UiText& score = make_ui_text(world, nullptr, "TimerScr",
+                                       {.text = "0",
+                                        .rect = {270, 92, 300, 110},
+                                        .font_size = 84,
+                                        .color = kScoreGold,
+                                        .bold = true,
+                                        .order = 5,
+                                        .outline = 4});
   auto& timer = score.object().add<TimerScr>();
   timer.scoreText = &score;
   timer.canvas = &canvas;
@@ -98,8 +104,8 @@ TimerScr& make_timer(engine::World& world, engine::Object& canvas) {
 
 void make_frame_rate(engine::World& world) {
   // Empty until fps writes the first rate.
-  engine::UiText& rate =
-      make_ui_text(world, nullptr, "fps", "", {500, 24, 80, 30}, 20, kCream, false, 30);
+  engine::UiText& rate = make_ui_text(world, nullptr, "fps",
+                                      {.rect = {500, 24, 80, 30}, .font_size = 20, .order = 30});
   rate.object().add<fps>();
 }
 
@@ -166,8 +172,14 @@ void build_play_scene(engine::World& world) {
   game.sphereScr = &sphere;
   sphere.gameControll = &game;
 
-  engine::Object& hint = make_text(world, "StartHint", "Press \u2190 or \u2192 to start turning",
-                                   {270, 300}, 26, kCream, true);
+  engine::Object& hint = make_ui_text(world, nullptr, "StartHint",
+                                      {.text = "Press \u2190 or \u2192 to start turning",
+                                       .rect = {270, 300, 520, 26 * 1.6f},
+                                       .font_size = 26,
+                                       .bold = true,
+                                       .order = 5,
+                                       .wrap = true})
+                             .object();
   hint.add<StartHint>().rotatorCsr = &rotor;
 
   // The back key leaves the run for the start scene.

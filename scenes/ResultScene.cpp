@@ -24,24 +24,38 @@ void build_result_scene(engine::World& world) {
   // The back key leads to the start scene, like the "Menu" button.
   world.create_object("BackKey").add<CloseSceneESC>(kStartScene);
 
-  engine::Object& plate = make_ui_image(world, nullptr, "TitlePlate", "sprites/title_plate.svg",
-                                        {270, 160, 440, 184}, 0);
-  engine::UiText& title = add_ui_text(plate, localised(world, "Game over"), {270, 153, 400, 70}, 50,
-                                      kTitleGold, true, 1);
-  title.outline = 3;
-  title.outline_color = kInk;
+  engine::Object& plate =
+      make_ui_image(world, nullptr, "TitlePlate",
+                    {.sprite = "sprites/title_plate.svg", .rect = {270, 160, 440, 184}});
+  add_ui_text(plate, {.text = localised(world, "Game over"),
+                      .rect = {270, 153, 400, 70},
+                      .font_size = 50,
+                      .color = kTitleGold,
+                      .bold = true,
+                      .order = 1,
+                      .outline = 3});
 
   engine::Object& card =
       make_card(world, nullptr, "ResultCard",
                 {.rect = {270, 440, 420, 330}, .opacity = 235, .corner_radius = 30});
-  add_ui_text(card, localised(world, "Your time"), {270, 318, 380, 36}, 26, kCream, false, 2);
+  add_ui_text(card, {.text = localised(world, "Your time"),
+                     .rect = {270, 318, 380, 36},
+                     .font_size = 26,
+                     .order = 2});
 
-  engine::UiText& last =
-      make_ui_text(world, nullptr, "Last", "0", {270, 410, 380, 130}, 112, kAmber, true, 3);
-  last.outline = 4;
-  last.outline_color = kInk;
-  make_ui_text(world, nullptr, "SecondsLabel", localised(world, "seconds"), {270, 488, 380, 30}, 22,
-               kCream, false, 2);
+  engine::UiText& last = make_ui_text(world, nullptr, "Last",
+                                      {.text = "0",
+                                       .rect = {270, 410, 380, 130},
+                                       .font_size = 112,
+                                       .color = kAmber,
+                                       .bold = true,
+                                       .order = 3,
+                                       .outline = 4});
+  make_ui_text(world, nullptr, "SecondsLabel",
+               {.text = localised(world, "seconds"),
+                .rect = {270, 488, 380, 30},
+                .font_size = 22,
+                .order = 2});
 
   engine::Object& divider = world.create_object("Divider");
   auto& line = divider.add<engine::UiPanel>();
@@ -50,25 +64,36 @@ void build_result_scene(engine::World& world) {
   line.corner_radius = 1.5f;
   line.order = 2;
 
-  make_ui_image(world, nullptr, "BestStarLeft", "sprites/ui/star.svg", {150, 562, 40, 40}, 3);
-  make_ui_image(world, nullptr, "BestStarRight", "sprites/ui/star.svg", {390, 562, 40, 40}, 3);
-  engine::UiText& best =
-      make_ui_text(world, nullptr, "Best", "", {270, 562, 200, 46}, 34, kScoreGold, true, 3);
-  best.outline = 2;
-  best.outline_color = kInk;
+  make_ui_image(world, nullptr, "BestStarLeft",
+                {.sprite = "sprites/ui/star.svg", .rect = {150, 562, 40, 40}, .order = 3});
+  make_ui_image(world, nullptr, "BestStarRight",
+                {.sprite = "sprites/ui/star.svg", .rect = {390, 562, 40, 40}, .order = 3});
+  engine::UiText& best = make_ui_text(world, nullptr, "Best",
+                                      {.rect = {270, 562, 200, 46},
+                                       .font_size = 34,
+                                       .color = kScoreGold,
+                                       .bold = true,
+                                       .order = 3,
+                                       .outline = 2});
 
   engine::Object& results = world.create_object("Results");
   auto& set_rezult = results.add<SetRezult>();
   set_rezult.last = &last;
   set_rezult.best = &best;
 
-  engine::Object& restart_button = make_button(world, "Restart", "sprites/button_wide.svg",
-                                               {270, 722}, {320, 96}, localised(world, "Restart"));
+  engine::Object& restart_button = make_button(world, nullptr, "Restart",
+                                               {.sprite = "sprites/button_wide.svg",
+                                                .centre = {270, 722},
+                                                .size = {320, 96},
+                                                .label = "Restart"});
   auto& restart = restart_button.add<Restart>();
   on_click_with_sound(restart_button, [&restart] { restart.Rest(); });
 
-  engine::Object& menu_button = make_button(world, "MenuButton", "sprites/button_wide.svg",
-                                            {270, 832}, {240, 80}, localised(world, "Menu"));
+  engine::Object& menu_button = make_button(world, nullptr, "MenuButton",
+                                            {.sprite = "sprites/button_wide.svg",
+                                             .centre = {270, 832},
+                                             .size = {240, 80},
+                                             .label = "Menu"});
   auto& go = menu_button.add<GoSelectScenes>();
   go.sceneId = kStartScene;
   on_click_with_sound(menu_button, [&go] { go.Go(); });

@@ -10,6 +10,7 @@
 #include "engine/UiImage.h"
 #include "engine/UiPanel.h"
 #include "engine/UiText.h"
+#include "platform/Localisation.h"
 #include "scenes/Palette.h"
 
 namespace po::scenes {
@@ -63,18 +64,60 @@ Orbit make_orbit(engine::World& world, engine::Vec2 pivot) {
   return {&rotor, &head};
 }
 
-engine::Object& make_button(engine::World& world, std::string name, std::string sprite,
-                            engine::Vec2 centre, engine::Vec2 size, std::string label) {
-  engine::Object& o = world.create_object(std::move(name));
-  const engine::UiRect rect{centre.x, centre.y, size.x, size.y};
-  add_ui_image(o, std::move(sprite), rect, 10);
+engine::UiImage& add_ui_image(engine::Object& o, const UiImageDef& def) {
+  auto& image = o.add<engine::UiImage>();
+  image.sprite = def.sprite;
+  image.rect = def.rect;
+  image.order = def.order;
+  return image;
+}
+
+engine::Object& make_ui_image(engine::World& world, engine::Object* parent, std::string name,
+                              const UiImageDef& def) {
+  engine::Object& o = world.create_object(std::move(name), parent);
+  add_ui_image(o, def);
+  return o;
+}
+
+engine::UiText& add_ui_text(engine::Object& o, const UiTextDef& def) {
+  auto& t = o.add<engine::UiText>();
+  t.text = def.text;
+  t.rect = def.rect;
+  t.font_size = def.font_size;
+  t.color = def.color;
+  t.bold = def.bold;
+  t.order = def.order;
+  t.wrap = def.wrap;
+  t.shadow = def.shadow;
+  t.outline = def.outline;
+  t.outline_color = def.outline_color;
+  return t;
+}
+
+engine::UiText& make_ui_text(engine::World& world, engine::Object* parent, std::string name,
+                             const UiTextDef& def) {
+  engine::Object& o = world.create_object(std::move(name), parent);
+  return add_ui_text(o, def);
+}
+
+engine::Object& make_button(engine::World& world, engine::Object* parent, std::string name,
+                            const ButtonDef& def) {
+  engine::Object& o = world.create_object(std::move(name), parent);
+  const engine::UiRect rect{def.centre.x, def.centre.y, def.size.x, def.size.y};
+  add_ui_image(o, {.sprite = def.sprite, .rect = rect, .order = def.order});
   auto& button = o.add<engine::UiButton>();
   button.rect = rect;
-  button.order = 10;
-  if (!label.empty()) {
-    engine::UiText& text = add_ui_text(o, std::move(label), rect, size.y * 0.42f, kButtonLabel,
-                                       true, 11, /*shadow=*/false);
-    text.rect.y -= size.y * 0.04f;  // the plate's face sits a little above its shadow
+  button.order = def.order;
+  if (!def.label.empty()) {
+    engine::UiText& text =
+        add_ui_text(o, {.text = localised(world, def.label),
+                        .rect = rect,
+                        .font_size = def.label_size > 0 ? def.label_size : def.size.y * 0.42f,
+                        .color = kButtonLabel,
+                        .bold = true,
+                        .order = def.order + 1,
+                        .shadow = false});
+    text.rect.y -= def.size.y * 0.04f;  // the plate's face sits a little above its shadow
   }
   return o;
 }
@@ -86,53 +129,6 @@ void on_click_with_sound(engine::Object& button, std::function<void()> job) {
     click.play();
     job();
   });
-}
-
-engine::Object& make_text(engine::World& world, std::string name, std::string text,
-                          engine::Vec2 centre, float font_size, engine::Color color, bool bold,
-                          float width) {
-  engine::Object& o = world.create_object(std::move(name));
-  engine::UiText& t = add_ui_text(o, std::move(text), {centre.x, centre.y, width, font_size * 1.6f},
-                                  font_size, color, bold, 5);
-  t.wrap = true;
-  return o;
-}
-
-engine::UiImage& add_ui_image(engine::Object& o, std::string sprite, engine::UiRect rect,
-                              int order) {
-  auto& image = o.add<engine::UiImage>();
-  image.sprite = std::move(sprite);
-  image.rect = rect;
-  image.order = order;
-  return image;
-}
-
-engine::Object& make_ui_image(engine::World& world, engine::Object* parent, std::string name,
-                              std::string sprite, engine::UiRect rect, int order) {
-  engine::Object& o = world.create_object(std::move(name), parent);
-  add_ui_image(o, std::move(sprite), rect, order);
-  return o;
-}
-
-engine::UiText& add_ui_text(engine::Object& o, std::string text, engine::UiRect rect,
-                            float font_size, engine::Color color, bool bold, int order,
-                            bool shadow) {
-  auto& t = o.add<engine::UiText>();
-  t.text = std::move(text);
-  t.rect = rect;
-  t.font_size = font_size;
-  t.color = color;
-  t.bold = bold;
-  t.shadow = shadow;
-  t.order = order;
-  return t;
-}
-
-engine::UiText& make_ui_text(engine::World& world, engine::Object* parent, std::string name,
-                             std::string text, engine::UiRect rect, float font_size,
-                             engine::Color color, bool bold, int order, bool shadow) {
-  engine::Object& o = world.create_object(std::move(name), parent);
-  return add_ui_text(o, std::move(text), rect, font_size, color, bold, order, shadow);
 }
 
 engine::Object& make_card(engine::World& world, engine::Object* parent, std::string name,

@@ -7,6 +7,7 @@
 #include "engine/Math.h"
 #include "engine/UiRect.h"
 #include "engine/World.h"
+#include "scenes/Palette.h"
 
 namespace engine {
 class UiImage;
@@ -46,41 +47,65 @@ struct Orbit {
 };
 Orbit make_orbit(engine::World& world, engine::Vec2 pivot);
 
-// A UI button: an image on the logical screen (pixels, centre and size) that can be pressed.
-// `label` is drawn on it when not empty.
-engine::Object& make_button(engine::World& world, std::string name, std::string sprite,
-                            engine::Vec2 centre, engine::Vec2 size, std::string label = {});
+// UI pieces on the logical screen (pixels, y down), for panels and scenes that lay their own
+// out. A recipe that makes an object takes its parent (null for a root object) and its name,
+// then a definition of its looks: designated initialisers name what differs from the defaults.
+// Drawn by order, then by creation.
+
+struct UiImageDef {
+  std::string sprite = {};
+  engine::UiRect rect = {};
+  int order = 0;
+};
+// The image on `o`.
+engine::UiImage& add_ui_image(engine::Object& o, const UiImageDef& def);
+// A new object that shows only the image.
+engine::Object& make_ui_image(engine::World& world, engine::Object* parent, std::string name,
+                              const UiImageDef& def);
+
+// Words centred in their rectangle, as given (translate them first).
+struct UiTextDef {
+  std::string text = {};
+  engine::UiRect rect = {};
+  float font_size = 24;
+  engine::Color color = kCream;
+  bool bold = false;
+  int order = 0;
+  // Breaks lines at words to fit the rectangle's width; otherwise only at '\n'.
+  bool wrap = false;
+  // A soft shadow under the words keeps them readable over busy art.
+  bool shadow = true;
+  // Logical pixels of outline around each letter (0: none).
+  float outline = 0;
+  engine::Color outline_color = kInk;
+};
+// The words on `o`.
+engine::UiText& add_ui_text(engine::Object& o, const UiTextDef& def);
+// A new object that shows only the words.
+engine::UiText& make_ui_text(engine::World& world, engine::Object* parent, std::string name,
+                             const UiTextDef& def);
+
+// A button: an image that can be pressed, with words on its plate.
+struct ButtonDef {
+  std::string sprite = {};
+  engine::Vec2 centre = {};
+  engine::Vec2 size = {};
+  // The untranslated words on the plate; make_button translates them. None when empty.
+  std::string label = {};
+  // The label's font size; 0: in proportion to the plate's height.
+  float label_size = 0;
+  // The image's and the button's; the label draws one above.
+  int order = 10;
+};
+engine::Object& make_button(engine::World& world, engine::Object* parent, std::string name,
+                            const ButtonDef& def);
 
 // Makes a button click audibly with the menus' sound, then do `job`.
 void on_click_with_sound(engine::Object& button, std::function<void()> job);
 
-// A line of text on the logical screen, wrapped to `width`.
-engine::Object& make_text(engine::World& world, std::string name, std::string text,
-                          engine::Vec2 centre, float font_size, engine::Color color,
-                          bool bold = false, float width = 520);
-
-// UI pieces on the logical screen (pixels, y down), for panels and scenes that lay their own
-// out. `parent` may be null for a root object. Drawn by order, then by creation.
-
-// An image over `rect` on `o`.
-engine::UiImage& add_ui_image(engine::Object& o, std::string sprite, engine::UiRect rect,
-                              int order);
-// A new object, child of `parent`, that shows only an image.
-engine::Object& make_ui_image(engine::World& world, engine::Object* parent, std::string name,
-                              std::string sprite, engine::UiRect rect, int order);
-
-// A text centred in `rect` on `o`, not wrapped; the shadow keeps it readable over busy art.
-engine::UiText& add_ui_text(engine::Object& o, std::string text, engine::UiRect rect,
-                            float font_size, engine::Color color, bool bold, int order,
-                            bool shadow = true);
-// A new object, child of `parent`, that shows only a text as add_ui_text makes it.
-engine::UiText& make_ui_text(engine::World& world, engine::Object* parent, std::string name,
-                             std::string text, engine::UiRect rect, float font_size,
-                             engine::Color color, bool bold, int order, bool shadow = true);
-
 // A card: a rounded violet panel with a lighter rim, the backing of a panel's or a scene's words.
 struct CardDef {
-  engine::UiRect rect;
+  engine::UiRect rect = {};
   std::uint8_t opacity = 245;
   float corner_radius = 32;
   int order = 0;

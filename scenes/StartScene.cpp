@@ -54,35 +54,52 @@ void build_start_scene(engine::World& world) {
   make_backdrop(world);
 
   // The title: the game's name on its plate, over a pumpkin resting on its orbit.
-  engine::Object& plate = make_ui_image(world, nullptr, "TitlePlate", "sprites/title_plate.svg",
-                                        {270, 210, 480, 200}, 0);
-  engine::UiText& title = add_ui_text(plate, "Pumpkin Orbit", {270, 202, 400, 80}, 56, kTitleGold,
-                                      true, 1, /*shadow=*/false);
-  title.outline = 3;
-  title.outline_color = kInk;
+  engine::Object& plate =
+      make_ui_image(world, nullptr, "TitlePlate",
+                    {.sprite = "sprites/title_plate.svg", .rect = {270, 210, 480, 200}});
+  add_ui_text(plate, {.text = "Pumpkin Orbit",
+                      .rect = {270, 202, 400, 80},
+                      .font_size = 56,
+                      .color = kTitleGold,
+                      .bold = true,
+                      .order = 1,
+                      .shadow = false,
+                      .outline = 3});
 
   engine::Object& rotor = *make_orbit(world, {0, -0.2f}).rotor;
   rotor.set_local_rotation(45);
   rotor.add<MenuOrbit>();
 
-  engine::Object& play =
-      make_button(world, "PlayButton", "sprites/button_wide.svg", {270, 700}, {320, 96}, "Play");
+  engine::Object& play = make_button(world, nullptr, "PlayButton",
+                                     {.sprite = "sprites/button_wide.svg",
+                                      .centre = {270, 700},
+                                      .size = {320, 96},
+                                      .label = "Play"});
   auto& go = play.add<GoPlayScn>();
   go.sceneId = kPlayScene;
   on_click_with_sound(play, [&go] { go.Go(); });
 
   engine::Object& how_to = make_how_to_play(world);
-  engine::Object& how_button = make_button(world, "HowToButton", "sprites/button_wide.svg",
-                                           {270, 800}, {260, 72}, "How to play");
+  engine::Object& how_button = make_button(world, nullptr, "HowToButton",
+                                           {.sprite = "sprites/button_wide.svg",
+                                            .centre = {270, 800},
+                                            .size = {260, 72},
+                                            .label = "How to play"});
   on_click_with_sound(how_button, [&how_to] { how_to.set_active(true); });
 
-  engine::Object& board = make_button(world, "LeaderboardButton", "sprites/button_wide.svg",
-                                      {146, 890}, {232, 68}, "Best Times");
+  engine::Object& board = make_button(world, nullptr, "LeaderboardButton",
+                                      {.sprite = "sprites/button_wide.svg",
+                                       .centre = {146, 890},
+                                       .size = {232, 68},
+                                       .label = "Best Times"});
   auto& show_board = board.add<ShowLeaderBoard>();
   on_click_with_sound(board, [&show_board] { show_board.OnLeaderBoard(); });
-  engine::Object& trophies = make_button(world, "AchievementsButton", "sprites/button_wide.svg",
-                                         {394, 890}, {232, 68}, "Achievements");
-  trophies.get<engine::UiText>()->font_size = 24;  // the longest label of the menu
+  engine::Object& trophies = make_button(world, nullptr, "AchievementsButton",
+                                         {.sprite = "sprites/button_wide.svg",
+                                          .centre = {394, 890},
+                                          .size = {232, 68},
+                                          .label = "Achievements",
+                                          .label_size = 24});  // the menu's longest label
   auto& show_trophies = trophies.add<ShowAchivments>();
   on_click_with_sound(trophies, [&show_trophies] { show_trophies.OnLeaderBoard(); });
 
