@@ -38,25 +38,27 @@ void ButRot::on_pointer_down() {
     return;
 
   // Each test reads the rotor's current state, and `pr` lets only the first that matches act,
-  // so one press changes the direction exactly once.
+  // so one press changes the direction exactly once. Steering also starts a stopped rotor;
+  // a direction other than -1, 0 or +1 (which nothing writes) is only started, not changed.
   if (!pr && rotatorCsr->state == 0) {
     pr = true;
     const float x = world().input().pointer_position().x;
-    rotatorCsr->state = x <= static_cast<float>(kHalfWidth) ? -1 : 1;
+    rotatorCsr->steer(x <= static_cast<float>(kHalfWidth) ? -1 : 1);
     raise_move_event();
   }
   if (!pr && rotatorCsr->state == -1) {
     pr = true;
-    rotatorCsr->state = 1;
+    rotatorCsr->steer(1);
     raise_move_event();
   }
   if (!pr && rotatorCsr->state == 1) {
     pr = true;
-    rotatorCsr->state = -1;
+    rotatorCsr->steer(-1);
     raise_move_event();
   }
+  if (!pr)
+    rotatorCsr->steer(rotatorCsr->state);
   pr = false;
-  rotatorCsr->stop = false;
 }
 
 void ButRot::end_of_run_choice() {

@@ -14,8 +14,7 @@ void ButScr::on_pointer_down() {
   assert(rotatorCsr && "ButScr needs its rotor");
   if (!rotatorCsr)
     return;
-  rotatorCsr->state = state;
-  rotatorCsr->stop = false;
+  rotatorCsr->steer(state);
 }
 
 }  // namespace po

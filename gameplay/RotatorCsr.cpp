@@ -25,15 +25,11 @@ void RotatorCsr::on_frame() {
     return;
 
   const engine::Input& input = world().input();
-  if (input.key_went_down(engine::Key::Left)) {
-    state = -1;
-    stop = false;
-  }
+  if (input.key_went_down(engine::Key::Left))
+    steer(-1);
   // Checked second, so both arrows in one frame leave +1.
-  if (input.key_went_down(engine::Key::Right)) {
-    state = 1;
-    stop = false;
-  }
+  if (input.key_went_down(engine::Key::Right))
+    steer(1);
 
   const float dt = static_cast<float>(world().delta_time());
   if (!stop)
@@ -44,6 +40,11 @@ void RotatorCsr::on_frame() {
     drift(-kDriftTargetX);
   if (state == 1)
     drift(kDriftTargetX);
+}
+
+void RotatorCsr::steer(int direction) {
+  state = direction;
+  stop = false;
 }
 
 void RotatorCsr::on_after_frame() {

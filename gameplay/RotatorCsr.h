@@ -12,8 +12,8 @@ namespace po {
 // objects toward the side the rotor turns to. It stands still until the first steering input
 // of a run; from then on it turns without pause and inputs only choose the direction.
 //
-// Steering writes `state` and `stop` directly: the arrow keys here, the steering buttons
-// (ButRot, ButScr) from their press handlers.
+// Every steering input goes through steer(): the arrow keys here, the steering buttons (ButRot,
+// ButScr) from their press handlers. Only the head's death writes `stop` and `block` itself.
 class RotatorCsr : public engine::Behaviour {
  public:
   void on_frame() override;
@@ -21,20 +21,27 @@ class RotatorCsr : public engine::Behaviour {
   // (keys here, buttons in the input phase) has had its turn.
   void on_after_frame() override;
 
-  // Scene data: turning speed, degrees per second.
+  // Turns toward `direction` (+1 counter-clockwise, -1 clockwise) from now on, and starts a
+  // stopped rotor. Writes without looking at `block`: while it is set, nothing shows.
+  void steer(int direction);
+
+  // Scene data, set in scene assembly: the turning speed in degrees per second, and the drift
+  // objects in the order they are moved (any may be null).
   float rotateSpeed = 0;
-  // Written by the steering inputs and by the head at its death.
+  engine::Object* p4 = nullptr;
+  engine::Object* p3 = nullptr;
+  engine::Object* p2 = nullptr;
+  engine::Object* p1 = nullptr;
+
+  // Runtime state, public for the steering inputs (through steer()) and the head's death;
+  // every play scene load starts it afresh.
+  // True until the first steering input of a run, and again from the head's death.
   bool stop = true;
   // +1 counter-clockwise on screen, -1 clockwise, 0 no direction (nothing drifts).
   int state = 1;
   // Set at the head's death and never cleared within the scene: the rotor then neither turns,
   // nor drifts, nor reads keys.
   bool block = false;
-  // Scene data: the drift objects, in the order they are moved; any may be null.
-  engine::Object* p4 = nullptr;
-  engine::Object* p3 = nullptr;
-  engine::Object* p2 = nullptr;
-  engine::Object* p1 = nullptr;
 
  private:
   void drift(float target_x) const;

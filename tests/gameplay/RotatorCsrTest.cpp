@@ -69,8 +69,7 @@ TEST_F(Rotor, NoDirectionMeansNoDrift) {
 }
 
 TEST_F(Rotor, OneSecondClockwiseAtNinetyTurnsNinetyDegrees) {
-  rotor->state = -1;
-  rotor->stop = false;
+  rotor->steer(-1);
   frames(60);
   EXPECT_NEAR(angle(), -90, 1e-3f);
   EXPECT_NEAR(rotor->p1->world_position().x, -0.2f, 1e-4f);

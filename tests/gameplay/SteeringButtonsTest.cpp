@@ -141,8 +141,7 @@ TEST_F(Steering, PressesTurnTheRotorAtTheNextFrame) {
 
 TEST_F(Steering, FixedButtonOfTheCurrentDirectionKeepsIt) {
   ButScr& left = fixed_button(-1);
-  rotor->state = -1;
-  rotor->stop = false;
+  rotor->steer(-1);
   left.on_pointer_down();
   EXPECT_EQ(rotor->state, -1);
   EXPECT_FALSE(rotor->stop);

@@ -223,8 +223,7 @@ Survival play(std::uint64_t seed, int wave, Player player) {
         collect_threats(*block_main, head, threats);
       }
       // As the steering inputs do: a direction, and the rotor set going.
-      rotor->state = player == Player::kCareful ? choose_direction(threats, head) : 1;
-      rotor->stop = false;
+      rotor->steer(player == Player::kCareful ? choose_direction(threats, head) : 1);
     }
     world.step();
     ++frame;
