@@ -25,22 +25,6 @@ class ButRot : public engine::Behaviour {
   // Release and click do nothing; the press does it all.
   void clic() {}
 
-  // Scene data: the rotor it steers.
-  RotatorCsr* rotatorCsr = nullptr;
-
- private:
-  // Lets a press change the direction once only; false between presses.
-  bool pr = false;
-
- public:
-  // False during play; set when the head dies.
-  bool butrteig = false;
-  // Scene data for the end of a run: the continue panel and the result saver.
-  engine::Object* contine = nullptr;
-  GetRezult* getRezult = nullptr;
-  // Scene data: called at every direction change this button makes.
-  std::vector<std::function<void()>> MoveEvent;
-
  private:
   // What a press does once the head has died: offer the continue (the panel) when the continue
   // advertisement is ready, the run has not had its offer and it lasted 20 s or more;
@@ -48,6 +32,26 @@ class ButRot : public engine::Behaviour {
   // itself, so a death is answered by exactly one press.
   void end_of_run_choice();
   void raise_move_event();
+
+ public:
+  // Scene data, set in scene assembly: the rotor it steers, and for the end of a run the result
+  // saver and the continue panel. The panel opens only once the continue advertisement is
+  // wired (until then no advertisement is ever ready, and every run ends in the after-run
+  // scene).
+  RotatorCsr* rotatorCsr = nullptr;
+  GetRezult* getRezult = nullptr;
+  engine::Object* contine = nullptr;
+  // Scene data: called at every direction change this button makes; the play scene wires no
+  // listener yet.
+  std::vector<std::function<void()>> MoveEvent;
+
+  // Runtime state: false during play; set when the head dies, and from then on a press ends
+  // the run instead of steering.
+  bool butrteig = false;
+
+ private:
+  // Lets a press change the direction once only; false between presses.
+  bool pr = false;
 };
 
 }  // namespace po

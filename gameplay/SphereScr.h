@@ -57,42 +57,47 @@ class SphereScr : public engine::Behaviour {
   void show_effect(const engine::Template& effect, engine::Vec2 at);
 
  public:
-  // Scene data, all set in scene assembly; pointers are to objects of the play scene.
-  AddMoney* addMoney = nullptr;
-  engine::Object* camera = nullptr;
+  // Scene data, set in scene assembly; the pointers are to objects of the play scene and may be
+  // null (what they would do is then skipped).
+  engine::Object* camera = nullptr;  // shaken at the death
   GameControll* gameControll = nullptr;
   RotatorCsr* rotatorCsr = nullptr;
-  engine::Object* blMain = nullptr;
+  engine::Object* blMain = nullptr;  // the hazard container, frozen 0.3 s after the death
   TimerScr* timerScr = nullptr;
-  // The current head's death effect: filled at the death from GetHead.
-  engine::Template explo;
-  engine::Template starEffect;
   ButRot* butRot = nullptr;
-  std::string smash;
+  // The head: carries TikvaScr and SpriteFragments; its first child is the star glow.
+  engine::Object* tikva = nullptr;
+  std::string smash;     // the death
+  std::string starBoom;  // a hazard breaking on the star
+
+  // Scene data the pickups and power-ups will use: unset (null, empty, 0) until they are
+  // wired; the star's break effect shows nothing until then.
+  AddMoney* addMoney = nullptr;
+  engine::Template starEffect;
   std::string explou;
   engine::Template bombEffect;
   engine::Template icewall;
   std::string smowSou;
   std::string starSou;
-  std::string starBoom;
   engine::Template snowexplo;
   engine::Template coinBom;
-  // The head: carries TikvaScr and SpriteFragments; its first child is the star glow.
-  engine::Object* tikva = nullptr;
-
-  // True once the head has died; never false again in this scene.
-  bool detect = false;
-
- private:
-  bool snowActive = false;
-  bool bombActive = false;
-  bool starActive = false;
-
- public:
   // Power-up strengths, read when the head is created.
   int BOMB_LVL = 0;
   float STAR_LVL = 0;
   float SNOW_LVL = 0;
+
+  // Runtime state, fresh with every load of the play scene.
+  // False until the head dies; never false again in this scene.
+  bool detect = false;
+  // The current head's death effect: empty until the death fills it from GetHead.
+  engine::Template explo;
+
+ private:
+  // The power-up flags behind BombActive, StarActive and SnowActive: false until the pickups
+  // and power-ups set them.
+  bool snowActive = false;
+  bool bombActive = false;
+  bool starActive = false;
 };
 
 }  // namespace po
