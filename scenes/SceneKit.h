@@ -39,7 +39,7 @@ struct Backdrop {
 Backdrop make_backdrop(engine::World& world);
 
 // The orbit: a ring around `pivot`, the hub on it, and the rotor that carries the arm and the
-// head on a circle of about 9 units.
+// head on a circle of kOrbitRadius world units about the pivot.
 inline constexpr float kOrbitRadius = 1.43f;
 struct Orbit {
   engine::Object* rotor = nullptr;

@@ -52,7 +52,7 @@ engine::WorldDef quarter_second_frames() {
 
 // The end of a run in the play scene: the controller, the dead run's timer and result saver,
 // the steering button after the head's death, and the hidden continue panel with its timer,
-// countdown, continue and coins buttons. Scene 2 stands for the after-run scene.
+// countdown, continue and coins buttons. A stand-in after-run scene loads under kResultScene.
 class EndOfRun : public ::testing::Test {
  protected:
   EndOfRun() : game(quarter_second_frames()) {
