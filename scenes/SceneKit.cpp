@@ -21,25 +21,29 @@ engine::Object& make_camera(engine::World& world) {
   return o;
 }
 
-engine::Object& make_sprite(engine::World& world, std::string name, std::string sprite,
-                            engine::Vec2 position, engine::Vec2 size, int sorting_layer, int order,
-                            engine::Object* parent) {
+engine::Object& make_sprite(engine::World& world, engine::Object* parent, std::string name,
+                            const SpriteDef& def) {
   engine::Object& o = world.create_object(std::move(name), parent);
-  o.set_local_position(position);
+  o.set_local_position(def.position);
   auto& r = o.add<engine::SpriteRenderer>();
-  r.sprite = std::move(sprite);
-  r.size = size;
-  r.sorting_layer = sorting_layer;
-  r.order = order;
+  r.sprite = def.sprite;
+  r.size = def.size;
+  r.sorting_layer = def.sorting_layer;
+  r.order = def.order;
   return o;
 }
 
 Backdrop make_backdrop(engine::World& world) {
-  make_sprite(world, "Sky", "sprites/sky.svg", {0, 0}, {5.625f, 10}, kSky);
+  make_sprite(world, nullptr, "Sky",
+              {.sprite = "sprites/sky.svg", .size = {5.625f, 10}, .sorting_layer = kSky});
   // Sizes follow the artwork at 96 pixels a unit; each layer's bottom is the screen's bottom.
   auto layer = [&](const char* name, float height, int order) {
-    return &make_sprite(world, name, std::string("sprites/") + name + ".svg",
-                        {0, -5 + height * 0.5f}, {9.375f, height}, kFar, order);
+    return &make_sprite(world, nullptr, name,
+                        {.sprite = std::string("sprites/") + name + ".svg",
+                         .position = {0, -5 + height * 0.5f},
+                         .size = {9.375f, height},
+                         .sorting_layer = kFar,
+                         .order = order});
   };
   Backdrop b;
   b.p4 = layer("p4", 4.375f, 0);
@@ -50,17 +54,25 @@ Backdrop make_backdrop(engine::World& world) {
 }
 
 Orbit make_orbit(engine::World& world, engine::Vec2 pivot) {
-  make_sprite(world, "OrbitRing", "sprites/orbit_ring.svg", pivot, {3.125f, 3.125f}, kPlay);
+  make_sprite(world, nullptr, "OrbitRing",
+              {.sprite = "sprites/orbit_ring.svg", .position = pivot, .size = {3.125f, 3.125f}});
   engine::Object& rotor = world.create_object("Rotor");
   rotor.set_local_position(pivot);
   // The arm hangs from the pivot down to the head; its artwork runs left (hub) to right (head).
-  engine::Object& arm =
-      make_sprite(world, "Arm", "sprites/rotor_arm.svg", {0, -kOrbitRadius * 0.5f},
-                  {kOrbitRadius, 0.16f}, kPlay, 1, &rotor);
+  engine::Object& arm = make_sprite(world, &rotor, "Arm",
+                                    {.sprite = "sprites/rotor_arm.svg",
+                                     .position = {0, -kOrbitRadius * 0.5f},
+                                     .size = {kOrbitRadius, 0.16f},
+                                     .order = 1});
   arm.set_local_rotation(-90);
-  engine::Object& head = make_sprite(world, "Head", "sprites/head_pumpkin.svg", {0, -kOrbitRadius},
-                                     {0.8f, 0.8f}, kPlay, 3, &rotor);
-  make_sprite(world, "Hub", "sprites/rotor_hub.svg", pivot, {0.667f, 0.667f}, kPlay, 2);
+  engine::Object& head = make_sprite(world, &rotor, "Head",
+                                     {.sprite = "sprites/head_pumpkin.svg",
+                                      .position = {0, -kOrbitRadius},
+                                      .size = {0.8f, 0.8f},
+                                      .order = 3});
+  make_sprite(
+      world, nullptr, "Hub",
+      {.sprite = "sprites/rotor_hub.svg", .position = pivot, .size = {0.667f, 0.667f}, .order = 2});
   return {&rotor, &head};
 }
 

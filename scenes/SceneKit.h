@@ -23,10 +23,17 @@ enum SortingLayer : int { kSky = 0, kFar = 10, kMid = 20, kNear = 30, kPlay = 40
 
 engine::Object& make_camera(engine::World& world);
 
-// A sprite object at a world position, `size` in world units.
-engine::Object& make_sprite(engine::World& world, std::string name, std::string sprite,
-                            engine::Vec2 position, engine::Vec2 size, int sorting_layer,
-                            int order = 0, engine::Object* parent = nullptr);
+// A sprite of the world picture, at a local position; sizes in world units.
+struct SpriteDef {
+  std::string sprite = {};
+  engine::Vec2 position = {};
+  engine::Vec2 size = {};
+  int sorting_layer = kPlay;
+  int order = 0;
+};
+// A new object, child of `parent` (null for a root object), that shows only the sprite.
+engine::Object& make_sprite(engine::World& world, engine::Object* parent, std::string name,
+                            const SpriteDef& def);
 
 // The night sky and the four silhouette layers `p1` (nearest) to `p4` (farthest), each standing
 // on the bottom of the screen. They are wider than the screen so that they can drift sideways.

@@ -90,7 +90,9 @@ class Picture {
 // Lays every template out in a grid, pulsing kinds at their full size, the bow's warning glint
 // and a fireball's trail showing.
 void lay_out_everything(engine::World& world, bool outlines) {
-  scenes::make_sprite(world, "Sky", "sprites/sky.svg", {0, 0}, {5.625f, 10}, scenes::kSky);
+  scenes::make_sprite(
+      world, nullptr, "Sky",
+      {.sprite = "sprites/sky.svg", .size = {5.625f, 10}, .sorting_layer = scenes::kSky});
   const auto templates = scenes::enemy_templates();
   const Vec2 at[] = {
       {-1.95f, 4.0f}, {-0.65f, 4.0f}, {0.65f, 4.0f}, {1.95f, 4.0f},  // pickups
