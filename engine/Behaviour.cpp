@@ -22,6 +22,8 @@ SequenceId Behaviour::start_sequence(Sequence sequence) {
   const SequenceId id = next_sequence_++;
   arm(sequence.promise(), world().frame(), world().time());
   sequences_.push_back({id, std::move(sequence), false});
+  if (!holds_sequences_listed_)
+    world().list_sequence_holder(*this);
   return id;
 }
 

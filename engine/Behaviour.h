@@ -26,8 +26,10 @@ class Behaviour {
   virtual void on_started() {}
   virtual void on_became_active() {}
   virtual void on_collision_begin(Object& /*other*/) {}
-  virtual void on_frame() {}
-  virtual void on_after_frame() {}
+  // These two are called only for behaviours that override them: the world stops calling one
+  // the first time it gets this default. An override must not call the default.
+  virtual void on_frame() { skips_ |= kSkipsFrame; }
+  virtual void on_after_frame() { skips_ |= kSkipsAfterFrame; }
   // The pointer went down on this object's UI button, and a click (down and up on it).
   virtual void on_pointer_down() {}
   virtual void on_click() {}
@@ -64,8 +66,13 @@ class Behaviour {
   void arm(Sequence::promise_type& p, std::int64_t frame, double time);
 
   Object* object_ = nullptr;  // set when added; the object owns this behaviour
+  std::uint64_t order_ = 0;   // set when added: the world's count of behaviours added so far
   std::vector<Running> sequences_;
   SequenceId next_sequence_ = 1;
+  // Hooks found not overridden (the default ran once).
+  enum : std::uint8_t { kSkipsFrame = 1, kSkipsAfterFrame = 2 };
+  std::uint8_t skips_ = 0;
+  bool holds_sequences_listed_ = false;  // in the world's list of behaviours with sequences
   bool created_ = false;
   bool started_ = false;
   bool removed_ = false;

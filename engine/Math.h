@@ -18,12 +18,25 @@ struct Vec2 {
   float length() const { return std::sqrt(x * x + y * y); }
 };
 
+// A rotation's cosine and sine, worked out once for an angle in degrees so that objects can
+// keep theirs and turn points without calling the trigonometry again.
+struct Turn {
+  float c = 1;
+  float s = 0;
+  static Turn of_degrees(float degrees) {
+    const float r = degrees * 3.14159265358979f / 180.0f;
+    return {std::cos(r), std::sin(r)};
+  }
+};
+
+// Rotates v by a turn; the very same floats as rotating by its angle.
+inline Vec2 rotated(Vec2 v, Turn t) {
+  return {v.x * t.c - v.y * t.s, v.x * t.s + v.y * t.c};
+}
+
 // Rotates v by `degrees`, positive counter-clockwise as seen on screen (world y points up).
 inline Vec2 rotated(Vec2 v, float degrees) {
-  const float r = degrees * 3.14159265358979f / 180.0f;
-  const float c = std::cos(r);
-  const float s = std::sin(r);
-  return {v.x * c - v.y * s, v.x * s + v.y * c};
+  return rotated(v, Turn::of_degrees(degrees));
 }
 
 // Moves `from` toward `to` by at most `max_step`, never passing `to`.

@@ -11,24 +11,35 @@ Object::Object(World& world, ObjectId id, std::string name)
 
 Object::~Object() = default;
 
-bool Object::active() const {
-  for (const Object* o = this; o; o = o->parent_) {
-    if (!o->active_)
-      return false;
-  }
-  return true;
-}
-
 void Object::set_active(bool active) {
   if (active_ == active)
     return;
-  const bool was = this->active();
+  const bool was = active_in_tree_;
   active_ = active;
-  const bool now = this->active();
+  refresh_active_in_tree();
+  const bool now = active_in_tree_;
   if (was && !now)
     stop_sequences_in_tree();
   if (!was && now)
     notify_became_active();
+}
+
+void Object::refresh_active_in_tree() {
+  active_in_tree_ = active_ && (!parent_ || parent_->active_in_tree_);
+  for (auto* c : children_) c->refresh_active_in_tree();
+}
+
+void Object::transform_changed() {
+  ++transform_revision_;
+  forget_world_transform();
+}
+
+void Object::forget_world_transform() {
+  // Every descendant is told, even one that already forgot: a child may have worked out its
+  // values from an ancestor that had not remembered its own.
+  world_known_ = 0;
+  ++world_revision_;
+  for (auto* c : children_) c->forget_world_transform();
 }
 
 void Object::stop_sequences_in_tree() {
@@ -49,7 +60,11 @@ void Object::notify_became_active() {
 }
 
 Vec2 Object::world_position() const {
-  return parent_ ? parent_->local_to_world(position_) : position_;
+  if (!(world_known_ & kWorldPosition)) {
+    world_position_ = parent_ ? parent_->local_to_world(position_) : position_;
+    world_known_ |= kWorldPosition;
+  }
+  return world_position_;
 }
 
 void Object::set_world_position(Vec2 p) {
@@ -57,7 +72,11 @@ void Object::set_world_position(Vec2 p) {
 }
 
 float Object::world_rotation() const {
-  return parent_ ? parent_->world_rotation() + rotation_ : rotation_;
+  if (!(world_known_ & kWorldRotation)) {
+    world_rotation_ = parent_ ? parent_->world_rotation() + rotation_ : rotation_;
+    world_known_ |= kWorldRotation;
+  }
+  return world_rotation_;
 }
 
 void Object::set_world_rotation(float degrees) {
@@ -65,15 +84,21 @@ void Object::set_world_rotation(float degrees) {
 }
 
 Vec2 Object::world_scale() const {
-  if (!parent_)
-    return scale_;
-  const Vec2 ps = parent_->world_scale();
-  return {ps.x * scale_.x, ps.y * scale_.y};
+  if (!(world_known_ & kWorldScale)) {
+    if (parent_) {
+      const Vec2 ps = parent_->world_scale();
+      world_scale_ = {ps.x * scale_.x, ps.y * scale_.y};
+    } else {
+      world_scale_ = scale_;
+    }
+    world_known_ |= kWorldScale;
+  }
+  return world_scale_;
 }
 
 Vec2 Object::local_to_world(Vec2 p) const {
   const Vec2 scaled{p.x * scale_.x, p.y * scale_.y};
-  const Vec2 local = rotated(scaled, rotation_) + position_;
+  const Vec2 local = rotated(scaled, turn_) + position_;
   return parent_ ? parent_->local_to_world(local) : local;
 }
 
@@ -94,11 +119,12 @@ void Object::set_parent(Object* parent, bool keep_world) {
   parent_ = parent;
   if (parent_)
     parent_->children_.push_back(this);
+  refresh_active_in_tree();
   if (keep_world) {
     set_world_position(wp);
     set_world_rotation(wr);
   }
-  ++transform_revision_;
+  transform_changed();
 }
 
 bool Object::is_descendant_of(const Object& ancestor) const {
@@ -111,9 +137,11 @@ bool Object::is_descendant_of(const Object& ancestor) const {
 
 void Object::attach(std::unique_ptr<Behaviour> behaviour) {
   behaviour->object_ = this;
+  behaviour->order_ = ++world_.behaviours_added_;
   Behaviour& b = *behaviour;
   behaviours_.push_back(std::move(behaviour));
   if (created_) {
+    world_.note_unstarted(*this);
     b.created_ = true;
     b.on_created();
   }

@@ -37,21 +37,34 @@ class Object {
   int layer() const { return layer_; }
   void set_layer(int layer) { layer_ = layer; }
 
-  // Active: its own flag; active(): its own flag and every ancestor's.
+  // Active: its own flag; active(): its own flag and every ancestor's (kept up to date as
+  // flags and parents change, so asking costs nothing).
   bool active_self() const { return active_; }
-  bool active() const;
+  bool active() const { return active_in_tree_; }
   // Deactivating ends the sequences of this object and its descendants.
   void set_active(bool active);
 
   // Transform, local.
   Vec2 local_position() const { return position_; }
-  void set_local_position(Vec2 p) { position_ = p, ++transform_revision_; }
+  void set_local_position(Vec2 p) {
+    position_ = p;
+    transform_changed();
+  }
   float local_rotation() const { return rotation_; }
-  void set_local_rotation(float degrees) { rotation_ = degrees, ++transform_revision_; }
+  void set_local_rotation(float degrees) {
+    rotation_ = degrees;
+    turn_ = Turn::of_degrees(degrees);
+    transform_changed();
+  }
   Vec2 local_scale() const { return scale_; }
-  void set_local_scale(Vec2 s) { scale_ = s, ++transform_revision_; }
+  void set_local_scale(Vec2 s) {
+    scale_ = s;
+    transform_changed();
+  }
   void rotate(float degrees) { set_local_rotation(rotation_ + degrees); }
-  // Transform, in the world.
+  // Transform, in the world. Each is worked out once after a change to this object's or an
+  // ancestor's transform and remembered until the next, giving the same floats as composing the
+  // hierarchy on every call.
   Vec2 world_position() const;
   void set_world_position(Vec2 p);
   float world_rotation() const;
@@ -62,6 +75,9 @@ class Object {
   // Counts every change to this object's own transform (not its parent's), so that physics
   // can tell a teleport from its own write-back.
   std::uint64_t transform_revision() const { return transform_revision_; }
+  // Counts every change that may have moved this object in the world: to its own transform or
+  // parent, or to an ancestor's. Unchanged means the world values are exactly as before.
+  std::uint64_t world_revision() const { return world_revision_; }
 
   // Hierarchy. The child list keeps its order; an object waiting to be destroyed stays in it.
   Object* parent() const { return parent_; }
@@ -125,6 +141,10 @@ class Object {
   friend class World;
 
   void attach(std::unique_ptr<Behaviour> behaviour);
+  // Bumps this object's revision and forgets the remembered world values of its subtree.
+  void transform_changed();
+  void forget_world_transform();
+  void refresh_active_in_tree();
   void stop_sequences_in_tree();
   void notify_became_active();
 
@@ -134,11 +154,20 @@ class Object {
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool active_ = true;
+  bool active_in_tree_ = true;  // active_ here and on every ancestor
 
   Vec2 position_;
   float rotation_ = 0;
   Vec2 scale_{1, 1};
+  Turn turn_;  // of rotation_
   std::uint64_t transform_revision_ = 0;
+  std::uint64_t world_revision_ = 0;
+  // Remembered world values; a bit of `world_known_` says which hold.
+  enum : std::uint8_t { kWorldPosition = 1, kWorldRotation = 2, kWorldScale = 4 };
+  mutable std::uint8_t world_known_ = 0;
+  mutable Vec2 world_position_;
+  mutable float world_rotation_ = 0;
+  mutable Vec2 world_scale_;
 
   Object* parent_ = nullptr;
   std::vector<Object*> children_;

@@ -61,6 +61,7 @@ void World::run_created_hooks() {
     if (!o)
       continue;
     o->created_ = true;
+    note_unstarted(*o);
     for (std::size_t j = 0; j < o->behaviours_.size(); ++j) {
       Behaviour& b = *o->behaviours_[j];
       if (b.created_)
@@ -190,22 +191,114 @@ void World::dispatch_collision_begin(Object& a, Object& b) {
   deliver(b, a);
 }
 
+bool World::in_frame_order(const Behaviour* a, const Behaviour* b) {
+  const ObjectId oa = a->object_->id();
+  const ObjectId ob = b->object_->id();
+  return oa != ob ? oa < ob : a->order_ < b->order_;
+}
+
+void World::insert_in_frame_order(std::vector<Behaviour*>& listed, Behaviour* b) {
+  listed.insert(std::upper_bound(listed.begin(), listed.end(), b, in_frame_order), b);
+}
+
+void World::note_unstarted(const Object& object) {
+  const auto at = std::lower_bound(to_start_.begin(), to_start_.end(), object.id());
+  if (at == to_start_.end() || *at != object.id())
+    to_start_.insert(at, object.id());
+}
+
+void World::list_started(Behaviour& b) {
+  insert_in_frame_order(frame_hooks_, &b);
+  insert_in_frame_order(after_frame_hooks_, &b);
+}
+
+void World::list_sequence_holder(Behaviour& b) {
+  b.holds_sequences_listed_ = true;
+  new_sequence_holders_.push_back(&b);
+}
+
 void World::run_started_hooks() {
-  // Objects made by a started hook start in this same pass, before any of them sees a frame.
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
-    Object& o = *objects_[i];
-    if (!o.created_ || !runs_hooks(o))
+  // One pass in creation order. Objects made by a started hook come after every object there
+  // was, so they start in this same pass, before any of them sees a frame; an earlier object
+  // given a behaviour (or activated) by a started hook waits for the next pass.
+  ObjectId passed = kNoObject;
+  for (;;) {
+    auto next = std::upper_bound(to_start_.begin(), to_start_.end(), passed);
+    if (next == to_start_.end())
+      break;
+    passed = *next;
+    Object* found = get(passed);
+    if (!found) {
+      to_start_.erase(next);
       continue;
+    }
+    Object& o = *found;
+    if (!runs_hooks(o))
+      continue;  // an inactive object starts when it is active at a pass
     for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
       Behaviour& b = *o.behaviours_[j];
       if (b.started_ || b.removed_ || !b.created_)
         continue;
       b.started_ = true;
+      list_started(b);
       b.on_started();
       if (!runs_hooks(o))
         break;
     }
+    const bool waiting = std::any_of(o.behaviours_.begin(), o.behaviours_.end(),
+                                     [](const auto& b) { return !b->started_ && !b->removed_; });
+    if (!waiting) {
+      // The hooks may have grown the list: find the entry again.
+      to_start_.erase(std::lower_bound(to_start_.begin(), to_start_.end(), passed));
+    }
   }
+}
+
+template <class Hook>
+void World::call_listed(std::vector<Behaviour*>& listed, std::uint8_t skip_flag, Hook hook) {
+  // Nothing adds to the list during the call: behaviours join it only as they start, which
+  // happens at other points of the frame.
+  bool dropped = false;
+  for (Behaviour*& b : listed) {
+    if (b->removed_ || !runs_hooks(*b->object_))
+      continue;
+    hook(*b);
+    if (b->skips_ & skip_flag) {
+      b = nullptr;
+      dropped = true;
+    }
+  }
+  if (dropped)
+    std::erase(listed, nullptr);
+}
+
+void World::resume_sequences() {
+  if (!new_sequence_holders_.empty()) {
+    for (Behaviour* b : new_sequence_holders_) insert_in_frame_order(sequence_holders_, b);
+    new_sequence_holders_.clear();
+  }
+  // Sequences started during this pass wait for the next frame anyway, so their behaviours
+  // join the list after it.
+  const std::int64_t f = frame();
+  const double t = time();
+  for (Behaviour* b : sequence_holders_) {
+    if (b->started_ && !b->removed_ && runs_hooks(*b->object_) && !b->sequences_.empty())
+      b->resume_sequences(f, t);
+  }
+  std::erase_if(sequence_holders_, [](Behaviour* b) {
+    if (!b->sequences_.empty())
+      return false;
+    b->holds_sequences_listed_ = false;
+    return true;
+  });
+}
+
+void World::forget_doomed_behaviours() {
+  auto doomed = [](Behaviour* b) { return b->removed_ || b->object_->pending_destroy_; };
+  std::erase_if(frame_hooks_, doomed);
+  std::erase_if(after_frame_hooks_, doomed);
+  std::erase_if(sequence_holders_, doomed);
+  std::erase_if(new_sequence_holders_, doomed);
 }
 
 void World::step() {
@@ -219,28 +312,13 @@ void World::step() {
   run_started_hooks();
   for (auto* s : systems_) s->physics_phase(*this);
 
-  // Per-frame hooks only for objects that existed when the phase began and have started.
-  auto each_started = [this](auto&& hook) {
-    const std::size_t count = objects_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      Object& o = *objects_[i];
-      for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
-        if (!runs_hooks(o))
-          break;
-        Behaviour& b = *o.behaviours_[j];
-        if (b.started_ && !b.removed_)
-          hook(b);
-      }
-    }
-  };
-  each_started([](Behaviour& b) { b.on_frame(); });
-  const std::int64_t f = frame();
+  // Per-frame hooks only for behaviours that had started when the phase began (none starts
+  // during these phases).
+  call_listed(frame_hooks_, Behaviour::kSkipsFrame, [](Behaviour& b) { b.on_frame(); });
+  resume_sequences();
+  call_listed(after_frame_hooks_, Behaviour::kSkipsAfterFrame,
+              [](Behaviour& b) { b.on_after_frame(); });
   const double t = time();
-  each_started([f, t](Behaviour& b) {
-    if (!b.sequences_.empty())
-      b.resume_sequences(f, t);
-  });
-  each_started([](Behaviour& b) { b.on_after_frame(); });
 
   // The one point where objects go away and scenes change.
   while (!timed_destroys_.empty() && timed_destroys_.begin()->first <= t + 1e-6) {
@@ -259,6 +337,16 @@ void World::step() {
 }
 
 void World::destroy_pending() {
+  if (!any_pending_removal_ && !any_pending_destroy_)
+    return;
+  if (any_pending_destroy_) {
+    // A child made under (or moved under) a doomed object after it was marked goes with it.
+    for (auto& o : objects_) {
+      if (o->pending_destroy_)
+        mark_for_destruction(*o);
+    }
+  }
+  forget_doomed_behaviours();
   if (any_pending_removal_) {
     any_pending_removal_ = false;
     for (auto& o : objects_) {
@@ -268,11 +356,6 @@ void World::destroy_pending() {
   if (!any_pending_destroy_)
     return;
   any_pending_destroy_ = false;
-  // A child made under (or moved under) a doomed object after it was marked goes with it.
-  for (auto& o : objects_) {
-    if (o->pending_destroy_)
-      mark_for_destruction(*o);
-  }
   // Detach the doomed from parents that stay.
   std::vector<std::unique_ptr<Object>> doomed;
   for (auto& o : objects_) {

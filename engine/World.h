@@ -52,9 +52,10 @@ struct WorldDef {
 // survivors of earlier loads, the clocks, the random sources and the frame loop.
 //
 // One frame, in order: started hooks of new objects; the systems' input phase (UI pointer
-// events), then started hooks of objects its handlers made; the physics phase (step, then collision-begin hooks from the collected contacts);
-// per-frame hooks; resumed sequences; after-everything hooks; deferred destruction, behaviour
-// removal and scene load. Rendering is not part of the world's frame.
+// events), then started hooks of objects its handlers made; the physics phase (step, then
+// collision-begin hooks from the collected contacts); per-frame hooks; resumed sequences;
+// after-everything hooks; deferred destruction, behaviour removal and scene load. Rendering is not
+// part of the world's frame.
 class World {
  public:
   explicit World(WorldDef def = {});
@@ -150,10 +151,22 @@ class World {
   void dispatch_collision_begin(Object& a, Object& b);
 
  private:
+  friend class Behaviour;
   friend class Object;
 
   void run_created_hooks();
   void run_started_hooks();
+  // Bookkeeping that spares the frame from visiting every object and behaviour.
+  // The frame's order of behaviours: by object creation, then by when they were added.
+  static bool in_frame_order(const Behaviour* a, const Behaviour* b);
+  static void insert_in_frame_order(std::vector<Behaviour*>& listed, Behaviour* b);
+  void note_unstarted(const Object& object);
+  void list_started(Behaviour& behaviour);
+  void list_sequence_holder(Behaviour& behaviour);
+  void forget_doomed_behaviours();
+  template <class Hook>
+  void call_listed(std::vector<Behaviour*>& listed, std::uint8_t skip_flag, Hook hook);
+  void resume_sequences();
   void destroy_pending();
   void perform_scene_load(int index);
   void mark_for_destruction(Object& object);
@@ -175,6 +188,19 @@ class World {
   // Objects whose created hooks are still to run, in creation order.
   std::vector<ObjectId> uncreated_;
   int building_ = 0;  // nesting depth of instantiate / scene builds
+  std::uint64_t behaviours_added_ = 0;
+  // Created objects that may have behaviours still to start, in creation order (ids ascending);
+  // entries of objects that went away are dropped when met.
+  std::vector<ObjectId> to_start_;
+  // Started behaviours, in the frame's order (creation order of their objects, then the order
+  // in which they were added to them), that override the hook; each drops out when it goes
+  // away, and the first time the hook turns out not to be overridden.
+  std::vector<Behaviour*> frame_hooks_;
+  std::vector<Behaviour*> after_frame_hooks_;
+  // Behaviours that may hold sequences, in the same order; ones that started their first
+  // sequence since the last resume wait in `new_sequence_holders_` until the next one.
+  std::vector<Behaviour*> sequence_holders_;
+  std::vector<Behaviour*> new_sequence_holders_;
   std::multimap<double, ObjectId> timed_destroys_;
   bool any_pending_destroy_ = false;
   bool any_pending_removal_ = false;
