@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
+#include "engine/ObjectId.h"
 
 class b2Body;
 class b2Fixture;
@@ -71,10 +73,19 @@ class Collider : public Behaviour {
   std::vector<ColliderShape> built_shapes_;
   float built_density_ = 0;
   int built_layer_ = 0;  // read by the contact filter during the step
+  // What `built_shapes_` was last worked out from (false: not known, work it out again): the
+  // local pieces, the offset, each object from this one up to the body's object (exclusive)
+  // with its transform revision, and the body object's world scale.
+  bool inputs_known_ = false;
+  std::vector<ColliderShape> built_local_shapes_;
+  Vec2 built_offset_;
+  std::vector<std::pair<ObjectId, std::uint64_t>> built_chain_;
+  Vec2 built_body_scale_;
   // Where `own_body_` was last put, to tell when the object moved.
   Vec2 synced_position_;
   float synced_rotation_ = 0;
   std::uint64_t synced_revision_ = 0;
+  std::uint64_t synced_world_revision_ = 0;
 };
 
 }  // namespace engine

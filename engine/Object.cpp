@@ -25,7 +25,10 @@ void Object::set_active(bool active) {
 }
 
 void Object::refresh_active_in_tree() {
+  const bool was = active_in_tree_;
   active_in_tree_ = active_ && (!parent_ || parent_->active_in_tree_);
+  if (!was && active_in_tree_ && created_ && World::waits_to_start(*this))
+    world_.note_unstarted(*this);
   for (auto* c : children_) c->refresh_active_in_tree();
 }
 

@@ -56,10 +56,16 @@ bool takes_part(const Behaviour& behaviour) {
 }
 
 // Exact comparison on purpose: an object nobody touched gives the very same floats back, and
-// any change at all (its own transform or an ancestor's) is a move the body must follow.
-bool moved_since(const Object& o, Vec2 position, float rotation, std::uint64_t revision) {
-  return o.transform_revision() != revision || o.world_position() != position ||
-         o.world_rotation() != rotation;
+// any change at all (its own transform or an ancestor's) is a move the body must follow. When
+// nothing in its hierarchy changed (same world revision) the floats are known to be the same,
+// unless they are not numbers, which never compare equal.
+bool moved_since(const Object& o, Vec2 position, float rotation, std::uint64_t revision,
+                 std::uint64_t world_revision) {
+  if (o.transform_revision() != revision)
+    return true;
+  if (o.world_revision() == world_revision && position == position && rotation == rotation)
+    return false;
+  return o.world_position() != position || o.world_rotation() != rotation;
 }
 
 float max_abs(Vec2 scale) {
@@ -359,11 +365,8 @@ void Physics::physics_phase(World& world) {
   for (Collider* c : colliders_) sync_own_body(*c);
 
   // Frozen axes: no velocity along them going in, and whatever contacts did undone coming out.
-  struct Frozen {
-    RigidBody* rb;
-    b2Vec2 position;
-  };
-  std::vector<Frozen> frozen;
+  std::vector<Frozen>& frozen = frozen_;
+  frozen.clear();
   for (RigidBody* rb : bodies_) {
     b2Body* b = rb->body_;
     if ((!rb->freeze_x && !rb->freeze_y) || !b->IsEnabled() || b->GetType() != b2_dynamicBody) {
@@ -375,7 +378,7 @@ void Physics::physics_phase(World& world) {
     if (rb->freeze_y)
       v.y = 0;
     b->SetLinearVelocity(v);
-    frozen.push_back({rb, b->GetPosition()});
+    frozen.push_back({rb, from_b2(b->GetPosition())});
   }
 
   in_step_ = true;
@@ -396,8 +399,8 @@ void Physics::physics_phase(World& world) {
   }
 
   // Parents first: a child's local pose is worked out from its parent's new one.
-  std::vector<std::pair<int, RigidBody*>> by_depth;
-  by_depth.reserve(bodies_.size());
+  std::vector<std::pair<int, RigidBody*>>& by_depth = by_depth_;
+  by_depth.clear();
   for (RigidBody* rb : bodies_) {
     int depth = 0;
     for (const Object* o = rb->object().parent(); o; o = o->parent()) ++depth;
@@ -493,52 +496,101 @@ void Physics::update_collider(Collider& c) {
       c.synced_position_ = o.world_position();
       c.synced_rotation_ = o.world_rotation();
       c.synced_revision_ = o.transform_revision();
+      c.synced_world_revision_ = o.world_revision();
     }
     body = c.own_body_;
   }
 
-  auto shapes = shapes_in_body_frame(c, owner ? owner->object() : o);
-  if (body != c.attached_to_ || shapes != c.built_shapes_ || c.density != c.built_density_) {
-    // Rebuilt pieces that still touch continue their contact rather than begin it again.
-    rebuilding_ = true;
-    destroy_fixtures(c);
-    rebuilding_ = false;
-    c.attached_to_ = body;
-    c.owner_ = owner;
-    c.built_layer_ = o.layer();
-    c.built_density_ = c.density;
-    for (const ColliderShape& s : shapes) {
-      if (!usable(s))
-        continue;
-      b2CircleShape circle;
-      b2PolygonShape polygon;
-      b2FixtureDef fd;
-      if (s.circle) {
-        circle.m_p = to_b2(s.center);
-        circle.m_radius = s.radius;
-        fd.shape = &circle;
-      } else {
-        std::array<b2Vec2, ColliderShape::kMaxPoints> points;
-        for (int i = 0; i < s.count; ++i) {
-          points[static_cast<std::size_t>(i)] = to_b2(s.points[static_cast<std::size_t>(i)]);
-        }
-        polygon.Set(points.data(), s.count);
-        fd.shape = &polygon;
-      }
-      fd.density = c.density;
-      fd.friction = c.friction;
-      fd.restitution = c.restitution;
-      fd.isSensor = c.is_trigger;
-      fd.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
-      c.fixtures_.push_back(body->CreateFixture(&fd));
-    }
-    c.built_shapes_ = std::move(shapes);
-    if (owner)
-      owner->mass_stale_ = true;
-    return;
+  const Object& body_object = owner ? owner->object() : o;
+  const bool same_body = body == c.attached_to_ && c.density == c.built_density_;
+  if (!same_body || !built_from_same(c, body_object)) {
+    auto shapes = shapes_in_body_frame(c, body_object);
+    const bool rebuild = !same_body || shapes != c.built_shapes_;
+    if (rebuild)
+      rebuild_fixtures(c, *body, owner, std::move(shapes));
+    remember_inputs(c, body_object);
+    if (rebuild)
+      return;
   }
+  update_fixtures_in_place(c, *body);
+}
 
-  // Same pieces: change what can change in place, keeping the contacts.
+bool Physics::built_from_same(Collider& c, const Object& body_object) {
+  if (!c.inputs_known_ || c.offset != c.built_offset_ ||
+      body_object.world_scale() != c.built_body_scale_) {
+    return false;
+  }
+  std::size_t i = 0;
+  for (const Object* o = &c.object(); o != &body_object; o = o->parent(), ++i) {
+    if (i == c.built_chain_.size() || c.built_chain_[i].first != o->id() ||
+        c.built_chain_[i].second != o->transform_revision()) {
+      return false;
+    }
+  }
+  if (i != c.built_chain_.size())
+    return false;
+  local_shapes_.clear();
+  c.append_local_shapes(local_shapes_);
+  return local_shapes_ == c.built_local_shapes_;
+}
+
+void Physics::remember_inputs(Collider& c, const Object& body_object) {
+  // Pieces that are not numbers never compare equal: those are worked out again every phase.
+  c.inputs_known_ = c.built_shapes_ == c.built_shapes_;
+  c.built_offset_ = c.offset;
+  c.built_body_scale_ = body_object.world_scale();
+  c.built_chain_.clear();
+  for (const Object* o = &c.object(); o != &body_object; o = o->parent()) {
+    c.built_chain_.emplace_back(o->id(), o->transform_revision());
+  }
+  c.built_local_shapes_.clear();
+  c.append_local_shapes(c.built_local_shapes_);
+}
+
+void Physics::rebuild_fixtures(Collider& c, b2Body& body, RigidBody* owner,
+                               std::vector<ColliderShape> shapes) {
+  const Object& o = c.object();
+  // Rebuilt pieces that still touch continue their contact rather than begin it again.
+  rebuilding_ = true;
+  destroy_fixtures(c);
+  rebuilding_ = false;
+  c.attached_to_ = &body;
+  c.owner_ = owner;
+  c.built_layer_ = o.layer();
+  c.built_density_ = c.density;
+  for (const ColliderShape& s : shapes) {
+    if (!usable(s))
+      continue;
+    b2CircleShape circle;
+    b2PolygonShape polygon;
+    b2FixtureDef fd;
+    if (s.circle) {
+      circle.m_p = to_b2(s.center);
+      circle.m_radius = s.radius;
+      fd.shape = &circle;
+    } else {
+      std::array<b2Vec2, ColliderShape::kMaxPoints> points;
+      for (int i = 0; i < s.count; ++i) {
+        points[static_cast<std::size_t>(i)] = to_b2(s.points[static_cast<std::size_t>(i)]);
+      }
+      polygon.Set(points.data(), s.count);
+      fd.shape = &polygon;
+    }
+    fd.density = c.density;
+    fd.friction = c.friction;
+    fd.restitution = c.restitution;
+    fd.isSensor = c.is_trigger;
+    fd.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
+    c.fixtures_.push_back(body.CreateFixture(&fd));
+  }
+  c.built_shapes_ = std::move(shapes);
+  if (owner)
+    owner->mass_stale_ = true;
+}
+
+// Same pieces: change what can change in place, keeping the contacts.
+void Physics::update_fixtures_in_place(Collider& c, b2Body& body) {
+  const Object& o = c.object();
   const bool relayered = o.layer() != c.built_layer_;
   c.built_layer_ = o.layer();
   for (b2Fixture* f : c.fixtures_) {
@@ -548,7 +600,7 @@ void Physics::update_collider(Collider& c) {
     f->SetFriction(c.friction);
     f->SetRestitution(c.restitution);
     if (remix) {
-      for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) {
+      for (b2ContactEdge* e = body.GetContactList(); e; e = e->next) {
         b2Contact* contact = e->contact;
         if (contact->GetFixtureA() != f && contact->GetFixtureB() != f)
           continue;
@@ -586,8 +638,8 @@ void Physics::sync_body(RigidBody& rb, float dt) {
   const Object& o = rb.object();
   b2Body* b = rb.body_;
   rb.followed_object_ = false;
-  const bool moved =
-      !rb.placed_ || moved_since(o, rb.synced_position_, rb.synced_rotation_, rb.synced_revision_);
+  const bool moved = !rb.placed_ || moved_since(o, rb.synced_position_, rb.synced_rotation_,
+                                                rb.synced_revision_, rb.synced_world_revision_);
   const b2Vec2 target = to_b2(o.world_position());
   const float target_angle = o.world_rotation() * kRadiansPerDegree;
 
@@ -617,6 +669,7 @@ void Physics::sync_body(RigidBody& rb, float dt) {
     rb.synced_position_ = o.world_position();
     rb.synced_rotation_ = o.world_rotation();
     rb.synced_revision_ = o.transform_revision();
+    rb.synced_world_revision_ = o.world_revision();
     rb.written_position_ = from_b2(b->GetPosition());
     rb.written_angle_ = b->GetAngle();
   }
@@ -626,12 +679,14 @@ void Physics::sync_own_body(Collider& c) {
   if (!c.own_body_)
     return;
   const Object& o = c.object();
-  if (!moved_since(o, c.synced_position_, c.synced_rotation_, c.synced_revision_))
+  if (!moved_since(o, c.synced_position_, c.synced_rotation_, c.synced_revision_,
+                   c.synced_world_revision_))
     return;
   c.own_body_->SetTransform(to_b2(o.world_position()), o.world_rotation() * kRadiansPerDegree);
   c.synced_position_ = o.world_position();
   c.synced_rotation_ = o.world_rotation();
   c.synced_revision_ = o.transform_revision();
+  c.synced_world_revision_ = o.world_revision();
 }
 
 void Physics::write_back(RigidBody& rb) {
@@ -651,6 +706,7 @@ void Physics::write_back(RigidBody& rb) {
   rb.synced_position_ = o.world_position();
   rb.synced_rotation_ = o.world_rotation();
   rb.synced_revision_ = o.transform_revision();
+  rb.synced_world_revision_ = o.world_revision();
 }
 
 void Physics::dispatch_begins(World& world) {
@@ -679,6 +735,7 @@ void Physics::destroy_fixtures(Collider& c) {
     c.owner_->mass_stale_ = true;
   c.fixtures_.clear();
   c.built_shapes_.clear();
+  c.inputs_known_ = false;
 }
 
 void Physics::detach(Collider& c) {

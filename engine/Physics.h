@@ -19,6 +19,7 @@ class b2World;
 namespace engine {
 
 class Collider;
+struct ColliderShape;
 class Object;
 class RigidBody;
 
@@ -97,6 +98,13 @@ class Physics : public System {
   // Frame steps, in order.
   void update_body(RigidBody& body);
   void update_collider(Collider& collider);
+  // Whether the collider's pieces would come out as last worked out: the same local pieces,
+  // offset, objects and transform revisions up to the body's object, and that object's scale.
+  bool built_from_same(Collider& collider, const Object& body_object);
+  void remember_inputs(Collider& collider, const Object& body_object);
+  void rebuild_fixtures(Collider& collider, b2Body& body, RigidBody* owner,
+                        std::vector<ColliderShape> shapes);
+  void update_fixtures_in_place(Collider& collider, b2Body& body);
   void apply_mass(RigidBody& body);
   void sync_body(RigidBody& body, float dt);
   void sync_own_body(Collider& collider);
@@ -135,6 +143,15 @@ class Physics : public System {
   // Begins collected in the current step, once per pair.
   std::vector<Begin> begins_;
   std::set<Pair> began_this_step_;
+
+  // Scratch space of the frame steps, kept to spare allocations.
+  std::vector<ColliderShape> local_shapes_;
+  struct Frozen {
+    RigidBody* rb;
+    Vec2 position;
+  };
+  std::vector<Frozen> frozen_;
+  std::vector<std::pair<int, RigidBody*>> by_depth_;
 };
 
 }  // namespace engine

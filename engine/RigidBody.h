@@ -94,6 +94,7 @@ class RigidBody : public Behaviour {
   Vec2 synced_position_;
   float synced_rotation_ = 0;
   std::uint64_t synced_revision_ = 0;
+  std::uint64_t synced_world_revision_ = 0;
   // The body's pose when last written to the object; unchanged means nothing to write.
   Vec2 written_position_;
   float written_angle_ = 0;

@@ -201,10 +201,21 @@ void World::insert_in_frame_order(std::vector<Behaviour*>& listed, Behaviour* b)
   listed.insert(std::upper_bound(listed.begin(), listed.end(), b, in_frame_order), b);
 }
 
-void World::note_unstarted(const Object& object) {
-  const auto at = std::lower_bound(to_start_.begin(), to_start_.end(), object.id());
-  if (at == to_start_.end() || *at != object.id())
-    to_start_.insert(at, object.id());
+namespace {
+bool created_before(const Object* a, const Object* b) {
+  return a->id() < b->id();
+}
+}  // namespace
+
+void World::note_unstarted(Object& object) {
+  const auto at = std::lower_bound(to_start_.begin(), to_start_.end(), &object, created_before);
+  if (at == to_start_.end() || *at != &object)
+    to_start_.insert(at, &object);
+}
+
+bool World::waits_to_start(const Object& o) {
+  return std::any_of(o.behaviours_.begin(), o.behaviours_.end(),
+                     [](const auto& b) { return !b->started_ && !b->removed_; });
 }
 
 void World::list_started(Behaviour& b) {
@@ -223,33 +234,27 @@ void World::run_started_hooks() {
   // given a behaviour (or activated) by a started hook waits for the next pass.
   ObjectId passed = kNoObject;
   for (;;) {
-    auto next = std::upper_bound(to_start_.begin(), to_start_.end(), passed);
+    auto next = std::upper_bound(to_start_.begin(), to_start_.end(), passed,
+                                 [](ObjectId id, const Object* o) { return id < o->id(); });
     if (next == to_start_.end())
       break;
-    passed = *next;
-    Object* found = get(passed);
-    if (!found) {
-      to_start_.erase(next);
-      continue;
+    Object& o = **next;
+    passed = o.id();
+    if (runs_hooks(o)) {
+      for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
+        Behaviour& b = *o.behaviours_[j];
+        if (b.started_ || b.removed_ || !b.created_)
+          continue;
+        b.started_ = true;
+        list_started(b);
+        b.on_started();
+        if (!runs_hooks(o))
+          break;
+      }
     }
-    Object& o = *found;
-    if (!runs_hooks(o))
-      continue;  // an inactive object starts when it is active at a pass
-    for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
-      Behaviour& b = *o.behaviours_[j];
-      if (b.started_ || b.removed_ || !b.created_)
-        continue;
-      b.started_ = true;
-      list_started(b);
-      b.on_started();
-      if (!runs_hooks(o))
-        break;
-    }
-    const bool waiting = std::any_of(o.behaviours_.begin(), o.behaviours_.end(),
-                                     [](const auto& b) { return !b->started_ && !b->removed_; });
-    if (!waiting) {
+    if (!runs_hooks(o) || !waits_to_start(o)) {
       // The hooks may have grown the list: find the entry again.
-      to_start_.erase(std::lower_bound(to_start_.begin(), to_start_.end(), passed));
+      to_start_.erase(std::lower_bound(to_start_.begin(), to_start_.end(), &o, created_before));
     }
   }
 }
@@ -294,6 +299,7 @@ void World::resume_sequences() {
 }
 
 void World::forget_doomed_behaviours() {
+  std::erase_if(to_start_, [](const Object* o) { return o->pending_destroy_; });
   auto doomed = [](Behaviour* b) { return b->removed_ || b->object_->pending_destroy_; };
   std::erase_if(frame_hooks_, doomed);
   std::erase_if(after_frame_hooks_, doomed);

@@ -160,7 +160,8 @@ class World {
   // The frame's order of behaviours: by object creation, then by when they were added.
   static bool in_frame_order(const Behaviour* a, const Behaviour* b);
   static void insert_in_frame_order(std::vector<Behaviour*>& listed, Behaviour* b);
-  void note_unstarted(const Object& object);
+  void note_unstarted(Object& object);
+  static bool waits_to_start(const Object& object);
   void list_started(Behaviour& behaviour);
   void list_sequence_holder(Behaviour& behaviour);
   void forget_doomed_behaviours();
@@ -189,9 +190,10 @@ class World {
   std::vector<ObjectId> uncreated_;
   int building_ = 0;  // nesting depth of instantiate / scene builds
   std::uint64_t behaviours_added_ = 0;
-  // Created objects that may have behaviours still to start, in creation order (ids ascending);
-  // entries of objects that went away are dropped when met.
-  std::vector<ObjectId> to_start_;
+  // Active created objects that may have behaviours still to start, in creation order. An
+  // inactive one leaves and is noted again when it becomes active; a doomed one leaves before
+  // it is freed.
+  std::vector<Object*> to_start_;
   // Started behaviours, in the frame's order (creation order of their objects, then the order
   // in which they were added to them), that override the hook; each drops out when it goes
   // away, and the first time the hook turns out not to be overridden.
