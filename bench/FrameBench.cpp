@@ -1,9 +1,19 @@
 // Cost of one frame of the play scene: the world's frame alone, the frame plus software
 // rendering at 540×960, and, as the floor to compare against, only drawing the same sprites.
+// The frame-alone benchmarks also report the spread of single frames (median, 99th percentile
+// and slowest, in µs, leaving out frames with a scene load), once with the stores in memory and
+// once with the SQLite files the game writes to, so "the slowest frame is at most 3× the
+// median" can be read off. For the whole headless game against the floor program, see
+// compare_floor.sh beside this file.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "engine/Assets.h"
 #include "engine/Audio.h"
@@ -15,26 +25,33 @@
 #include "engine/UiSystem.h"
 #include "engine/World.h"
 #include "gameplay/SphereScr.h"
+#include "platform/LocalGameServices.h"
 #include "platform/MemoryDebugLog.h"
 #include "platform/MemoryPreferenceStore.h"
+#include "platform/SqlitePreferenceStore.h"
 #include "scenes/Scenes.h"
+#include "services/GameServiceSettings.h"
 
 namespace {
 
 // The play scene, running, with its head already turning. The star is kept on, so hazards
 // break on the head instead of ending the run: the play area stays as busy as in a long run.
+// Without a store given, it keeps its own in memory; without a game service, nothing is posted.
 struct PlayScene {
-  po::MemoryPreferenceStore prefs;
+  po::MemoryPreferenceStore memory_prefs;
   po::MemoryDebugLog log;
   engine::Audio audio{engine::Audio::Def{.open_device = false, .asset_root = PO_ASSET_DIR}};
   engine::Physics physics;
   engine::UiSystem ui;
   engine::World world;
 
-  PlayScene() {
+  explicit PlayScene(po::PreferenceStore* prefs = nullptr,
+                     po::GameServices* game_services = nullptr) {
     world.add_system(ui);
     world.add_system(physics);
-    world.services().provide<po::PreferenceStore>(prefs);
+    world.services().provide<po::PreferenceStore>(prefs ? *prefs : memory_prefs);
+    if (game_services)
+      world.services().provide<po::GameServices>(*game_services);
     world.services().provide<po::DebugLog>(log);
     world.services().provide(audio);
     world.services().provide(physics);
@@ -54,14 +71,62 @@ struct PlayScene {
   }
 };
 
-void BM_FrameWithoutRendering(benchmark::State& state) {
-  PlayScene scene;
+// Steps the scene once per iteration, timing each frame on its own, and reports the spread.
+void run_timed_frames(benchmark::State& state, PlayScene& scene) {
+  std::vector<double> micros;
   for (auto _ : state) {
+    const std::uint64_t loads = scene.world.scene_loads();
+    const auto start = std::chrono::steady_clock::now();
     scene.world.input().begin_frame();
     scene.world.step();
+    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    if (scene.world.scene_loads() == loads)
+      micros.push_back(took.count());
   }
+  if (micros.empty())
+    return;
+  std::sort(micros.begin(), micros.end());
+  auto at = [&micros](double fraction) {
+    return micros[static_cast<std::size_t>(fraction * static_cast<double>(micros.size() - 1))];
+  };
+  state.counters["median_us"] = at(0.5);
+  state.counters["p99_us"] = at(0.99);
+  state.counters["max_us"] = micros.back();
+  state.counters["max_per_median"] = micros.back() / at(0.5);
+}
+
+void BM_FrameWithoutRendering(benchmark::State& state) {
+  PlayScene scene;
+  run_timed_frames(state, scene);
 }
 BENCHMARK(BM_FrameWithoutRendering);
+
+// A fresh folder for the store files, removed afterwards.
+struct TempFolder {
+  std::filesystem::path path;
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "po-bench-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+  }
+  ~TempFolder() { std::filesystem::remove_all(path); }
+};
+
+// As the game runs: the preference store and the game service in SQLite files, so the survival
+// timer's store writes and leaderboard posts land in the frames that make them.
+void BM_FrameWithFileStores(benchmark::State& state) {
+  TempFolder folder;
+  po::MemoryDebugLog log;
+  const auto utc_now = [] { return std::chrono::system_clock::time_point{}; };
+  po::SqlitePreferenceStore prefs(folder.path / "prefs.sqlite3", log, utc_now);
+  po::LocalGameServices game_services(
+      po::LocalGameServicesDef{.path = folder.path / "services.sqlite3",
+                               .catalogue = po::game_services_catalogue(),
+                               .player_name = "Player"},
+      log, utc_now);
+  PlayScene scene(&prefs, &game_services);
+  run_timed_frames(state, scene);
+}
+BENCHMARK(BM_FrameWithFileStores);
 
 void BM_FrameWithSoftwareRendering(benchmark::State& state) {
   PlayScene scene;

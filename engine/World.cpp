@@ -155,6 +155,7 @@ void World::perform_scene_load(int index) {
   }
   destroy_pending();
   current_scene_ = index;
+  ++scene_loads_;
   ++building_;
   scenes_.at(index)(*this);
   --building_;

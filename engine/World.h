@@ -134,6 +134,8 @@ class World {
   // Inside a frame the load waits for the frame's end; outside one it happens at once.
   void load_scene(int index);
   int current_scene() const { return current_scene_; }
+  // How many scene loads have happened, so a frame that had one can be told apart.
+  std::uint64_t scene_loads() const { return scene_loads_; }
 
   // Systems run at fixed points of the frame; the world does not own them.
   void add_system(System& system) { systems_.push_back(&system); }
@@ -210,6 +212,7 @@ class World {
   std::map<int, SceneBuilder> scenes_;
   int current_scene_ = -1;
   int pending_scene_ = -1;
+  std::uint64_t scene_loads_ = 0;
 
   std::vector<System*> systems_;
   bool in_frame_ = false;
