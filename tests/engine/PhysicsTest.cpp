@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -372,6 +373,131 @@ TEST_F(PhysicsTest, ACollidersOnAChildMakeUpItsAncestorsBody) {
   EXPECT_EQ(journal, Journal{"wheel>ground"});
   EXPECT_NEAR(cart.world_position().y, 1.25f, 0.02f) << "the wheel carries the cart";
   EXPECT_EQ(wheel.local_position(), (Vec2{0, -0.5f}));
+}
+
+// Physics works a collider's pieces out again only when something they are made of changed, so
+// each change here must reach the outline at the next phase, and undoing it must too.
+TEST(PhysicsOutline, FollowsEveryChangeOfWhatItIsMadeOf) {
+  // A unit box on "piece", a child of a static body "body" under "holder", all at the origin
+  // unless the case says otherwise; "other" is a second static body at (2, 0).
+  struct Scene {
+    Object& holder;
+    Object& body;
+    Object& piece;
+    Object& other;
+    BoxCollider& box;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> before;  // the set-up's own start, if any
+    std::function<void(Scene&)> change;
+    std::function<void(Scene&)> undo;
+  };
+  const Vec2 probe{2, 0};
+  const std::vector<Case> cases = {
+      {"the box grows",
+       {},
+       [](Scene& s) {
+         s.box.size = {5, 1};
+       },
+       [](Scene& s) {
+         s.box.size = {1, 1};
+       }},
+      {"the offset moves",
+       {},
+       [](Scene& s) {
+         s.box.offset = {2, 0};
+       },
+       [](Scene& s) {
+         s.box.offset = {0, 0};
+       }},
+      {"the piece moves on its body",
+       {},
+       [](Scene& s) {
+         s.piece.set_local_position({2, 0});
+       },
+       [](Scene& s) {
+         s.piece.set_local_position({0, 0});
+       }},
+      {"the piece turns on its body",
+       [](Scene& s) {
+         s.box.offset = {0, 2};
+       },
+       [](Scene& s) { s.piece.set_local_rotation(-90); },
+       [](Scene& s) { s.piece.set_local_rotation(0); }},
+      {"the body's parent scales it",
+       {},
+       [](Scene& s) {
+         s.holder.set_local_scale({5, 1});
+       },
+       [](Scene& s) {
+         s.holder.set_local_scale({1, 1});
+       }},
+      {"the piece moves to another body",
+       {},
+       [](Scene& s) { s.piece.set_parent(&s.other); },
+       [](Scene& s) { s.piece.set_parent(&s.body); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Physics physics;
+    World world;
+    world.add_system(physics);
+    world.services().provide(physics);
+    Object& holder = world.create_object("holder");
+    Object& body = world.create_object("body", &holder);
+    body.add<RigidBody>().type = BodyType::Static;
+    Object& piece = world.create_object("piece", &body);
+    Object& other = world.create_object("other");
+    other.set_local_position({2, 0});
+    other.add<RigidBody>().type = BodyType::Static;
+    Scene scene{holder, body, piece, other, piece.add<BoxCollider>()};
+    if (c.before)
+      c.before(scene);
+    world.step();
+    world.step();
+    ASSERT_EQ(physics.overlap_point(probe), nullptr);
+
+    c.change(scene);
+    world.step();
+    EXPECT_EQ(physics.overlap_point(probe), &scene.box);
+    world.step();
+    EXPECT_EQ(physics.overlap_point(probe), &scene.box) << "and stays so";
+
+    c.undo(scene);
+    world.step();
+    EXPECT_EQ(physics.overlap_point(probe), nullptr);
+  }
+}
+
+// A body that is not moved by itself follows its object whatever moved it, and a collider
+// without a body of its own follows its object the same way.
+TEST_F(PhysicsTest, BodiesAndCollidersFollowAGrandparentThatMoves) {
+  Object& grandparent = world.create_object("grandparent");
+  Object& parent = world.create_object("parent", &grandparent);
+  Object& held = world.create_object("held", &parent);
+  held.add<RigidBody>().type = BodyType::Kinematic;
+  held.add<BoxCollider>();
+  Object& loose = world.create_object("loose", &parent);
+  loose.set_local_position({0, 3});
+  loose.add<BoxCollider>();
+  run(2);
+  ASSERT_NE(physics.overlap_point({0, 0}), nullptr);
+
+  grandparent.set_local_position({4, 0});
+  world.step();
+  EXPECT_EQ(physics.overlap_point({0, 0}), nullptr);
+  EXPECT_NE(physics.overlap_point({4, 0}), nullptr);
+  EXPECT_NE(physics.overlap_point({4, 3}), nullptr);
+
+  grandparent.set_local_rotation(90);  // (0, 3) under the parent turns to (-3, 0)
+  world.step();
+  EXPECT_EQ(physics.overlap_point({4, 3}), nullptr);
+  EXPECT_NE(physics.overlap_point({1, 0}), nullptr);
+  EXPECT_NE(physics.overlap_point({4, 0}), nullptr);
+  run(5);
+  EXPECT_NE(physics.overlap_point({1, 0}), nullptr) << "nothing moves once nothing does";
+  EXPECT_NE(physics.overlap_point({4, 0}), nullptr);
 }
 
 TEST_F(PhysicsTest, BodiesAndCollidersGoingAwayInAnyOrderLeaveTheRestWorking) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/SingleInstance.h"
@@ -10,6 +13,7 @@ namespace {
 
 using engine::Object;
 using engine::Sequence;
+using engine::Vec2;
 using engine::World;
 
 // Records every hook it sees, prefixed with its label, into a shared journal.
@@ -42,6 +46,103 @@ TEST(World, HooksRunInTheirOrderAndNewObjectsWaitForTheNextFrame) {
   EXPECT_EQ(journal,
             (std::vector<std::string>{"a:created", "a:started", "a:frame", "a:after", "b:created",
                                       "b:started", "a:frame", "b:frame", "a:after", "b:after"}));
+}
+
+// Makes objects from its hooks: from its started hook a Spy "s", and a second Spy "early2" on
+// the object given; from its first per-frame hook a Spy "f".
+class Maker : public engine::Behaviour {
+ public:
+  Maker(std::vector<std::string>& journal, Object& early) : journal_(journal), early_(early) {}
+  void on_started() override {
+    journal_.push_back("maker:started");
+    early_.add<Spy>(journal_, "early2");
+    world().create_object("s").add<Spy>(journal_, "s");
+  }
+  void on_frame() override {
+    journal_.push_back("maker:frame");
+    if (world().frame() == 0)
+      world().create_object("f").add<Spy>(journal_, "f");
+  }
+
+ private:
+  std::vector<std::string>& journal_;
+  Object& early_;
+};
+
+// On frame 1 its input phase makes a Spy "i"; every physics phase is noted.
+class InputMaker : public engine::System {
+ public:
+  explicit InputMaker(std::vector<std::string>& journal) : journal_(journal) {}
+  void input_phase(World& world) override {
+    if (world.frame() == 1)
+      world.create_object("i").add<Spy>(journal_, "i");
+  }
+  void physics_phase(World&) override { journal_.push_back("physics"); }
+
+ private:
+  std::vector<std::string>& journal_;
+};
+
+TEST(World, ObjectsMadeDuringAFrameStartOnceEachAtTheirPointInCreationOrder) {
+  World world;
+  std::vector<std::string> journal;
+  InputMaker input(journal);
+  world.add_system(input);
+  Object& early = world.create_object("early");
+  early.add<Spy>(journal, "early");
+  world.create_object("maker").add<Maker>(journal, early);
+  journal.clear();
+
+  world.step();
+  // "s", made by a started hook, starts in the same pass; "early2", added to an object the pass
+  // had already passed, in the pass after the input phase; per-frame hooks go by object, then by
+  // when the behaviour was added.
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"early:started", "maker:started", "early2:created",
+                                      "s:created", "s:started", "early2:started", "physics",
+                                      "early:frame", "early2:frame", "maker:frame", "f:created",
+                                      "s:frame", "early:after", "early2:after", "s:after"}));
+  journal.clear();
+
+  world.step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"f:started", "i:created", "i:started", "physics",
+                                               "early:frame", "early2:frame", "maker:frame",
+                                               "s:frame", "f:frame", "i:frame", "early:after",
+                                               "early2:after", "s:after", "f:after", "i:after"}));
+  journal.clear();
+
+  world.step();
+  world.step();
+  EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                          [](const std::string& line) { return line.ends_with(":started"); }),
+            0);
+  world.remove_system(input);
+}
+
+TEST(World, AnObjectThatLeavesAndRejoinsTheActiveTreeStartsOnceAndHearsTheHooksInOrder) {
+  World world;
+  std::vector<std::string> journal;
+  Object& parent = world.create_object("parent");
+  Object& child = world.create_object("child", &parent);
+  parent.set_active(false);
+  child.add<Spy>(journal, "child");
+  world.create_object("later").add<Spy>(journal, "later");
+  world.step();
+  parent.set_active(true);  // the child becomes active through its parent
+  world.step();
+  child.set_parent(nullptr);
+  parent.set_active(false);
+  world.step();
+  child.set_parent(&parent);  // under an inactive parent again: no hooks
+  world.step();
+  EXPECT_FALSE(child.active());
+  parent.set_active(true);
+  EXPECT_TRUE(child.active());
+  EXPECT_EQ(journal, (std::vector<std::string>{
+                         "child:created", "later:created", "later:started", "later:frame",
+                         "later:after", "child:started", "child:frame", "later:frame",
+                         "child:after", "later:after", "child:frame", "later:frame", "child:after",
+                         "later:after", "later:frame", "later:after", "child:active"}));
 }
 
 TEST(World, ATemplateIsCreatedWholeBeforeItsCreatedHooksRun) {
@@ -182,6 +283,20 @@ TEST(Sequences, TheFirstStepRunsAtOnceAndWaitsCountGameTime) {
   EXPECT_EQ(s.steps, (std::vector<std::int64_t>{0, 30, 31}));
 }
 
+TEST(Sequences, ABehaviourWhoseSequencesAllEndedCanStartMore) {
+  World world;
+  auto& s = world.create_object("s").add<Stepper>();
+  s.first_wait = 0;
+  for (int i = 0; i < 3; ++i) world.step();
+  s.stop_sequence(s.id);
+  world.step();
+  ASSERT_EQ(s.running_sequences(), 0u);
+  s.steps.clear();
+  s.id = s.start_sequence(s.run());
+  for (int i = 0; i < 3; ++i) world.step();
+  EXPECT_EQ(s.steps, (std::vector<std::int64_t>{4, 5, 6}));
+}
+
 TEST(Sequences, AWaitOfZeroResumesOnTheNextFrame) {
   World world;
   auto& s = world.create_object("s").add<Stepper>();
@@ -312,6 +427,95 @@ TEST(Transform, ChildrenComposeWithTheirParent) {
   head.set_world_position({0, 0});
   EXPECT_NEAR(head.world_position().x, 0, 1e-5);
   EXPECT_NEAR(head.world_position().y, 0, 1e-5);
+}
+
+// The world values as composed from the local transforms, step by step up the tree.
+Vec2 composed_position(const Object& o) {
+  Vec2 p = o.local_position();
+  for (const Object* a = o.parent(); a; a = a->parent()) {
+    const Vec2 scaled{p.x * a->local_scale().x, p.y * a->local_scale().y};
+    p = engine::rotated(scaled, a->local_rotation()) + a->local_position();
+  }
+  return p;
+}
+float composed_rotation(const Object& o) {
+  return o.parent() ? composed_rotation(*o.parent()) + o.local_rotation() : o.local_rotation();
+}
+Vec2 composed_scale(const Object& o) {
+  if (!o.parent())
+    return o.local_scale();
+  const Vec2 s = composed_scale(*o.parent());
+  return {s.x * o.local_scale().x, s.y * o.local_scale().y};
+}
+
+// World values are remembered between changes; after any change anywhere up the tree they must
+// be the very floats the composition gives (not just close: runs must replay exactly).
+TEST(Transform, RememberedWorldValuesFollowEveryChangeUpTheTree) {
+  World world;
+  Object& root = world.create_object("root");
+  Object& arm = world.create_object("arm", &root);
+  Object& hand = world.create_object("hand", &arm);
+  Object& elsewhere = world.create_object("elsewhere");
+  root.set_local_position({0.3f, -1.6f});
+  arm.set_local_position({0, -1.43f});
+  arm.set_local_rotation(17);
+  hand.set_local_position({0.7f, 0.2f});
+  hand.set_local_scale({0.5f, 2});
+  elsewhere.set_local_position({-2, 1});
+  elsewhere.set_local_rotation(-33.3f);
+
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"the root moves",
+       [&] {
+         root.set_local_position({1.1f, 2.2f});
+       }},
+      {"the root turns", [&] { root.rotate(3.7f); }},
+      {"the root scales",
+       [&] {
+         root.set_local_scale({1.5f, 0.75f});
+       }},
+      {"the middle turns", [&] { arm.set_local_rotation(-121); }},
+      {"the middle moves in the world",
+       [&] {
+         arm.set_world_position({0.25f, 0.5f});
+       }},
+      {"the hand turns in the world", [&] { hand.set_world_rotation(45); }},
+      {"the middle changes parent", [&] { arm.set_parent(&elsewhere); }},
+      {"the new parent turns", [&] { elsewhere.rotate(90); }},
+      {"the middle changes parent keeping its place", [&] { arm.set_parent(&root, true); }},
+      {"the hand becomes a root", [&] { hand.set_parent(nullptr); }},
+      {"the hand goes back under the middle", [&] { hand.set_parent(&arm); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    // Asked before the change, so that stale values would be remembered.
+    for (const Object* o : {&root, &arm, &hand}) {
+      (void)o->world_position(), (void)o->world_rotation(), (void)o->world_scale();
+    }
+    const std::uint64_t hand_revision = hand.world_revision();
+    change();
+    EXPECT_NE(hand.world_revision(), hand_revision);
+    for (const Object* o : {&root, &arm, &hand, &elsewhere}) {
+      SCOPED_TRACE(o->name());
+      EXPECT_EQ(o->world_position(), composed_position(*o));
+      EXPECT_EQ(o->world_rotation(), composed_rotation(*o));
+      EXPECT_EQ(o->world_scale(), composed_scale(*o));
+    }
+  }
+}
+
+TEST(Transform, AnUntouchedTreeKeepsItsWorldRevision) {
+  World world;
+  Object& root = world.create_object("root");
+  Object& child = world.create_object("child", &root);
+  Object& sibling = world.create_object("sibling");
+  const std::uint64_t before = child.world_revision();
+  (void)child.world_position();
+  sibling.rotate(10);
+  world.step();
+  EXPECT_EQ(child.world_revision(), before);
+  root.set_local_scale({2, 2});
+  EXPECT_NE(child.world_revision(), before);
 }
 
 TEST(Random, TheSameSeedGivesTheSameSequenceAndRangesIncludeBothEnds) {
