@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "app/InputScript.h"
+#include "engine/KeyNames.h"
 
 // CMake defines this for the app library; a standalone build of this file gets a placeholder.
 #ifndef PO_VERSION
@@ -222,9 +223,7 @@ constexpr std::array kEvents = {
 
 // The input-script format, as the help shows it: the commands, then the header lines.
 constexpr std::array<std::array<std::string_view, 2>, 6> kScriptCommands = {{
-    {"FRAME key NAME",
-     "key down on FRAME, up on FRAME+1; NAME is one of left right up down escape r space "
-     "return"},
+    {"FRAME key NAME", "key down on FRAME, up on FRAME+1; NAME is one of the key names below"},
     {"FRAME press NAME",
      "pointer down on the centre of the active UI object named NAME (the rest of the line), up "
      "on FRAME+1"},
@@ -395,6 +394,16 @@ std::string help_text() {
   for (const auto& [form, meaning] : kScriptCommands) {
     append_row(text, form, meaning);
   }
+  std::string names;
+  for (const engine::KeyName& k : engine::kKeyNames) {
+    if (!names.empty())
+      names += ' ';
+    names += k.name;
+  }
+  append_row(text, "key names", names);
+  append_row(text, "",
+             "shift and tab on one frame make Shift+Tab; the pad's buttons are pad_south (press), "
+             "pad_east (back) and pad_start");
   text +=
       "X and Y are logical pixels of the 540x960 screen, origin top left, such as 270\n"
       "or 12.5. A pointer gesture or a key may go down again on the frame it goes up,\n"

@@ -16,8 +16,8 @@
 #include "app/InputScript.h"
 #include "app/PauseOverlay.h"
 #include "app/ScriptDriver.h"
+#include "engine/KeyNames.h"
 #include "engine/Renderer.h"
-#include "engine/UiSystem.h"
 #include "engine/World.h"
 
 namespace po {
@@ -30,37 +30,14 @@ void say(const std::string& line) {
   std::fprintf(stderr, "pumpkin-orbit: %s\n", line.c_str());
 }
 
-const char* name_of(engine::Key key) {
-  switch (key) {
-    case engine::Key::Left:
-      return "left";
-    case engine::Key::Right:
-      return "right";
-    case engine::Key::Up:
-      return "up";
-    case engine::Key::Down:
-      return "down";
-    case engine::Key::Escape:
-      return "escape";
-    case engine::Key::R:
-      return "r";
-    case engine::Key::Space:
-      return "space";
-    case engine::Key::Return:
-      return "return";
-    case engine::Key::Count:
-      break;
-  }
-  return "";
-}
-
 // Turns what the player did this frame into script lines.
 void record_frame(InputRecorder& recorder, const engine::Input& input, int frame,
                   bool& pointer_was_held) {
-  for (int k = 0; k < static_cast<int>(engine::Key::Count); ++k) {
-    const auto key = static_cast<engine::Key>(k);
-    if (input.key_went_down(key))
-      recorder.record_key(frame, name_of(key));
+  // Shift alone does nothing in the game; it is written down with the key it modifies.
+  const bool shift = input.key_held(engine::Key::Shift);
+  for (const engine::KeyName& k : engine::kKeyNames) {
+    if (k.key != engine::Key::Shift && input.key_went_down(k.key))
+      recorder.record_key(frame, k.name, shift);
   }
   const engine::Vec2 p = input.pointer_position();
   if (input.pointer_went_down())
@@ -90,8 +67,6 @@ int run_frames(FrameLoop& loop) {
   int exit_code = 0;
   std::string error;
   bool pointer_was_held = false;
-  bool south_press_pending_release = false;
-  engine::Vec2 south_press_at;
 
   for (;;) {
     const std::int64_t frame = world.frame();
@@ -100,21 +75,10 @@ int run_frames(FrameLoop& loop) {
     engine::Input& input = world.input();
     input.begin_frame();
     if (window) {
-      if (south_press_pending_release) {
-        input.pointer_up(south_press_at);
-        south_press_pending_release = false;
-      }
+      // The pad's buttons arrive as keys, which the UI's focus turns into presses.
       window->poll(input);
       if (window->quit_requested())
         break;
-      // The gamepad's south button presses the steering button, as a finger would.
-      if (window->south_button_went_down() && !input.pointer_held()) {
-        if (auto centre = engine::UiSystem::centre_of(world, "ButRot")) {
-          south_press_at = *centre;
-          input.pointer_down(*centre);
-          south_press_pending_release = true;
-        }
-      }
     }
     if (loop.driver && !loop.driver->feed(world, static_cast<int>(frame), error)) {
       if (!error.empty()) {

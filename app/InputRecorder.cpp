@@ -7,6 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "app/InputScript.h"
+#include "engine/KeyNames.h"
 
 namespace po {
 
@@ -36,8 +37,10 @@ InputRecorder::~InputRecorder() {
   finish();
 }
 
-void InputRecorder::record_key(int frame, std::string_view name) {
-  assert(std::find(kScriptKeyNames.begin(), kScriptKeyNames.end(), name) != kScriptKeyNames.end());
+void InputRecorder::record_key(int frame, std::string_view name, bool with_shift) {
+  assert(engine::key_named(name) && "a key of the game");
+  if (with_shift)
+    record_key(frame, engine::name_of(engine::Key::Shift));
   see_frame(frame);
   const auto free = key_free_frame_.find(name);
   if (free != key_free_frame_.end() && frame < free->second) {

@@ -40,8 +40,10 @@ class InputRecorder {
 
   // All frames are counted from 0 and never go back between calls.
 
-  // A key went down (not a repeat); `name` is one of kScriptKeyNames.
-  void record_key(int frame, std::string_view name);
+  // A key went down (not a repeat); `name` is one of engine::kKeyNames. Shift only counts as
+  // the modifier of another key: `with_shift` writes a shift on the same frame first, so that
+  // the replay holds it while that key goes down (Shift+Tab).
+  void record_key(int frame, std::string_view name, bool with_shift = false);
   // The one pointer (mouse or first finger) in logical pixels. A move while up (hovering), an up
   // without a down and a down while already down are ignored.
   void record_pointer_down(int frame, float x, float y);

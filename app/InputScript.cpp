@@ -10,6 +10,8 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/KeyNames.h"
+
 namespace po {
 
 namespace {
@@ -198,10 +200,8 @@ class ScriptParser {
       if (argument_count != 1) {
         return usage("key NAME");
       }
-      if (std::find(kScriptKeyNames.begin(), kScriptKeyNames.end(), argument(0)) ==
-          kScriptKeyNames.end()) {
-        return "unknown key " + quoted(argument(0)) +
-               "; keys are left, right, up, down, escape, r, space, return";
+      if (!engine::key_named(argument(0))) {
+        return "unknown key " + quoted(argument(0)) + "; keys are " + engine::key_name_list();
       }
       command.name = std::string(argument(0));
     } else if (verb == "press") {

@@ -16,7 +16,8 @@ namespace po {
 // An input script drives a run without a player: one command per line, each on a frame counted
 // from 0, in non-decreasing frame order.
 //
-//   FRAME key NAME                 key down on FRAME, up on FRAME+1
+//   FRAME key NAME                 key down on FRAME, up on FRAME+1; NAME from engine/KeyNames
+//                                  (a shift and a tab on one frame make Shift+Tab)
 //   FRAME press NAME               pointer down on the centre of the active UI object named NAME
 //                                  (the rest of the line, so names may hold spaces), up on FRAME+1
 //   FRAME tap X Y                  pointer down at X Y (logical pixels), up on FRAME+1
@@ -33,10 +34,6 @@ namespace po {
 // There is one pointer and one of each key: a gesture (press, tap, drag) may start on the frame
 // the previous one lets go, not before; the same holds for pressing a key again.
 
-// Key names in scripts, in the order of the game's keys.
-inline constexpr std::array<std::string_view, 8> kScriptKeyNames = {
-    "left", "right", "up", "down", "escape", "r", "space", "return"};
-
 // The largest frame number a script may name (about six months at 60 frames a second); it keeps
 // every derived frame (a drag's last one) inside an int.
 inline constexpr int kMaxScriptFrame = 1'000'000'000;
@@ -48,7 +45,7 @@ struct ScriptCommand {
   // Line in the script file, from 1, for errors found only while the game runs.
   int line = 0;
   Kind kind = Kind::kQuit;
-  // kKey: one of kScriptKeyNames. kPress: the UI object's name.
+  // kKey: a name of engine::kKeyNames. kPress: the UI object's name.
   std::string name;
   // kTap: the point. kDrag: where the pointer goes down.
   float x = 0;

@@ -1,9 +1,11 @@
 #include "app/ScriptDriver.h"
 
-#include <map>
+#include <cassert>
+#include <optional>
 #include <string_view>
 
 #include "engine/Input.h"
+#include "engine/KeyNames.h"
 #include "engine/UiSystem.h"
 #include "engine/World.h"
 
@@ -11,12 +13,11 @@ namespace po {
 
 namespace {
 
+// Script key names were checked when the script was read.
 engine::Key key_of(std::string_view name) {
-  static const std::map<std::string_view, engine::Key> keys = {
-      {"left", engine::Key::Left},   {"right", engine::Key::Right},   {"up", engine::Key::Up},
-      {"down", engine::Key::Down},   {"escape", engine::Key::Escape}, {"r", engine::Key::R},
-      {"space", engine::Key::Space}, {"return", engine::Key::Return}};
-  return keys.at(name);
+  const std::optional<engine::Key> key = engine::key_named(name);
+  assert(key && "the script parser lets only known key names through");
+  return key.value_or(engine::Key::Escape);
 }
 
 }  // namespace

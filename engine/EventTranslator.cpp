@@ -18,7 +18,8 @@ constexpr std::array kBindings{
     Binding{SDL_SCANCODE_DOWN, Key::Down},       Binding{SDL_SCANCODE_S, Key::Down},
     Binding{SDL_SCANCODE_ESCAPE, Key::Escape},   Binding{SDL_SCANCODE_R, Key::R},
     Binding{SDL_SCANCODE_SPACE, Key::Space},     Binding{SDL_SCANCODE_RETURN, Key::Return},
-    Binding{SDL_SCANCODE_KP_ENTER, Key::Return},
+    Binding{SDL_SCANCODE_KP_ENTER, Key::Return}, Binding{SDL_SCANCODE_TAB, Key::Tab},
+    Binding{SDL_SCANCODE_LSHIFT, Key::Shift},    Binding{SDL_SCANCODE_RSHIFT, Key::Shift},
 };
 constexpr std::uint32_t kPadSource = 1u << 31;
 static_assert(kBindings.size() < 31, "each binding needs its own bit below kPadSource");
@@ -51,7 +52,6 @@ Vec2 ScreenMapping::normalized_to_logical(Vec2 normalized) const {
 
 void EventTranslator::begin_frame() {
   fullscreen_toggle_ = false;
-  south_button_went_down_ = false;
 }
 
 void EventTranslator::translate(const SDL_Event& event, Input& input, const ScreenMapping& screen) {
@@ -169,49 +169,69 @@ void EventTranslator::translate_key(const SDL_KeyboardEvent& key, bool down, Inp
 
 void EventTranslator::translate_pad_button(const SDL_ControllerButtonEvent& button, bool down,
                                            Input& input) {
+  Pad& pad = pads_[button.which];
   switch (button.button) {
     case SDL_CONTROLLER_BUTTON_A:
-      if (down)
-        south_button_went_down_ = true;
+      pad.south = down;
+      break;
+    case SDL_CONTROLLER_BUTTON_B:
+      pad.east = down;
+      break;
+    case SDL_CONTROLLER_BUTTON_START:
+      pad.start = down;
       break;
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-      pads_[button.which].dpad_left = down;
-      update_pad_keys(input);
+      pad.dpad_left = down;
       break;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-      pads_[button.which].dpad_right = down;
-      update_pad_keys(input);
+      pad.dpad_right = down;
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      pad.dpad_up = down;
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      pad.dpad_down = down;
       break;
     default:
-      break;
+      return;
   }
+  update_pad_keys(input);
 }
 
 void EventTranslator::translate_pad_axis(const SDL_ControllerAxisEvent& axis, Input& input) {
-  if (axis.axis != SDL_CONTROLLER_AXIS_LEFTX)
+  if (axis.axis != SDL_CONTROLLER_AXIS_LEFTX && axis.axis != SDL_CONTROLLER_AXIS_LEFTY)
     return;
-  const float x = static_cast<float>(axis.value) / SDL_JOYSTICK_AXIS_MAX;
-  int& stick = pads_[axis.which].stick;
-  if (stick < 0 && x > -kStickRelease)
+  const float value = static_cast<float>(axis.value) / SDL_JOYSTICK_AXIS_MAX;
+  Pad& pad = pads_[axis.which];
+  int& stick = axis.axis == SDL_CONTROLLER_AXIS_LEFTX ? pad.stick : pad.stick_y;
+  if (stick < 0 && value > -kStickRelease)
     stick = 0;
-  if (stick > 0 && x < kStickRelease)
+  if (stick > 0 && value < kStickRelease)
     stick = 0;
-  if (stick == 0 && x <= -kStickPress)
+  if (stick == 0 && value <= -kStickPress)
     stick = -1;
-  if (stick == 0 && x >= kStickPress)
+  if (stick == 0 && value >= kStickPress)
     stick = 1;
   update_pad_keys(input);
 }
 
 void EventTranslator::update_pad_keys(Input& input) {
-  bool left = false;
-  bool right = false;
+  // A key is held while any pad holds it; SDL's stick y points down, as the screen's does.
+  std::array<bool, static_cast<std::size_t>(Key::Count)> held{};
+  auto set = [&held](Key key, bool on) { held[key_index(key)] = held[key_index(key)] || on; };
   for (const auto& [id, pad] : pads_) {
-    left = left || pad.dpad_left || pad.stick < 0;
-    right = right || pad.dpad_right || pad.stick > 0;
+    set(Key::Left, pad.dpad_left || pad.stick < 0);
+    set(Key::Right, pad.dpad_right || pad.stick > 0);
+    set(Key::Up, pad.dpad_up || pad.stick_y < 0);
+    set(Key::Down, pad.dpad_down || pad.stick_y > 0);
+    set(Key::PadSouth, pad.south);
+    set(Key::PadEast, pad.east);
+    set(Key::PadStart, pad.start);
   }
-  hold(input, Key::Left, kPadSource, left);
-  hold(input, Key::Right, kPadSource, right);
+  for (Key key :
+       {Key::Left, Key::Right, Key::Up, Key::Down, Key::PadSouth, Key::PadEast, Key::PadStart}) {
+    hold(input, key, kPadSource, held[key_index(key)]);
+  }
 }
 
 void EventTranslator::hold(Input& input, Key key, std::uint32_t source, bool down) {

@@ -37,8 +37,8 @@ struct ScreenMapping {
 // - The left mouse button and the first finger on the screen drive the pointer; whichever
 //   went down first owns it until it goes up. Mouse events SDL made up from touches are
 //   dropped, or each tap would press twice.
-// - A pad's D-pad or left stick holds Left/Right; the south button is reported as a press of
-//   the steering button for the game to route through its UI.
+// - A pad's D-pad or left stick holds the arrows; its south, east and Start buttons hold the
+//   pad keys, which the UI reads as press, back and start.
 class EventTranslator {
  public:
   // The left stick holds a direction past kStickPress and lets go under kStickRelease, so a
@@ -56,15 +56,19 @@ class EventTranslator {
   bool focused() const { return focused_; }
   // F11 or Alt+Enter this frame (an even number of presses cancels out).
   bool fullscreen_toggle_requested() const { return fullscreen_toggle_; }
-  // A pad's south button (A on most pads) went down this frame.
-  bool south_button_went_down() const { return south_button_went_down_; }
 
  private:
   enum class PointerOwner { None, Mouse, Finger };
   struct Pad {
     bool dpad_left = false;
     bool dpad_right = false;
-    int stick = 0;  // -1 left, 0 centred, 1 right, with the hysteresis above
+    bool dpad_up = false;
+    bool dpad_down = false;
+    bool south = false;
+    bool east = false;
+    bool start = false;
+    int stick = 0;    // -1 left, 0 centred, 1 right, with the hysteresis above
+    int stick_y = 0;  // -1 up, 0 centred, 1 down, likewise
   };
 
   void translate_key(const SDL_KeyboardEvent& key, bool down, Input& input);
@@ -87,7 +91,6 @@ class EventTranslator {
   bool focused_ = true;
   // This frame only.
   bool fullscreen_toggle_ = false;
-  bool south_button_went_down_ = false;
 };
 
 }  // namespace engine

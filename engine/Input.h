@@ -9,8 +9,25 @@
 
 namespace engine {
 
-// Keys by position on the keyboard (scancodes), so they work on any layout.
-enum class Key { Left, Right, Up, Down, Escape, R, Space, Return, Count };
+// Keys by position on the keyboard (scancodes), so they work on any layout, and the gamepad's
+// buttons the menus use. Shift only matters held, as the modifier of Shift+Tab. Their names in
+// scripts are in engine/KeyNames.
+enum class Key {
+  Left,
+  Right,
+  Up,
+  Down,
+  Escape,
+  R,
+  Space,
+  Return,
+  Tab,
+  Shift,
+  PadSouth,  // A on most pads, Cross on others
+  PadEast,   // B, Circle
+  PadStart,
+  Count
+};
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 

@@ -27,6 +27,16 @@ constexpr float kHeldScale = 0.94f;
 constexpr float kHeldShade = 0.8f;
 constexpr float kGreyShade = 0.55f;
 constexpr float kGreyAlpha = 0.7f;
+// The focus ring: a warm orange line with a soft glow around it and a cream line inside, a few
+// pixels clear of the button, breathing gently so that the eye finds it.
+constexpr Color kRingOrange{255, 156, 38, 255};
+constexpr Color kRingCream{255, 236, 196, 255};
+constexpr float kRingGap = 7;        // logical pixels between the button's edge and the ring
+constexpr float kRingWidth = 4;      // the orange line
+constexpr float kRingGlowWidth = 4;  // each of the glow's bands outside it
+constexpr int kRingGlowBands = 3;    // fading outward
+constexpr double kRingPulseSeconds = 1.4;
+constexpr float kRingPulseDepth = 0.25f;  // how far the glow dims at the low of a breath
 // Corners sharper than this (as a multiple of half the width) are bevelled, not mitred.
 constexpr float kMiterLimit = 4;
 
@@ -154,12 +164,15 @@ void Renderer::render(World& world) {
         break;
     }
   }
+  if (focus_ring_)
+    draw_focus_ring(*focus_ring_, world.time());
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void Renderer::collect(World& world) {
   world_items_.clear();
   ui_items_.clear();
+  focus_ring_ = nullptr;
   std::uint32_t sequence = 0;
   for (const auto& o : world.objects()) {
     if (o->pending_destroy() || !o->active())
@@ -180,7 +193,10 @@ void Renderer::collect(World& world) {
           world_items_.push_back({p->sorting_layer, p->order, sequence, Kind::Particles, b});
         }
       } else if (auto* e = dynamic_cast<UiElement*>(b)) {
-        if (dynamic_cast<UiImage*>(e)) {
+        if (auto* button = dynamic_cast<UiButton*>(e)) {
+          if (button->focus_ring_shown())
+            focus_ring_ = button;
+        } else if (dynamic_cast<UiImage*>(e)) {
           ui_items_.push_back({0, e->order, sequence, Kind::Image, b});
         } else if (dynamic_cast<UiText*>(e)) {
           ui_items_.push_back({0, e->order, sequence, Kind::Text, b});
@@ -424,6 +440,35 @@ void Renderer::draw_panel(const UiPanel& panel) {
     return;
   set_modulation(t.texture, t.placeholder ? Color{} : tint, look.shade, look.alpha);
   copy_centred(renderer_, t, c.x, c.y, w, h, 0, SDL_FLIP_NONE);
+}
+
+void Renderer::draw_focus_ring(const UiButton& button, double seconds) {
+  const float s = letterbox_.scale;
+  const Vec2 c = letterbox_.to_output(button.rect.centre());
+  // Round buttons get a circle, wide ones a pill: the ring follows the plate's outline.
+  const float radius = std::min(button.rect.width, button.rect.height) * 0.5f;
+  const float breath =
+      1 -
+      kRingPulseDepth * 0.5f *
+          (1 + static_cast<float>(std::cos(2 * 3.14159265358979 * seconds / kRingPulseSeconds)));
+  auto outline = [&](float grow, float width, Color colour, float alpha) {
+    const float w = (button.rect.width + 2 * grow) * s;
+    const float h = (button.rect.height + 2 * grow) * s;
+    const Assets::Texture t =
+        assets_.rounded_rect(static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)),
+                             static_cast<int>(std::lround((radius + grow) * s)), Color{0, 0, 0, 0},
+                             colour, std::max(1, static_cast<int>(std::lround(width * s))));
+    if (!t.texture || t.placeholder)
+      return;
+    set_modulation(t.texture, Color{255, 255, 255, 255}, 1, alpha);
+    copy_centred(renderer_, t, c.x, c.y, w, h, 0, SDL_FLIP_NONE);
+  };
+  for (int band = kRingGlowBands; band >= 1; --band) {
+    const float grow = kRingGap + kRingWidth + kRingGlowWidth * static_cast<float>(band);
+    outline(grow, kRingGlowWidth, kRingOrange, breath * 0.42f / static_cast<float>(band + 1));
+  }
+  outline(kRingGap + kRingWidth, kRingWidth, kRingOrange, 0.75f + 0.25f * breath);
+  outline(kRingGap, 2, kRingCream, 1);
 }
 
 void Renderer::draw_text(const UiText& text) {

@@ -16,6 +16,7 @@ class Camera;
 class LineRenderer;
 class ParticleSystem;
 class SpriteRenderer;
+class UiButton;
 class UiImage;
 class UiPanel;
 class UiText;
@@ -25,7 +26,8 @@ class World;
 // main camera's background, the world's sprites, lines and particles by (sorting layer, order,
 // creation), then the UI by (order, creation). Everything is drawn in output pixels, with
 // sprites and texts rasterised at that size, so a hi-DPI or large window is sharp; the renderer
-// must have no logical size or scale of its own. Presenting is the caller's part.
+// must have no logical size or scale of its own. The focus ring of the focused button goes over
+// all the UI. Presenting is the caller's part.
 class Renderer {
  public:
   Renderer(SDL_Renderer* renderer, Assets& assets);
@@ -57,6 +59,7 @@ class Renderer {
   void draw_image(const UiImage& image);
   void draw_panel(const UiPanel& panel);
   void draw_text(const UiText& text);
+  void draw_focus_ring(const UiButton& button, double seconds);
   SDL_FPoint to_output(const Camera& camera, float wx, float wy) const;
   bool off_screen(float cx, float cy, float radius) const;
 
@@ -69,6 +72,7 @@ class Renderer {
   SDL_Rect screen_{};
   std::vector<Item> world_items_;
   std::vector<Item> ui_items_;
+  const UiButton* focus_ring_ = nullptr;  // the button showing the keyboard focus, if any
   std::vector<SDL_FPoint> line_points_;
   std::vector<float> line_lengths_;
   std::vector<SDL_Vertex> vertices_;

@@ -59,8 +59,6 @@ class WindowBackend {
   bool quit_requested() const { return events_.quit_requested(); }
   // While false the game should pause and say so.
   bool focused() const { return events_.focused(); }
-  // A pad's south button went down during the last poll: the game presses its steering button.
-  bool south_button_went_down() const { return events_.south_button_went_down(); }
 
   bool fullscreen() const;
   void set_fullscreen(bool fullscreen);

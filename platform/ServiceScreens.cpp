@@ -97,6 +97,7 @@ Object& make_frame(World& world, const std::string& title, const std::string& pl
   auto& blocker = eater.add<engine::UiButton>();
   blocker.rect = veil.rect;
   blocker.order = kServiceScreenOrder + kVeilLayer;
+  blocker.focusable = false;
 
   add_panel(world, root, "ServiceCard", kCard, kCardFill, kCardBorder, 5, 28, kCardLayer);
   UiRect inner = kCard;

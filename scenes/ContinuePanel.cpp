@@ -8,15 +8,19 @@
 #include "engine/AudioSource.h"
 #include "engine/UiButton.h"
 #include "engine/UiImage.h"
+#include "engine/UiModal.h"
 #include "engine/UiPanel.h"
 #include "engine/UiText.h"
 #include "gameplay/AddRewarded.h"
 #include "gameplay/BeatPulse.h"
+#include "gameplay/ClearT.h"
 #include "gameplay/ContinTimer.h"
 #include "gameplay/CountdownDial.h"
+#include "gameplay/GetRezult.h"
 #include "platform/Localisation.h"
 #include "scenes/Palette.h"
 #include "scenes/SceneKit.h"
+#include "scenes/Scenes.h"
 
 namespace po::scenes {
 
@@ -75,7 +79,7 @@ engine::Animator& make_dial(engine::World& world, engine::Object& root) {
   return animator;
 }
 
-void make_continue_button(engine::World& world, engine::Object& root) {
+engine::UiButton& make_continue_button(engine::World& world, engine::Object& root) {
   engine::Object& button = make_button(world, &root, "ContinueButton",
                                        {.sprite = "sprites/button_wide.svg",
                                         .centre = {270, 734},
@@ -94,6 +98,7 @@ void make_continue_button(engine::World& world, engine::Object& root) {
                 .rect = {270, 802, 420, 34},
                 .font_size = 20,
                 .order = kTextOrder});
+  return *button.get<engine::UiButton>();
 }
 
 }  // namespace
@@ -108,8 +113,10 @@ engine::Object& make_continue_panel(engine::World& world, const ContinuePanelDef
   veil.color = {8, 4, 22, 190};
   veil.corner_radius = 0;
   veil.order = kOrder;
-  root.add<engine::UiButton>().rect = veil.rect;
-  root.get<engine::UiButton>()->order = kOrder;
+  auto& catcher = root.add<engine::UiButton>();
+  catcher.rect = veil.rect;
+  catcher.order = kOrder;
+  catcher.focusable = false;
 
   make_card(world, &root, "Card",
             {.rect = {270, 512, 460, 640}, .order = kOrder + 1, .inner_line_inset = 12});
@@ -140,7 +147,7 @@ engine::Object& make_continue_panel(engine::World& world, const ContinuePanelDef
                 .font_size = 20,
                 .order = kTextOrder});
   engine::Animator& tm = make_dial(world, root);
-  make_continue_button(world, root);
+  engine::UiButton& continue_button = make_continue_button(world, root);
 
   auto& timeS = root.add<engine::AudioSource>();
   timeS.clip = "sounds/countdown.wav";
@@ -152,6 +159,15 @@ engine::Object& make_continue_panel(engine::World& world, const ContinuePanelDef
   timer.timeS = &timeS;
   timer.head = &head;
   timer.tm = &tm;
+
+  // The back key turns the offer down: the run ends as when the countdown runs out.
+  auto& modal = root.add<engine::UiModal>();
+  modal.default_focus = &continue_button;
+  modal.on_close = [&world, get_rezult = def.getRezult, clear_t = def.clearT] {
+    clear_t->Cl();
+    get_rezult->SaveRez();
+    world.load_scene(kResultScene);
+  };
 
   root.set_active(false);
   return root;

@@ -199,6 +199,7 @@ engine::Object& make_how_to_play(engine::World& world) {
   auto& catcher = root.add<engine::UiButton>();
   catcher.rect = kScreen;
   catcher.order = kVeilOrder;
+  catcher.focusable = false;
 
   // The page parameter "st" lives here; the arrows, the drags and the swipes each write it
   // from their own index, and PageView shows whatever was written last.
@@ -229,6 +230,7 @@ engine::Object& make_how_to_play(engine::World& world) {
   auto& surface_button = surface.add<engine::UiButton>();
   surface_button.rect = kCard;
   surface_button.order = kDragOrder;
+  surface_button.focusable = false;
   surface.add<GridViewController>().animator = &animator;
 
   // Swipes: the same card as a world-space touch area, found by a physics point query.
@@ -245,8 +247,9 @@ engine::Object& make_how_to_play(engine::World& world) {
   constexpr float kControlsY = 782;
   p.button("HowToPrev", "sprites/button_left.svg", {96, kControlsY, 72, 72}, root)
       .on_click.push_back([&arrows] { arrows.left(); });
-  p.button("HowToNext", "sprites/button_right.svg", {444, kControlsY, 72, 72}, root)
-      .on_click.push_back([&arrows] { arrows.right(); });
+  engine::UiButton& next =
+      p.button("HowToNext", "sprites/button_right.svg", {444, kControlsY, 72, 72}, root);
+  next.on_click.push_back([&arrows] { arrows.right(); });
   p.button("HowToClose", "sprites/ui/howto_close.svg", {470, 152, 64, 64}, root)
       .on_click.push_back([&root] { root.set_active(false); });
   for (int i = 0; i < 3; ++i) {
@@ -259,7 +262,8 @@ engine::Object& make_how_to_play(engine::World& world) {
   root.add<engine::AudioSource>().clip = "sounds/ui_click.wav";
   root.add<TupL>();
   // The back key hides the panel as its close button does.
-  root.add<engine::UiModal>();
+  // Keys start on the next page's arrow: reading on is what the panel is for.
+  root.add<engine::UiModal>().default_focus = &next;
   root.set_active(false);
   return root;
 }

@@ -7,6 +7,8 @@
 #include "engine/RigidBody.h"
 #include "engine/SpriteFragments.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/UiButton.h"
+#include "engine/UiFocusRules.h"
 #include "engine/UiText.h"
 #include "engine/World.h"
 #include "gameplay/ButRot.h"
@@ -67,6 +69,8 @@ ButRot& make_steering(engine::World& world, RotatorCsr& rotor) {
     but.rotatorCsr = &rotor;
     but.state = state;
     o.add<engine::AudioSource>().clip = "sounds/steer.wav";
+    // The arrow keys do what these do; the focus keeps to the round button.
+    o.get<engine::UiButton>()->focusable = false;
   };
   side("ButScrLeft", "sprites/button_left.svg", 88, -1);
   side("ButScrRight", "sprites/button_right.svg", 452, +1);
@@ -181,6 +185,12 @@ void build_play_scene(engine::World& world) {
                                        .wrap = true})
                              .object();
   hint.add<StartHint>().rotatorCsr = &rotor;
+
+  // The arrows steer here; Enter, Space and the pad's south button press the round button, as
+  // they do after a death to see the result.
+  auto& focus = world.create_object("MenuFocus").add<engine::UiFocusRules>();
+  focus.arrows_move_focus = false;
+  focus.default_focus = but_rot.object().get<engine::UiButton>();
 
   // The back key leaves the run for the start scene.
   world.create_object("BackKey").add<CloseSceneESC>(kStartScene);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/UiButton.h"
+#include "engine/UiFocusRules.h"
 #include "engine/UiPanel.h"
 #include "engine/UiText.h"
 #include "engine/World.h"
@@ -97,6 +98,11 @@ void build_result_scene(engine::World& world) {
   auto& go = menu_button.add<GoSelectScenes>();
   go.sceneId = kStartScene;
   on_click_with_sound(menu_button, [&go] { go.Go(); });
+
+  // Without a pointer: the focus starts on Restart, which the pad's Start also presses.
+  auto& focus = world.create_object("MenuFocus").add<engine::UiFocusRules>();
+  focus.default_focus = restart_button.get<engine::UiButton>();
+  focus.start_button = focus.default_focus;
 }
 
 }  // namespace po::scenes

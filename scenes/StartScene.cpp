@@ -1,5 +1,7 @@
 #include <string>
 
+#include "engine/UiButton.h"
+#include "engine/UiFocusRules.h"
 #include "engine/UiText.h"
 #include "gameplay/GetHead.h"
 #include "scenes/HeadCatalogue.h"
@@ -102,6 +104,11 @@ void build_start_scene(engine::World& world) {
                                           .label_size = 24});  // the menu's longest label
   auto& show_trophies = trophies.add<ShowAchivments>();
   on_click_with_sound(trophies, [&show_trophies] { show_trophies.OnLeaderBoard(); });
+
+  // Without a pointer: the focus starts on Play, which the pad's Start also presses.
+  auto& focus = world.create_object("MenuFocus").add<engine::UiFocusRules>();
+  focus.default_focus = play.get<engine::UiButton>();
+  focus.start_button = focus.default_focus;
 
   // The back key leaves the game from here (the phone's back key does the same).
   world.create_object("BackKey").add<CloseSceneESC>(CloseSceneESC::kQuitGame);

@@ -9,7 +9,8 @@
 namespace po {
 
 void CloseSceneESC::on_frame() {
-  if (!world().input().key_went_down(engine::Key::Escape))
+  const engine::Input& input = world().input();
+  if (!input.key_went_down(engine::Key::Escape) && !input.key_went_down(engine::Key::PadEast))
     return;
   // An open panel or screen takes the key first: backing out of it stays in the scene.
   if (engine::UiModal::close_top(world()))

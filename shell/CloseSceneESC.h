@@ -5,10 +5,10 @@
 
 namespace po {
 
-// The back key: Escape (the phone's back key arrives as Escape) leaves the scene for the one
-// set in scene assembly. In the start scene there is nowhere to go back to, so the index
-// kQuitGame asks the Application service to end the game instead (without that service,
-// Escape is logged and otherwise ignored).
+// The back key: Escape (the phone's back key arrives as Escape) or the pad's east button leaves
+// the scene for the one set in scene assembly. In the start scene there is nowhere to go back
+// to, so the index kQuitGame asks the Application service to end the game instead (without
+// that service, the key is logged and otherwise ignored).
 class CloseSceneESC : public engine::Behaviour {
  public:
   static constexpr int kQuitGame = -1;

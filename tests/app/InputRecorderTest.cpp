@@ -69,6 +69,13 @@ TEST(InputRecorder, WritesWhatThePlayerDidAsScriptCommands) {
          r.record_key(4, "space");
        },
        {"3 key space", "3 key r", "4 key space"}},
+      {"shift written with the key it modifies, so that the replay holds it for Shift+Tab",
+       [](InputRecorder& r) {
+         r.record_key(7, "tab", /*with_shift=*/true);
+         r.record_key(8, "tab", /*with_shift=*/true);     // shift still held from frame 7
+         r.record_key(8, "return", /*with_shift=*/true);  // the same shift, written once
+       },
+       {"7 key shift", "7 key tab", "8 key shift", "8 key tab", "8 key return"}},
       {"a click held for a while without moving",
        [](InputRecorder& r) {
          r.record_pointer_down(10, 100, 200);

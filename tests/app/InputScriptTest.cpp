@@ -1,5 +1,7 @@
 #include "app/InputScript.h"
 
+#include "engine/KeyNames.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -76,10 +78,14 @@ TEST(InputScript, ReadsEachCommandOnItsOwnLine) {
   }
 }
 
-TEST(InputScript, EveryKeyNameIsAccepted) {
-  for (std::string_view name : kScriptKeyNames) {
-    EXPECT_TRUE(parse_input_script("0 key " + std::string(name), "run.txt").ok()) << name;
+TEST(InputScript, EveryKeyNameIsAcceptedAndNamesItsKeyBothWays) {
+  for (const engine::KeyName& k : engine::kKeyNames) {
+    EXPECT_TRUE(parse_input_script("0 key " + std::string(k.name), "run.txt").ok()) << k.name;
+    EXPECT_EQ(engine::key_named(k.name), k.key) << k.name;
+    EXPECT_EQ(engine::name_of(k.key), k.name);
   }
+  EXPECT_EQ(engine::key_named("Tab"), std::nullopt) << "names are exact";
+  EXPECT_EQ(engine::name_of(engine::Key::Count), "");
 }
 
 TEST(InputScript, RefusesAMalformedLineWithFileLineAndWhatIsWrong) {
@@ -97,9 +103,9 @@ TEST(InputScript, RefusesAMalformedLineWithFileLineAndWhatIsWrong) {
       {"99999999999999999999 quit",
        "run.txt:1: frame 99999999999999999999 is too large (at most 1000000000)"},
       {"3 key enter",
-       R"(run.txt:1: unknown key "enter"; keys are left, right, up, down, escape, r, space, return)"},
+       R"(run.txt:1: unknown key "enter"; keys are left, right, up, down, escape, r, space, return, tab, shift, pad_south, pad_east, pad_start)"},
       {"3 key Left",
-       R"(run.txt:1: unknown key "Left"; keys are left, right, up, down, escape, r, space, return)"},
+       R"(run.txt:1: unknown key "Left"; keys are left, right, up, down, escape, r, space, return, tab, shift, pad_south, pad_east, pad_start)"},
       {"3 key", R"(run.txt:1: expected "FRAME key NAME")"},
       {"3 key left right", R"(run.txt:1: expected "FRAME key NAME")"},
       {"3 press", R"(run.txt:1: expected "FRAME press NAME")"},
@@ -274,7 +280,7 @@ TEST(InputScript, LoadingParsesUnderTheFilesPath) {
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error(), path.string() +
                              ":3: unknown key \"wrong\"; keys are left, right, up, down, escape, "
-                             "r, space, return");
+                             "r, space, return, tab, shift, pad_south, pad_east, pad_start");
   {
     std::ofstream out(path);
     out << "seed 9\n0 key left\n";

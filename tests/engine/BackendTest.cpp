@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/EventTranslator.h"
@@ -11,6 +12,7 @@
 #include "engine/Gamepads.h"
 #include "engine/HeadlessBackend.h"
 #include "engine/Input.h"
+#include "engine/KeyNames.h"
 #include "engine/WindowBackend.h"
 
 namespace {
@@ -288,14 +290,50 @@ TEST_F(Translation, PadsAndKeysHoldTogetherAndAnUnpluggedPadLetsGo) {
   EXPECT_FALSE(input_.key_held(Key::Left));
 }
 
-TEST_F(Translation, TheSouthButtonIsAOneFramePressOfTheSteeringButton) {
-  feed(pad_button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_B));
-  EXPECT_FALSE(events_.south_button_went_down());
-  feed(pad_button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A));
-  EXPECT_TRUE(events_.south_button_went_down());
-  next_frame();
-  EXPECT_FALSE(events_.south_button_went_down());
-  EXPECT_FALSE(input_.pointer_held()) << "the game, not the translator, presses the button";
+TEST_F(Translation, PadButtonsHoldTheirKeysAndTheDpadAndStickHoldTheArrowsForMenus) {
+  struct Case {
+    SDL_GameControllerButton button;
+    Key key;
+  };
+  for (const Case c :
+       {Case{SDL_CONTROLLER_BUTTON_A, Key::PadSouth}, Case{SDL_CONTROLLER_BUTTON_B, Key::PadEast},
+        Case{SDL_CONTROLLER_BUTTON_START, Key::PadStart},
+        Case{SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},
+        Case{SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::Down}}) {
+    next_frame();
+    feed(pad_button(SDL_CONTROLLERBUTTONDOWN, c.button));
+    EXPECT_TRUE(input_.key_went_down(c.key)) << engine::name_of(c.key);
+    next_frame();
+    EXPECT_TRUE(input_.key_held(c.key)) << engine::name_of(c.key);
+    feed(pad_button(SDL_CONTROLLERBUTTONUP, c.button));
+    EXPECT_FALSE(input_.key_held(c.key)) << engine::name_of(c.key);
+  }
+  EXPECT_FALSE(input_.pointer_held()) << "no button is pressed by the pointer any more";
+
+  // The stick's y holds Up and Down with the same hysteresis as its x; SDL's y points down.
+  SDL_Event e{};
+  e.caxis.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+  for (const auto& [y, up, down] :
+       {std::tuple{0.6f, false, true}, std::tuple{0.4f, false, true},
+        std::tuple{0.2f, false, false}, std::tuple{-0.7f, true, false}}) {
+    e.caxis.value = static_cast<Sint16>(y * SDL_JOYSTICK_AXIS_MAX);
+    feed(e);
+    EXPECT_EQ(input_.key_held(Key::Up), up) << y;
+    EXPECT_EQ(input_.key_held(Key::Down), down) << y;
+  }
+}
+
+TEST_F(Translation, TabAndEitherShiftAreKeysForShiftTab) {
+  feed(key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT));
+  feed(key(SDL_KEYDOWN, SDL_SCANCODE_TAB));
+  EXPECT_TRUE(input_.key_held(Key::Shift));
+  EXPECT_TRUE(input_.key_went_down(Key::Tab));
+  feed(key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT));
+  feed(key(SDL_KEYUP, SDL_SCANCODE_RSHIFT));
+  EXPECT_TRUE(input_.key_held(Key::Shift)) << "the left shift still holds it";
+  feed(key(SDL_KEYUP, SDL_SCANCODE_LSHIFT));
+  EXPECT_FALSE(input_.key_held(Key::Shift));
 }
 
 TEST_F(Translation, LosingFocusPausesAndLetsGoOfEveryKey) {
@@ -588,7 +626,7 @@ TEST_F(GamepadsTest, APadPresentAtStartIsOpenedOnceThoughSdlAnnouncesItToo) {
   EXPECT_EQ(pad.rumbles[1].low, 0);
 }
 
-TEST_F(Window, APadPluggedInMidGameSteersAndPressesTheSteeringButton) {
+TEST_F(Window, APadPluggedInMidGameSteersAndPressesItsSouthButton) {
   // SDL holds pad events back from a window without focus, and a hidden one never has it.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   VirtualPad pad;
@@ -600,10 +638,11 @@ TEST_F(Window, APadPluggedInMidGameSteersAndPressesTheSteeringButton) {
   pad.set_button(SDL_CONTROLLER_BUTTON_A, true);
   next_frame();
   EXPECT_TRUE(input_.key_went_down(Key::Left));
-  EXPECT_TRUE(backend_->south_button_went_down());
+  EXPECT_TRUE(input_.key_went_down(Key::PadSouth));
   next_frame();
   EXPECT_TRUE(input_.key_held(Key::Left));
-  EXPECT_FALSE(backend_->south_button_went_down());
+  EXPECT_TRUE(input_.key_held(Key::PadSouth));
+  EXPECT_FALSE(input_.key_went_down(Key::PadSouth));
 
   pad.unplug();
   next_frame();
