@@ -465,7 +465,7 @@ void Renderer::draw_focus_ring(const UiButton& button, double seconds) {
   };
   for (int band = kRingGlowBands; band >= 1; --band) {
     const float grow = kRingGap + kRingWidth + kRingGlowWidth * static_cast<float>(band);
-    outline(grow, kRingGlowWidth, kRingOrange, breath * 0.42f / static_cast<float>(band + 1));
+    outline(grow, kRingGlowWidth, kRingOrange, breath * 0.6f / static_cast<float>(band + 1));
   }
   outline(kRingGap + kRingWidth, kRingWidth, kRingOrange, 0.75f + 0.25f * breath);
   outline(kRingGap, 2, kRingCream, 1);

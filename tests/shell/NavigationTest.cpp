@@ -231,7 +231,7 @@ TEST_F(Navigation, EscapeInTheStartSceneQuitsTheGame) {
   EXPECT_EQ(builds[0], builds_before) << "quitting loads no scene";
 }
 
-TEST_F(Navigation, EscapeClosesTheNewestOpenPanelBeforeItLeavesTheScene) {
+TEST_F(Navigation, EitherBackKeyClosesTheNewestOpenPanelBeforeItLeavesTheScene) {
   RecordingApplication app;
   game.world.services().provide<Application>(app);
   engine::Object* hidden_panel = nullptr;
@@ -255,10 +255,11 @@ TEST_F(Navigation, EscapeClosesTheNewestOpenPanelBeforeItLeavesTheScene) {
   press(engine::Key::Escape);
   EXPECT_EQ(screen_closes, 1);
   EXPECT_TRUE(hidden_panel->active());
-  press(engine::Key::Escape);
+  // The pad's east button is the same back key.
+  press(engine::Key::PadEast);
   EXPECT_FALSE(hidden_panel->active());
   EXPECT_EQ(app.quits, 0);
-  press(engine::Key::Escape);
+  press(engine::Key::PadEast);
   EXPECT_EQ(app.quits, 1);
 }
 
