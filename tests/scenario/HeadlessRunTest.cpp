@@ -307,6 +307,67 @@ TEST_F(HeadlessRun, ARunGoesFromTheMenuThroughADeathToTheResultsAndBack) {
   EXPECT_EQ(services.achievement(po::achievement_id(po::AchieveName::Death)).steps, 2);
 }
 
+// The whole loop without a pointer: keys and the pad's buttons only.
+constexpr const char* kKeysOnly =
+    R"(# play, die, results, menu, the how-to panel; play, die, restart
+seed 3
+5 key return
+20 key left
+900 key space
+930 key down
+932 key down
+935 key return
+960 key down
+965 key return
+970 key return
+975 key escape
+980 key return
+985 key pad_east
+990 key pad_start
+1010 key pad_south
+1900 key pad_south
+1930 key pad_start
+1950 key escape
+1965 key tab
+1970 key shift
+1970 key tab
+1975 key tab
+1980 key return
+2000 quit
+)";
+
+TEST_F(HeadlessRun, TheWholeLoopPlaysByKeysAndPadButtonsAlone) {
+  const RunResult r = run(kKeysOnly);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+
+  std::vector<std::pair<int, int>> loads;  // frame, scene
+  for (const auto& e : named(r, "scene_loaded")) loads.emplace_back(e["frame"], e["index"]);
+  EXPECT_EQ(loads, (std::vector<std::pair<int, int>>{
+                       {0, 0},
+                       {5, 1},     // Enter presses Play, the start scene's default
+                       {900, 2},   // Space presses the round button after the death
+                       {935, 0},   // Down shows the ring on Restart, Down, Enter: Menu
+                       {990, 1},   // the pad's Start presses Play; not at 980, see below
+                       {1900, 2},  // the pad's south button presses the round button
+                       {1930, 1},  // the pad's Start presses Restart
+                       {1950, 0},  // Escape leaves the run
+                       {1980, 1},  // Tab shows the ring (the run hid it) on Play; Shift+Tab
+                                   // wraps to the last button, Tab back to Play, Enter
+                   }));
+  // The ring stays on into the start scene. Down and Enter open the how-to panel, whose focus
+  // starts on its next-page arrow; Escape closes it and the focus goes back to the how-to
+  // button, so Enter opens the panel again instead of starting a run, and the pad's east button
+  // closes it.
+
+  // In the play scene the arrows steer and the south button reverses, as the round button does.
+  std::map<int, int> steer;  // frame, state
+  for (const auto& e : named(r, "steer")) steer[e["frame"]] = e["state"];
+  EXPECT_EQ(steer[20], -1);
+  EXPECT_EQ(steer.count(1010), 1u) << "the south button started the second run's rotor";
+  EXPECT_EQ(named(r, "death").size(), 2u);
+  EXPECT_EQ(named(r, "result_saved").size(), 2u);
+}
+
 // The flags that dress the game for testing reach the scenes and the game service.
 TEST_F(HeadlessRun, SignedOutRunsPostNothingAndTheTestAidsWriteTheirValues) {
   const RunResult r = run(kTwoRuns, "--signed-out --test-aids");
