@@ -172,34 +172,72 @@ TEST_F(HeadlessRun, ADamagedStoreIsMovedAsideAndTheGameStartsFresh) {
   EXPECT_FALSE(named(r, "pref_set").empty());
 }
 
+// The whole loop without a pointer: keys and the pad's buttons only.
+constexpr const char* kKeysOnly =
+    R"(# play, die, results, menu, the how-to panel; play, die, restart
+seed 3
+5 key return
+20 key left
+900 key space
+930 key down
+932 key down
+935 key return
+960 key down
+965 key return
+970 key return
+975 key escape
+980 key return
+985 key pad_east
+990 key pad_start
+1010 key pad_south
+1900 key pad_south
+1930 key pad_start
+1950 key escape
+1965 key tab
+1970 key shift
+1970 key tab
+1975 key tab
+1980 key return
+2000 quit
+)";
+
 TEST_F(HeadlessRun, ARecordedWindowedRunReplaysHeadlessToTheSameEvents) {
   // The window runs under SDL's dummy video driver, driven by a script, as a player would drive
-  // it; its recording then replays headless on a fresh data folder.
-  const fs::path script = write("played.txt", kPlayAndSteer);
-  const std::string window_run = std::string("SDL_VIDEODRIVER=dummy ") + PO_GAME_BINARY +
-                                 " --data-dir " + (dir_ / "window-data").string() + " --input " +
-                                 script.string() + " --uncapped --record " +
-                                 (dir_ / "rec.txt").string() + " --events " +
-                                 (dir_ / "window.jsonl").string() + " 2>/dev/null";
-  ASSERT_EQ(std::system(window_run.c_str()), 0);
-  const std::string recording = read_file(dir_ / "rec.txt");
-  EXPECT_NE(recording.find("seed 7"), std::string::npos) << recording;
-  EXPECT_NE(recording.find("100 quit"), std::string::npos) << recording;
-
-  const RunResult replay = run(recording, "", "replay-data", "replay.jsonl");
-  ASSERT_EQ(replay.exit_code, 0) << replay.err;
-  // The window writes a line or two about its renderer; everything else must match.
-  auto without_logs = [](const std::string& raw) {
-    std::istringstream lines(raw);
-    std::string kept;
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find(R"("event":"log")") == std::string::npos)
-        kept += line + "\n";
+  // it; its recording then replays headless on a fresh data folder. The keys-only run holds
+  // Shift+Tab, which the recording must keep together.
+  for (const char* played : {kPlayAndSteer, kKeysOnly}) {
+    const fs::path script = write("played.txt", played);
+    const std::string window_run = std::string("SDL_VIDEODRIVER=dummy ") + PO_GAME_BINARY +
+                                   " --data-dir " + (dir_ / "window-data").string() + " --input " +
+                                   script.string() + " --uncapped --record " +
+                                   (dir_ / "rec.txt").string() + " --events " +
+                                   (dir_ / "window.jsonl").string() + " 2>/dev/null";
+    ASSERT_EQ(std::system(window_run.c_str()), 0);
+    const std::string recording = read_file(dir_ / "rec.txt");
+    const bool keys_only = played == kKeysOnly;
+    EXPECT_NE(recording.find(keys_only ? "seed 3" : "seed 7"), std::string::npos) << recording;
+    EXPECT_NE(recording.find(keys_only ? "2000 quit" : "100 quit"), std::string::npos) << recording;
+    if (keys_only) {
+      EXPECT_NE(recording.find("1970 key shift\n1970 key tab\n"), std::string::npos) << recording;
     }
-    return kept;
-  };
-  EXPECT_EQ(without_logs(read_file(dir_ / "window.jsonl")), without_logs(replay.raw_events));
-  EXPECT_NE(replay.raw_events.find(R"("event":"steer")"), std::string::npos);
+
+    const RunResult replay = run(recording, "", "replay-data", "replay.jsonl");
+    ASSERT_EQ(replay.exit_code, 0) << replay.err;
+    // The window writes a line or two about its renderer; everything else must match.
+    auto without_logs = [](const std::string& raw) {
+      std::istringstream lines(raw);
+      std::string kept;
+      for (std::string line; std::getline(lines, line);) {
+        if (line.find(R"("event":"log")") == std::string::npos)
+          kept += line + "\n";
+      }
+      return kept;
+    };
+    EXPECT_EQ(without_logs(read_file(dir_ / "window.jsonl")), without_logs(replay.raw_events));
+    EXPECT_NE(replay.raw_events.find(R"("event":"steer")"), std::string::npos);
+    fs::remove_all(dir_ / "window-data");
+    fs::remove_all(dir_ / "replay-data");
+  }
 }
 
 TEST_F(HeadlessRun, BadScriptsStopTheRunWithTheirLineAndExitCodeTwo) {
@@ -306,35 +344,6 @@ TEST_F(HeadlessRun, ARunGoesFromTheMenuThroughADeathToTheResultsAndBack) {
   EXPECT_EQ(board[0].day, "2026-10-31");
   EXPECT_EQ(services.achievement(po::achievement_id(po::AchieveName::Death)).steps, 2);
 }
-
-// The whole loop without a pointer: keys and the pad's buttons only.
-constexpr const char* kKeysOnly =
-    R"(# play, die, results, menu, the how-to panel; play, die, restart
-seed 3
-5 key return
-20 key left
-900 key space
-930 key down
-932 key down
-935 key return
-960 key down
-965 key return
-970 key return
-975 key escape
-980 key return
-985 key pad_east
-990 key pad_start
-1010 key pad_south
-1900 key pad_south
-1930 key pad_start
-1950 key escape
-1965 key tab
-1970 key shift
-1970 key tab
-1975 key tab
-1980 key return
-2000 quit
-)";
 
 TEST_F(HeadlessRun, TheWholeLoopPlaysByKeysAndPadButtonsAlone) {
   const RunResult r = run(kKeysOnly);
