@@ -445,7 +445,8 @@ void Renderer::draw_panel(const UiPanel& panel) {
 void Renderer::draw_focus_ring(const UiButton& button, double seconds) {
   const float s = letterbox_.scale;
   const Vec2 c = letterbox_.to_output(button.rect.centre());
-  // Round buttons get a circle, wide ones a pill: the ring follows the plate's outline.
+  // A square button gets a circle, a wide one a pill, after the game's round-cornered plates;
+  // the corners of a sharp-cornered rectangle would sit under the ring.
   const float radius = std::min(button.rect.width, button.rect.height) * 0.5f;
   const float breath =
       1 -

@@ -18,6 +18,9 @@
 #include "engine/Renderer.h"
 #include "engine/SpriteFragments.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/UiButton.h"
+#include "engine/UiImage.h"
+#include "engine/UiSystem.h"
 #include "engine/UiText.h"
 #include "engine/World.h"
 
@@ -262,6 +265,45 @@ TEST_F(RenderTest, ATextDrawsInItsColourInsideItsRectangle) {
   EXPECT_GT(green, 50);
   for (int x = 0; x < 540; x += 4) EXPECT_EQ(pixel(x, 300), kBackground);
   EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(RenderTest, TheFocusRingGoesAroundTheFocusedButtonOnlyOnceTheKeysAreUsed) {
+  UiSystem ui;
+  world_.add_system(ui);
+  Object& o = world_.create_object("Button");
+  auto& image = o.add<UiImage>();
+  image.sprite = "sprites/blue.svg";
+  image.rect = {270, 480, 200, 100};
+  o.add<UiButton>().rect = image.rect;
+  // Left of the button on its middle row: where the ring passes, a few pixels clear of it.
+  auto warm_pixels = [this] {
+    int warm = 0;
+    for (int x = 140; x < 170; ++x) {
+      const Color c = pixel(x, 480);
+      warm += c.r > 150 && c.r > c.b + 60;
+    }
+    return warm;
+  };
+  world_.step();
+  render();
+  EXPECT_EQ(warm_pixels(), 0) << "no ring before a key is used";
+  const std::vector<Color> inside_before = {pixel(180, 480), pixel(270, 440), pixel(340, 500)};
+
+  world_.input().begin_frame();
+  world_.input().press_key(Key::Tab);
+  world_.step();
+  render();
+  EXPECT_GE(warm_pixels(), 4);
+  EXPECT_EQ((std::vector<Color>{pixel(180, 480), pixel(270, 440), pixel(340, 500)}), inside_before)
+      << "the ring leaves the button's face alone";
+  for (int x = 0; x < 540; x += 6) EXPECT_EQ(pixel(x, 380), kBackground) << x;
+
+  world_.input().release_key(Key::Tab);
+  world_.input().begin_frame();
+  world_.input().pointer_down({10, 10});
+  world_.step();
+  render();
+  EXPECT_EQ(warm_pixels(), 0) << "a pointer press hides it";
 }
 
 TEST_F(RenderTest, ALineHasNoGapAtItsCorner) {
