@@ -261,8 +261,8 @@ engine::Object& make_how_to_play(engine::World& world) {
   // Every touch of the open panel, on a control or a page being dragged, taps once.
   root.add<engine::AudioSource>().clip = "sounds/ui_click.wav";
   root.add<TupL>();
-  // The back key hides the panel as its close button does.
-  // Keys start on the next page's arrow: reading on is what the panel is for.
+  // The back key hides the panel as its close button does. The keys' focus starts on the next
+  // page's arrow: reading on is what the panel is for.
   root.add<engine::UiModal>().default_focus = &next;
   root.set_active(false);
   return root;
