@@ -93,11 +93,13 @@ bool GameSession::open_services(const GameSessionDef& def, std::string& error) {
     }
     world_.set_event_log(&event_log_);
   }
-  const auto utc_now = [this] {
+  // The files' times come from the world's wall clock, scripted in headless runs.
+  const UtcClock utc_now = [this] {
     return std::chrono::system_clock::time_point(world_.wall_clock().now_utc());
   };
-  debug_log_ =
-      std::make_unique<FileDebugLog>(def.data_dir / kLogFile, [this](std::string_view line) {
+  debug_log_ = std::make_unique<FileDebugLog>(
+      FileDebugLog::Def{.path = def.data_dir / kLogFile, .utc_now = utc_now},
+      [this](std::string_view line) {
         world_.emit("log", {{"text", line}});
       });
   store_ = std::make_unique<SqlitePreferenceStore>(def.data_dir / kStoreFile, *debug_log_, utc_now);

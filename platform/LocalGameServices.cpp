@@ -17,12 +17,12 @@ namespace po {
 namespace {
 
 constexpr char kCreateTables[] =
-    "CREATE TABLE scores ("
+    "CREATE TABLE IF NOT EXISTS scores ("
     " leaderboard TEXT NOT NULL, player TEXT NOT NULL, day TEXT NOT NULL,"
     " score INTEGER NOT NULL, posted TEXT NOT NULL,"
     " PRIMARY KEY (leaderboard, player, day)"
     ") WITHOUT ROWID;"
-    "CREATE TABLE achievements ("
+    "CREATE TABLE IF NOT EXISTS achievements ("
     " achievement TEXT NOT NULL, player TEXT NOT NULL,"
     " progress REAL NOT NULL, steps INTEGER NOT NULL, unlocked TEXT,"
     " PRIMARY KEY (achievement, player)"
@@ -96,9 +96,11 @@ LocalGameServices::LocalGameServices(LocalGameServicesDef def, DebugLog& log, Ut
   assert(utc_now_);
   file_.open([this](sqlite3* db) { return load(db); });
   if (!file_.is_persistent()) {
-    // Rows read from a file that then failed to open are not this launch's.
     upsert_score_.reset();
     upsert_achievement_.reset();
+  }
+  if (!file_.loaded()) {
+    // Rows read from a file that then failed to open are not this launch's.
     scores_.clear();
     achievements_.clear();
   }

@@ -29,8 +29,9 @@ struct LocalGameServicesDef {
 
 // The game service of a desktop: the player is signed in as the local user, and posted scores
 // and achievement progress are kept in an SQLite file in the data folder, with the durability of
-// SqliteFile (each report is its own transaction; a damaged file is moved aside; with no usable
-// file the service keeps this launch's reports in memory). The screens are the service's own,
+// SqliteFile (each report is its own transaction, in the log when the call returns; a damaged
+// file is moved aside; a read-only file is shown but never written; with no usable file the
+// service keeps this launch's reports in memory). The screens are the service's own,
 // drawn in the world the game shows them over.
 //
 // The leaderboard keeps each player's best score of each UTC day, with the time it was first
@@ -78,7 +79,7 @@ class LocalGameServices final : public GameServices {
   std::vector<Score> leaderboard() const;
   // The signed-in player's state of an achievement; all zero for one never reported.
   Achievement achievement(std::string_view id) const;
-  // False when this launch keeps its reports in memory only.
+  // False when this launch's reports are not saved.
   bool is_persistent() const { return file_.is_persistent(); }
 
  private:

@@ -1,5 +1,6 @@
 #include "platform/MemoryPreferenceStore.h"
 
+#include <iterator>
 #include <utility>
 
 namespace po {
@@ -33,6 +34,13 @@ void MemoryPreferenceStore::set_float(std::string_view key, float value) {
 
 void MemoryPreferenceStore::set_string(std::string_view key, std::string_view value) {
   put(key, std::string(value));
+}
+
+std::string_view MemoryPreferenceStore::type_of(std::string_view key) const {
+  static constexpr std::string_view kNames[] = {"int", "float", "string"};
+  static_assert(std::variant_size_v<Value> == std::size(kNames));
+  auto it = values_.find(key);
+  return it != values_.end() ? kNames[it->second.index()] : std::string_view();
 }
 
 template <typename T>

@@ -24,6 +24,9 @@ class MemoryPreferenceStore : public PreferenceStore {
   void set_float(std::string_view key, float value) override;
   void set_string(std::string_view key, std::string_view value) override;
 
+  // "int", "float" or "string": the type the key holds; empty when it is absent.
+  std::string_view type_of(std::string_view key) const;
+
  private:
   using Value = std::variant<int, float, std::string>;
 

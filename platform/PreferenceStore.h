@@ -8,7 +8,8 @@ namespace po {
 // The game's persistent key-value store: everything the player has earned lives here.
 // Values are typed; a key holds one type at a time (the latest write decides).
 // A key that is absent, or that holds another type than the one asked for, reads as
-// 0, 0.0 or the empty text. Every write is durable when the call returns.
+// 0, 0.0 or the empty text. Every write has reached the store when the call returns: it
+// survives the game being killed right after.
 class PreferenceStore {
  public:
   virtual ~PreferenceStore() = default;

@@ -9,10 +9,11 @@
 #include <cassert>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,18 +22,85 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Long enough to ride out another launch of the game checkpointing the same file.
+// Long enough to ride out another launch of the game opening or checkpointing the same file.
 constexpr int kBusyTimeoutMs = 2000;
+constexpr auto kLockRetry = std::chrono::milliseconds(5);
+// The byte the opening lock covers: past the bytes SQLite locks (from 0x40000000, 512 of them),
+// so that it never meets SQLite's own locks. Locks are advisory: the byte need not exist.
+constexpr off_t kOpeningLockByte = 0x40000000 + 0x1000;
 constexpr mode_t kFileMode = 0600;
 // SQLite's companion files, which must travel with the main file when it is moved aside: a
 // log or journal left behind would be replayed into the fresh file.
 constexpr std::array<std::string_view, 3> kCompanions = {"-wal", "-shm", "-journal"};
 
-// Codes that say the bytes are not a database we can read. Any other failure (a busy file, a
-// failing disk) leaves the file where it is.
+// Codes that say the bytes are not a database we can read. Any other failure (a busy or locked
+// file, a failing disk) leaves the file where it is.
 bool means_damaged(int rc) {
   rc &= 0xff;
   return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+}
+
+// Codes that say the file could be read but not written: a read-only file, a folder where its
+// companion files cannot be made.
+bool means_cannot_write(int rc) {
+  rc &= 0xff;
+  return rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM;
+}
+
+// Lines of `PRAGMA quick_check` about one row's values rather than the file's structure: a row
+// breaking a CHECK or NOT NULL constraint is one bad key, which the loader judges by itself.
+bool is_row_problem(std::string_view line) {
+  return line.starts_with("CHECK constraint failed in ") || line.starts_with("NULL value in ");
+}
+
+// The file's structural problems, "ok" when there are none.
+int check_structure(sqlite3* db, std::string& out) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+  std::string problems;
+  while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const std::string line = SqliteFile::column_string(stmt, 0);
+    if (line != "ok" && !is_row_problem(line)) {
+      problems += (problems.empty() ? "" : "; ") + line;
+    }
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(stmt);
+  if (rc == SQLITE_DONE) {
+    out = problems.empty() ? "ok" : problems;
+    return SQLITE_OK;
+  }
+  return rc;
+}
+
+// A file name as an SQLite URI, so that a folder named with '?' or '%' reads as a folder.
+std::string file_uri(const fs::path& path, std::string_view query) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path.string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri.push_back(static_cast<char>(c));
+    } else {
+      uri += {'%', kHex[c >> 4], kHex[c & 15]};
+    }
+  }
+  return uri + "?" + std::string(query);
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Takes or drops the opening lock on `fd`: errno is EAGAIN while another launch holds it.
+bool set_opening_lock(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kOpeningLockByte;
+  lock.l_len = 1;
+  // Owned by the open file, not the process: two opens in one process exclude each other too,
+  // and the lock never mixes with SQLite's own locks of the process.
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
 // Runs a statement that yields one row and gives its first column.
@@ -92,17 +160,6 @@ bool rename_no_replace(const fs::path& from, const fs::path& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-std::string utc_format(std::chrono::system_clock::time_point when, const char* format) {
-  std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm parts{};
-  if (::gmtime_r(&seconds, &parts) == nullptr) {
-    return "unknown-time";
-  }
-  std::array<char, 32> text{};
-  size_t length = std::strftime(text.data(), text.size(), format, &parts);
-  return std::string(text.data(), length);
-}
-
 // "Preference file" inside a sentence.
 std::string in_sentence(const std::string& label) {
   std::string text = label;
@@ -113,14 +170,6 @@ std::string in_sentence(const std::string& label) {
 }
 
 }  // namespace
-
-std::string utc_file_stamp(std::chrono::system_clock::time_point when) {
-  return utc_format(when, "%Y%m%dT%H%M%SZ");
-}
-
-std::string utc_iso_time(std::chrono::system_clock::time_point when) {
-  return utc_format(when, "%Y-%m-%dT%H:%M:%SZ");
-}
 
 void SqliteFile::DbCloser::operator()(sqlite3* db) const {
   // _v2: a statement the owner still holds keeps the connection until it is finalised.
@@ -186,8 +235,18 @@ void SqliteFile::open(const Loader& load) {
   // moved file always sits beside the original.
   const std::string where = name();
   const std::string lost = "; " + def_.loss + " this launch";
-  OpenResult first = open_file(load);
+  // Held until the move aside and the fresh file are done: another launch waiting for the file
+  // must not judge and move it too.
+  Descriptor first_held;
+  OpenResult first = open_file(load, first_held);
   if (first.kind == OpenKind::kOpened) {
+    held_ = std::move(first_held);
+    set_opening_lock(held_.get(), F_UNLCK);
+    if (!first.reason.empty()) {
+      log_.write(def_.label + " " + where + " cannot be written (" + first.reason +
+                 "); the game uses what it holds, but " + def_.loss +
+                 " this launch, and the file is left as it is");
+    }
     return;
   }
   if (first.kind == OpenKind::kUnavailable) {
@@ -202,49 +261,150 @@ void SqliteFile::open(const Loader& load) {
                ", and could not be moved aside: " + move_error + lost);
     return;
   }
-  OpenResult fresh = open_file(load);
-  if (fresh.kind == OpenKind::kOpened) {
+  Descriptor fresh_held;
+  OpenResult fresh = open_file(load, fresh_held);
+  if (fresh.kind == OpenKind::kOpened && fresh.reason.empty()) {
+    held_ = std::move(fresh_held);
+    set_opening_lock(held_.get(), F_UNLCK);
     log_.write(def_.label + " " + where + " is unusable: " + first.reason + "; moved it to " +
                moved.filename().string() + " beside it and started a fresh store");
     return;
   }
   log_.write(def_.label + " " + where + " is unusable: " + first.reason + "; moved it to " +
-             moved.filename().string() +
-             " beside it, but could not start a fresh store: " + fresh.reason + lost);
+             moved.filename().string() + " beside it, but could not start a fresh store: " +
+             (fresh.reason.empty() ? "it cannot be written" : fresh.reason) + lost);
+  loaded_ = false;
 }
 
-SqliteFile::OpenResult SqliteFile::open_file(const Loader& load) {
-  // Created here rather than by SQLite so that the file is never readable by others, not even
-  // for a moment; SQLite gives its companion files the mode of the main file.
-  int fd = ::open(def_.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode);
-  if (fd < 0) {
-    int error = errno;
-    if (error == EISDIR) {
-      return {OpenKind::kNotOurs, "it is a directory"};
+SqliteFile::Descriptor::~Descriptor() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
+SqliteFile::Descriptor::Descriptor(Descriptor&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)) {}
+
+SqliteFile::Descriptor& SqliteFile::Descriptor::operator=(Descriptor&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) {
+      ::close(fd_);
     }
-    // A file the game may not open (left behind by another user, say) is kept, moved aside,
-    // and a fresh file takes its place; a folder it may not write has no file at all.
-    if (error == EACCES || error == EPERM) {
-      return {OpenKind::kNotOurs, std::string("it cannot be opened: ") + std::strerror(error)};
-    }
-    return {OpenKind::kUnavailable, std::strerror(error)};
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+// An opened result carries in `reason` why the file is open for reading only; it is empty
+// when writes reach the file.
+SqliteFile::OpenResult SqliteFile::open_file(const Loader& load, Descriptor& held) {
+  std::string cannot_write;
+  if (OpenResult locked = open_locked(held, cannot_write); locked.kind != OpenKind::kOpened) {
+    return locked;
   }
   struct stat info {};
-  bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  OpenResult header = regular ? check_header(fd, info.st_size)
+  bool regular = ::fstat(held.get(), &info) == 0 && S_ISREG(info.st_mode);
+  OpenResult header = regular ? check_header(held.get(), info.st_size)
                               : OpenResult{OpenKind::kNotOurs, "it is not a regular file"};
-  ::close(fd);
   if (header.kind != OpenKind::kOpened) {
     return header;
   }
-  restrict_file_modes();
-
-  DbHandle db;
-  OpenResult result = open_database(db, load);
-  if (result.kind == OpenKind::kOpened) {
-    db_ = std::move(db);
+  if (cannot_write.empty()) {
+    restrict_file_modes();
   }
-  return result;
+
+  // Declared after `held`, so that every connection closes before the descriptor does.
+  DbHandle db;
+  OpenResult result{OpenKind::kCannotWrite, cannot_write};
+  for (Access access : {Access::kReadWrite, Access::kReadOnly, Access::kImmutable}) {
+    if (access == Access::kReadWrite && !cannot_write.empty()) {
+      continue;
+    }
+    if (access == Access::kImmutable) {
+      // Reading without the log would show older values than the log holds: better none.
+      struct stat wal {};
+      if (::stat(with_suffix(def_.path, "-wal").c_str(), &wal) == 0 && wal.st_size > 0) {
+        break;
+      }
+    }
+    result = open_database(db, load, access);
+    if (result.kind != OpenKind::kCannotWrite) {
+      break;
+    }
+    if (cannot_write.empty()) {
+      cannot_write = result.reason;
+    }
+  }
+  if (result.kind == OpenKind::kCannotWrite) {
+    return {OpenKind::kUnavailable, "it can be neither written nor read (" + cannot_write + ")"};
+  }
+  if (result.kind != OpenKind::kOpened) {
+    return result;
+  }
+  loaded_ = true;
+  if (!sqlite3_db_readonly(db.get(), "main")) {
+    db_ = std::move(db);
+    return {};
+  }
+  return {OpenKind::kOpened, cannot_write.empty() ? "it is read-only" : cannot_write};
+}
+
+SqliteFile::OpenResult SqliteFile::open_locked(Descriptor& held, std::string& cannot_write) const {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (;;) {
+    cannot_write.clear();
+    // Created here rather than by SQLite so that the file is never readable by others, not even
+    // for a moment; SQLite gives its companion files the mode of the main file.
+    int fd = ::open(def_.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      const int write_error = errno;
+      fd = ::open(def_.path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        cannot_write = std::strerror(write_error);
+      } else if (errno == ENOENT) {
+        // No file, and the folder does not let us make one.
+        return {OpenKind::kUnavailable, std::strerror(write_error)};
+      }
+    }
+    if (fd < 0) {
+      int error = errno;
+      if (error == EISDIR) {
+        return {OpenKind::kNotOurs, "it is a directory"};
+      }
+      // A file the game may not even read (left behind by another user, say) is kept, moved
+      // aside, and a fresh file takes its place; a folder it may not write has no file at all.
+      if (error == EACCES || error == EPERM) {
+        return {OpenKind::kNotOurs, std::string("it cannot be opened: ") + std::strerror(error)};
+      }
+      return {OpenKind::kUnavailable, std::strerror(error)};
+    }
+    held = Descriptor(fd);
+    // Shared for reading only: a launch that cannot write never creates nor moves the file.
+    const short type = cannot_write.empty() ? F_WRLCK : F_RDLCK;
+    bool locked = set_opening_lock(fd, type);
+    while (!locked && (errno == EAGAIN || errno == EACCES || errno == EINTR)) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        return {OpenKind::kUnavailable, "another copy of the game kept it busy for " +
+                                            std::to_string(kBusyTimeoutMs) + " ms"};
+      }
+      std::this_thread::sleep_for(kLockRetry);
+      locked = set_opening_lock(fd, type);
+    }
+    // Without the lock (a filesystem that has none) the file is opened all the same.
+    // While this waited, the launch holding the lock may have moved the file aside: judge the
+    // file now at the path, never the one moved.
+    struct stat opened {};
+    struct stat named {};
+    if (!locked || (::fstat(fd, &opened) == 0 && ::stat(def_.path.c_str(), &named) == 0 &&
+                    same_file(opened, named))) {
+      return {};
+    }
+    held = Descriptor();
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return {OpenKind::kUnavailable, "another copy of the game kept replacing it"};
+    }
+  }
 }
 
 SqliteFile::OpenResult SqliteFile::check_header(int fd, std::int64_t size) const {
@@ -275,14 +435,27 @@ SqliteFile::OpenResult SqliteFile::check_header(int fd, std::int64_t size) const
   return {};
 }
 
-SqliteFile::OpenResult SqliteFile::open_database(DbHandle& db, const Loader& load) {
+SqliteFile::OpenResult SqliteFile::open_database(DbHandle& db, const Loader& load, Access access) {
+  const bool writable = access == Access::kReadWrite;
+  // A failure that may only mean "not writable" is tried again for reading only.
+  auto failure = [&db](int rc) {
+    OpenResult result = open_failure(rc, db.get());
+    if (means_cannot_write(rc)) {
+      result.kind = OpenKind::kCannotWrite;
+    }
+    return result;
+  };
+  const std::string target = writable                      ? def_.path.string()
+                             : access == Access::kReadOnly ? file_uri(def_.path, "mode=ro")
+                                                           : file_uri(def_.path, "immutable=1");
+  const int flags = writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                             : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
   sqlite3* raw_db = nullptr;
   // A handle comes back even when opening fails, and must be closed all the same.
-  int rc = sqlite3_open_v2(def_.path.c_str(), &raw_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
+  int rc = sqlite3_open_v2(target.c_str(), &raw_db, flags, nullptr);
   db.reset(raw_db);
   if (rc != SQLITE_OK) {
-    return open_failure(rc, db.get());
+    return failure(rc);
   }
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
   // A file from elsewhere could carry triggers or views; never let them run functions or
@@ -293,11 +466,11 @@ SqliteFile::OpenResult SqliteFile::open_database(DbHandle& db, const Loader& loa
   // Read only, until we know the file is ours: a foreign database is moved aside untouched.
   std::int64_t application_id = 0;
   if ((rc = query_int(db.get(), "PRAGMA application_id", application_id)) != SQLITE_OK) {
-    return open_failure(rc, db.get());
+    return failure(rc);
   }
   std::string check;
-  if ((rc = query_text(db.get(), "PRAGMA quick_check", check)) != SQLITE_OK) {
-    return open_failure(rc, db.get());
+  if ((rc = check_structure(db.get(), check)) != SQLITE_OK) {
+    return failure(rc);
   }
   if (check != "ok") {
     return {OpenKind::kNotOurs, "it failed its integrity check (" + check + ")"};
@@ -306,7 +479,7 @@ SqliteFile::OpenResult SqliteFile::open_database(DbHandle& db, const Loader& loa
   std::int64_t objects = 0;
   if ((rc = query_int(db.get(), "PRAGMA user_version", version)) != SQLITE_OK ||
       (rc = query_int(db.get(), "SELECT count(*) FROM sqlite_master", objects)) != SQLITE_OK) {
-    return open_failure(rc, db.get());
+    return failure(rc);
   }
   const bool ours = application_id == def_.application_id;
   const bool empty = application_id == 0 && version == 0 && objects == 0;
@@ -326,49 +499,82 @@ SqliteFile::OpenResult SqliteFile::open_database(DbHandle& db, const Loader& loa
       return loaded;
     }
   }
+  if (!writable || sqlite3_db_readonly(db.get(), "main")) {
+    return {};  // Nothing to read in an empty file, and nothing may be written.
+  }
 
   std::string journal_mode;
   if ((rc = query_text(db.get(), "PRAGMA journal_mode = WAL", journal_mode)) != SQLITE_OK) {
-    return open_failure(rc, db.get());
+    return failure(rc);
   }
   if (journal_mode != "wal") {
     log_.write(def_.label + " " + name() + " cannot use a write-ahead log (journal mode " +
                journal_mode + "); writes stay durable but are slower");
   }
-  // FULL, not NORMAL: in WAL mode NORMAL survives a killed process but may lose the latest
-  // writes to a power cut. Writes are few, so the sync on each costs nothing a player notices.
-  if ((rc = sqlite3_exec(db.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr)) !=
+  // NORMAL, not FULL: in WAL mode a commit is then in the log without waiting for the disk, so
+  // it survives a killed or crashed game; the log is synced at each checkpoint, and only a power
+  // cut between two can drop the writes since the last one. A sync on every write cost about a
+  // millisecond, on the frame that made it.
+  if ((rc = sqlite3_exec(db.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr)) !=
       SQLITE_OK) {
-    return open_failure(rc, db.get());
+    return failure(rc);
   }
 
   if (empty) {
-    const std::string create = "BEGIN IMMEDIATE;" + def_.create_tables +
-                               ";PRAGMA application_id = " + std::to_string(def_.application_id) +
-                               ";PRAGMA user_version = " + std::to_string(def_.schema_version) +
-                               ";COMMIT";
-    if ((rc = sqlite3_exec(db.get(), create.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
-      OpenResult result = open_failure(rc, db.get());
-      sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-      return result;
+    if (OpenResult created = create_and_stamp(db.get()); created.kind != OpenKind::kOpened) {
+      return created;
     }
     return load(db.get());
   }
   return {};
 }
 
-void SqliteFile::restrict_file_modes() {
-  // Files left by an older build, or copied in by hand, may be readable by everyone.
-  std::vector<fs::path> files = {def_.path};
-  for (std::string_view companion : kCompanions) {
-    files.push_back(with_suffix(def_.path, companion));
+SqliteFile::OpenResult SqliteFile::create_and_stamp(sqlite3* db) {
+  auto exec = [db](const std::string& sql) {
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  };
+  int rc = exec("BEGIN IMMEDIATE");
+  std::int64_t application_id = 0;
+  if (rc == SQLITE_OK) {
+    // Looked at again inside the transaction: another launch may have stamped the file since.
+    rc = query_int(db, "PRAGMA application_id", application_id);
   }
-  for (const fs::path& file : files) {
+  if (rc == SQLITE_OK && application_id != def_.application_id) {
+    rc = exec(def_.create_tables +
+              ";PRAGMA application_id = " + std::to_string(def_.application_id) +
+              ";PRAGMA user_version = " + std::to_string(def_.schema_version));
+  }
+  if (rc == SQLITE_OK) {
+    rc = exec("COMMIT");
+  }
+  if (rc != SQLITE_OK) {
+    OpenResult result = open_failure(rc, db);
+    exec("ROLLBACK");
+    return result;
+  }
+  return {};
+}
+
+void SqliteFile::restrict_file_modes() {
+  // Files left by an older build, or copied in by hand, may be readable by everyone. Only others
+  // lose their access to the file itself: the player's own bits stay as the player set them.
+  // The companions are SQLite's working files and get exactly 0600: one left read-only by a
+  // launch that could not write would keep every later launch from writing.
+  std::vector<std::pair<fs::path, mode_t>> files = {{def_.path, 0}};
+  for (std::string_view companion : kCompanions) {
+    files.emplace_back(with_suffix(def_.path, companion), kFileMode);
+  }
+  for (const auto& [file, exact] : files) {
     struct stat info {};
-    if (::stat(file.c_str(), &info) != 0 || (info.st_mode & 07777) == kFileMode) {
+    if (::stat(file.c_str(), &info) != 0) {
       continue;
     }
-    if (::chmod(file.c_str(), kFileMode) != 0) {
+    const mode_t mode = info.st_mode & 07777;
+    const mode_t wanted = exact != 0 ? exact : mode & 0700;
+    if (mode == wanted) {
+      continue;
+    }
+    if (::chmod(file.c_str(), wanted) != 0) {
       log_.write("Could not make " + file.string() +
                  " private to the player: " + std::strerror(errno));
     }

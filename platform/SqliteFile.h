@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -9,37 +8,41 @@
 #include <string_view>
 
 #include "platform/DebugLog.h"
+#include "platform/UtcTime.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace po {
 
-// The wall clock in UTC as the platform's files see it; injected so that tests fix the time.
-using UtcClock = std::function<std::chrono::system_clock::time_point()>;
-
-// 20261222T223000Z: sorts by time and is safe in any file name.
-std::string utc_file_stamp(std::chrono::system_clock::time_point when);
-// 2026-12-22T22:30:00Z, the form dates are stored in.
-std::string utc_iso_time(std::chrono::system_clock::time_point when);
-
 // One SQLite file holding some of the player's data, opened the way every such file of the game
 // is: created readable by the player only (0600, the companion files too), in write-ahead-log
-// mode with full syncs, so a committed write survives a kill, a crash or a power cut; stamped
-// with an application id and a schema version so that our files are told apart from others.
+// mode with normal syncs, and stamped with an application id and a schema version so that our
+// files are told apart from others. A committed write is in the log when its call returns: it
+// survives the game being killed or crashing. Only a power cut or a crash of the whole system
+// can drop the last writes before the log is synced at a checkpoint; it never damages the file.
+// A write costs a few tens of microseconds instead of a sync of the disk on every one.
 //
 // Opening never fails. A file that is damaged or belongs to another program is moved aside as
 // `<file>.damaged-<UTC time>` with its companions (never over an existing file) and a fresh file
-// takes its place. When no file can be used at all (unwritable folder, a file in use or written
-// by a newer version of the game) there is no database for this launch and the file is left
-// alone. Each of these is reported in one line to the debug log.
+// takes its place. A file of ours that can be read but not written (the player made it
+// read-only, say) is read and left exactly as it is: this launch uses its values and writes
+// nothing. When no file can be used at all (no folder to create it in, a file that stays busy or
+// was written by a newer version of the game) there is no database for this launch and the file
+// is left alone. Each of these is reported in one line to the debug log.
+//
+// Two launches may open the same file at once: opening holds a lock of its own on the file, so
+// one creates or repairs it while the other waits, and a busy or locked file is never taken for
+// damage. The game opens each file once per process: another connection to it in the same
+// process would lose its locks when this one closes.
 class SqliteFile {
  public:
   struct Def {
     std::filesystem::path path;
     std::int32_t application_id = 0;
     int schema_version = 1;
-    // Creates the tables of a fresh file, inside the transaction that stamps it.
+    // Creates the tables of a fresh file (CREATE ... IF NOT EXISTS), inside the transaction that
+    // stamps it.
     std::string create_tables;
     // Starts the log lines about the file, e.g. "Preference file".
     std::string label;
@@ -48,8 +51,9 @@ class SqliteFile {
   };
 
   // How one attempt to open the file ended: kNotOurs means the file is damaged or another
-  // program's, and is to be moved aside; kUnavailable means it must be left alone.
-  enum class OpenKind { kOpened, kNotOurs, kUnavailable };
+  // program's, and is to be moved aside; kUnavailable means it must be left alone; kCannotWrite
+  // means it could not be opened for writing, and is to be tried for reading only.
+  enum class OpenKind { kOpened, kNotOurs, kUnavailable, kCannotWrite };
   // `reason` is empty when the file opened.
   struct OpenResult {
     OpenKind kind = OpenKind::kOpened;
@@ -64,7 +68,8 @@ class SqliteFile {
   // Called on a database that is ours once its tables exist: prepares the owner's statements and
   // reads its rows. For a file that was already there this happens before anything is written to
   // it, so a table that turns out not to be ours (kNotOurs) leaves the file untouched for the move
-  // aside. It may be called a second time, on the fresh file, and must then start over.
+  // aside. It may be called again (on a read-only connection, on the fresh file) and must then
+  // start over. It is not called on an empty file that cannot be written.
   using Loader = std::function<OpenResult(sqlite3* db)>;
 
   // `log` must outlive the file; `utc_now` dates the name of a file moved aside.
@@ -77,9 +82,12 @@ class SqliteFile {
   // finalised when this is not persistent afterwards, and before the file goes in any case.
   void open(const Loader& load);
 
-  // Null when this launch has no file.
+  // Null when this launch writes nothing to the file.
   sqlite3* db() const { return db_.get(); }
+  // True when writes reach the file.
   bool is_persistent() const { return db_ != nullptr; }
+  // True when the rows `load` read last are this launch's: the file opened, writable or not.
+  bool loaded() const { return loaded_; }
   const std::filesystem::path& path() const { return def_.path; }
   // The file's name without its folder, as log lines name it.
   std::string name() const { return def_.path.filename().string(); }
@@ -105,10 +113,34 @@ class SqliteFile {
   };
   using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
 
-  OpenResult open_file(const Loader& load);
+  // Closes on destruction; -1 when empty.
+  class Descriptor {
+   public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor();
+    Descriptor(Descriptor&& other) noexcept;
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    int get() const { return fd_; }
+
+   private:
+    int fd_ = -1;
+  };
+  // How SQLite may reach the file: kImmutable reads it without any lock or companion file, for
+  // a folder the game may not write in.
+  enum class Access { kReadWrite, kReadOnly, kImmutable };
+
+  // `held` keeps the file open and locked against other launches opening it; it must stay
+  // open until any connection this makes is closed.
+  OpenResult open_file(const Loader& load, Descriptor& held);
+  // Opens the file at the path (creating it when the folder allows) and takes the opening
+  // lock. `cannot_write` is why it is open for reading only, empty when it is writable.
+  OpenResult open_locked(Descriptor& held, std::string& cannot_write) const;
   // Judges the first bytes of the open file `fd` of `size` bytes before SQLite touches it.
   OpenResult check_header(int fd, std::int64_t size) const;
-  OpenResult open_database(DbHandle& db, const Loader& load);
+  OpenResult open_database(DbHandle& db, const Loader& load, Access access);
+  // Creates the tables of an empty file and stamps it, in one transaction.
+  OpenResult create_and_stamp(sqlite3* db);
   void restrict_file_modes();
   // The new path, or empty with `error` set.
   std::filesystem::path move_aside(std::string& error);
@@ -118,7 +150,11 @@ class SqliteFile {
   DebugLog& log_;
   UtcClock utc_now_;
   bool opened_ = false;
-  // Null when this launch has no file.
+  bool loaded_ = false;
+  // The opened file, kept open while SQLite has it: closing a descriptor of a file drops the
+  // locks the process holds on it.
+  Descriptor held_;
+  // Null when this launch writes nothing to the file.
   DbHandle db_;
 };
 

@@ -44,9 +44,10 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path path, DebugLo
                                              UtcClock utc_now)
     : file_(file_def(std::move(path)), log, std::move(utc_now)) {
   file_.open([this](sqlite3* db) { return load(db); });
-  if (file_.is_persistent()) {
+  if (file_.loaded()) {
     cache_ = std::move(loading_);
-  } else {
+  }
+  if (!file_.is_persistent()) {
     upsert_.reset();
   }
   loading_ = MemoryPreferenceStore();
@@ -59,14 +60,17 @@ bool SqlitePreferenceStore::has_key(std::string_view key) const {
 }
 
 int SqlitePreferenceStore::get_int(std::string_view key) const {
+  check_type(key, kTypeInt);
   return cache_.get_int(key);
 }
 
 float SqlitePreferenceStore::get_float(std::string_view key) const {
+  check_type(key, kTypeFloat);
   return cache_.get_float(key);
 }
 
 std::string SqlitePreferenceStore::get_string(std::string_view key) const {
+  check_type(key, kTypeString);
   return cache_.get_string(key);
 }
 
@@ -159,6 +163,16 @@ void SqlitePreferenceStore::save(std::string_view key, const char* type,
   }
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
+}
+
+void SqlitePreferenceStore::check_type(std::string_view key, std::string_view wanted) const {
+  const std::string_view held = cache_.type_of(key);
+  if (held.empty() || held == wanted || !mistyped_.emplace(key).second) {
+    return;
+  }
+  file_.log().write("Preference file " + file_.name() + ": key '" + std::string(key) +
+                    "' holds a value of type '" + std::string(held) + "' where the game reads '" +
+                    std::string(wanted) + "'; it reads as absent until written again");
 }
 
 }  // namespace po

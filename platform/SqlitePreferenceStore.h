@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -17,17 +18,21 @@ struct sqlite3_stmt;
 namespace po {
 
 // The player's progress on disk: one SQLite file (the game uses `<data dir>/prefs.sqlite3`),
-// readable by the player only, in write-ahead-log mode with full syncs, so a write has reached
-// the disk when its call returns and survives a kill, a crash or a power cut.
+// readable by the player only, with the durability of SqliteFile: a write is in the file's
+// write-ahead log when its call returns and survives the game being killed or crashing.
 //
 // The whole file is read into memory at opening; reads never touch the disk. Each write is its
-// own transaction. A write that fails is logged and still reads back for this launch.
+// own transaction. A write that fails is logged and still reads back for this launch. A row that
+// cannot be read (a value of the wrong type, a type the game does not know) is one bad key: it
+// is logged and reads as absent until written again, and the rest of the store stands. So is a
+// key read as another type than it holds, logged once.
 //
 // Opening never fails. A file that is damaged or belongs to another program is moved aside as
 // `<file>.damaged-<UTC time>` (never over an existing file) and a fresh store takes its place.
-// When no file can be used at all (unwritable folder, a file in use or written by a newer
-// version of the game), the store runs from memory for this launch and leaves the file alone.
-// Each of these is reported in one line to the debug log.
+// A read-only file is read and left as it is: this launch runs on its values and saves nothing.
+// When no file can be used at all (no folder to create it in, a file that stays busy or was
+// written by a newer version of the game), the store runs from memory for this launch and leaves
+// the file alone. Each of these is reported in one line to the debug log.
 class SqlitePreferenceStore final : public PreferenceStore {
  public:
   using UtcClock = po::UtcClock;
@@ -50,7 +55,7 @@ class SqlitePreferenceStore final : public PreferenceStore {
   void set_float(std::string_view key, float value) override;
   void set_string(std::string_view key, std::string_view value) override;
 
-  // False when this launch runs from memory only.
+  // False when this launch saves nothing.
   bool is_persistent() const { return file_.is_persistent(); }
 
  private:
@@ -60,6 +65,8 @@ class SqlitePreferenceStore final : public PreferenceStore {
   // Writes one row; `bind_value` binds parameter 3. Logs when the row was not stored.
   void save(std::string_view key, const char* type,
             const std::function<int(sqlite3_stmt*)>& bind_value);
+  // Logs, once per key, a read of `key` as another type than it holds.
+  void check_type(std::string_view key, std::string_view wanted) const;
 
   // Declared before the statement, which must go first.
   SqliteFile file_;
@@ -69,6 +76,8 @@ class SqlitePreferenceStore final : public PreferenceStore {
   MemoryPreferenceStore loading_;
   // The file's rows plus every write of this launch, durable or not.
   MemoryPreferenceStore cache_;
+  // Keys already logged for being read as another type.
+  mutable std::set<std::string, std::less<>> mistyped_;
 };
 
 }  // namespace po

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "engine/World.h"
+#include "platform/ChildProcess.h"
 #include "platform/MemoryDebugLog.h"
 #include "platform/ScratchDirectory.h"
 #include "platform/ServiceScreens.h"
@@ -28,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::AllOf;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -37,6 +42,22 @@ constexpr char kBoard[] = "BoardBoardBoard001";
 constexpr char kTomb[] = "TombTombTombTomb01";
 constexpr char kBomb[] = "BombBombBombBomb01";
 constexpr int kBombSteps = 3;
+
+// A signed-in service on `path`, as the app starts it, at the test's fixed time.
+std::unique_ptr<LocalGameServices> open_as(const fs::path& path, const std::string& player,
+                                           DebugLog& log) {
+  LocalGameServicesDef def;
+  def.path = path;
+  def.catalogue.leaderboard_id = kBoard;
+  def.catalogue.achievements = {{kTomb, "Tombstone Dodger", "Survive 20 seconds", 0},
+                                {kBomb, "Powder Keg", "Take 3 bombs", kBombSteps}};
+  def.player_name = player;
+  auto services = std::make_unique<LocalGameServices>(def, log, test::fixed_utc_now);
+  services->initialise({});
+  services->activate();
+  services->authenticate({});
+  return services;
+}
 
 class LocalGameServicesTest : public ::testing::Test {
  protected:
@@ -107,7 +128,7 @@ TEST_F(LocalGameServicesTest, ScoresAndAchievementsSurviveAReopenWithTheirDates)
   EXPECT_EQ(services->achievement(kBomb).steps, 2);
   EXPECT_EQ(services->achievement(kBomb).unlocked, "");
 
-  // The durability rules of the game's files: write-ahead log, full syncs, private.
+  // The rules of the game's files: write-ahead log, private.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
   sqlite3_stmt* stmt = nullptr;
@@ -262,6 +283,129 @@ TEST_F(LocalGameServicesTest, WithNowhereToWriteTheLaunchKeepsItsReportsInMemory
   EXPECT_THAT(log_.lines(),
               ElementsAre(AllOf(HasSubstr(nowhere.string()),
                                 HasSubstr("scores and achievements will not be saved"))));
+}
+
+TEST_F(LocalGameServicesTest, LaunchesOpeningOneNewFileAtOnceShareItAndNoneTakesItForDamage) {
+  constexpr int kLaunches = 4;
+  // The launches race through creating the tables; a few rounds give the race its chances.
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path folder = dir_.path() / ("round" + std::to_string(round));
+    fs::create_directory(folder);
+    const fs::path path = folder / "services.sqlite3";
+    const std::vector<int> statuses = test::run_together(kLaunches, [&path](int index) {
+      MemoryDebugLog log;
+      bool saved = false;
+      {
+        std::unique_ptr<LocalGameServices> services =
+            open_as(path, "player" + std::to_string(index), log);
+        services->report_score(index + 1, kBoard, {});
+        saved = services->is_persistent();
+      }
+      for (const std::string& line : log.lines()) {
+        std::fprintf(stderr, "launch %d: %s\n", index, line.c_str());
+      }
+      return saved && log.lines().empty() ? 0 : 1;
+    });
+    for (int status : statuses) {
+      EXPECT_TRUE(test::exited_cleanly(status));
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      EXPECT_THAT(entry.path().filename().string(), ::testing::Not(HasSubstr("damaged")));
+    }
+    EXPECT_EQ(open(path)->leaderboard().size(), static_cast<size_t>(kLaunches));
+  }
+  EXPECT_THAT(log_.lines(), IsEmpty());
+}
+
+TEST_F(LocalGameServicesTest, AScoreTheServiceAcceptedSurvivesAKillRightAfterTheAnswer) {
+  int answers[2];
+  ASSERT_EQ(::pipe(answers), 0);
+  pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    ::close(answers[0]);
+    MemoryDebugLog child_log;
+    std::unique_ptr<LocalGameServices> services = open_as(file(), "jack", child_log);
+    // Each answer is one byte, sent as the game hears that the score was posted.
+    for (std::int64_t score = 1;; ++score) {
+      services->report_score(score, kBoard, [&](bool) {
+        const char answer = 'a';
+        if (::write(answers[1], &answer, 1) != 1) {
+          ::_exit(2);
+        }
+      });
+    }
+  }
+  ::close(answers[1]);
+  int answered = 0;
+  char answer;
+  while (answered < 300 && ::read(answers[0], &answer, 1) == 1) {
+    ++answered;
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  while (::read(answers[0], &answer, 1) == 1) {
+    ++answered;
+  }
+  ::close(answers[0]);
+  ASSERT_GE(answered, 300);
+
+  const std::vector<Score> board = open()->leaderboard();
+  ASSERT_EQ(board.size(), 1u);
+  EXPECT_GE(board[0].score, answered);
+  EXPECT_LE(board[0].score, answered + 1);
+  EXPECT_THAT(log_.lines(), IsEmpty());
+}
+
+TEST_F(LocalGameServicesTest, AFileThatCannotBeWrittenIsShownAndKeptAsItIs) {
+  if (const std::string why = test::why_no_unprivileged_user(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  {
+    std::unique_ptr<LocalGameServices> services = open();
+    services->report_score(31, kBoard, {});
+    services->increment(kBomb, 2, {});
+  }
+  ASSERT_EQ(::chown(dir_.path().c_str(), test::kNobodyUid, test::kNobodyGid), 0);
+  ASSERT_EQ(::chown(file().c_str(), test::kNobodyUid, test::kNobodyGid), 0);
+  ASSERT_EQ(::chmod(file().c_str(), 0400), 0);
+  const std::string before = test::read_bytes(file());
+
+  const test::ChildResult child = test::run_in_child([this] {
+    if (!test::drop_to_nobody()) {
+      return std::string("could not drop privileges");
+    }
+    MemoryDebugLog child_log;
+    std::unique_ptr<LocalGameServices> services = open_as(file(), "jack", child_log);
+    bool posted = false;
+    services->report_score(40, kBoard, [&posted](bool ok) { posted = ok; });
+    services->increment(kBomb, 1, {});
+    std::string seen = "persistent=" + std::to_string(services->is_persistent()) +
+                       " accepted=" + std::to_string(posted) +
+                       " best=" + std::to_string(services->leaderboard().at(0).score) +
+                       " steps=" + std::to_string(services->achievement(kBomb).steps);
+    for (const std::string& line : child_log.lines()) {
+      seen += "\nlog: " + line;
+    }
+    return seen;
+  });
+
+  ASSERT_TRUE(test::exited_cleanly(child.status));
+  EXPECT_THAT(child.output,
+              AllOf(::testing::StartsWith("persistent=0 accepted=1 best=40 steps=3\nlog: "),
+                    HasSubstr("services.sqlite3 cannot be written"),
+                    HasSubstr("scores and achievements will not be saved")));
+  EXPECT_EQ(std::count(child.output.begin(), child.output.end(), '\n'), 1);
+  EXPECT_TRUE(test::read_bytes(file()) == before);
+  struct stat info {};
+  ASSERT_EQ(::stat(file().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0400u);
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path())) {
+    EXPECT_THAT(entry.path().filename().string(), ::testing::Not(HasSubstr("damaged")));
+  }
 }
 
 }  // namespace

@@ -135,7 +135,9 @@ TEST_P(PreferenceStoreRules, EachReadGivesTheLatestWriteOfItsTypeOrTheDefault) {
               std::bit_cast<std::uint32_t>(c.as_float));
     EXPECT_EQ(store->get_string(c.key), c.as_string);
   }
-  EXPECT_THAT(log_.lines(), ::testing::IsEmpty());
+  // Reading a key as every type is this test's doing; the file store notes those reads, and
+  // nothing else.
+  EXPECT_THAT(log_.lines(), ::testing::Each(::testing::HasSubstr("where the game reads")));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllStores, PreferenceStoreRules,

@@ -9,14 +9,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/ChildProcess.h"
 #include "platform/MemoryDebugLog.h"
+#include "platform/ObservedPreferenceStore.h"
 #include "platform/ScratchDirectory.h"
 
 namespace po {
@@ -24,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::AllOf;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -315,24 +320,212 @@ TEST_F(SqlitePreferenceStoreTest, QuotesAndSqlInKeysAndValuesStayData) {
 
 TEST_F(SqlitePreferenceStoreTest, RowsThatCannotBeReadAreSkippedAndLeftForTheNextWrite) {
   open()->set_int("best", 40);
+  // A type the game does not know breaks the table's CHECK constraint: still one bad key, not
+  // a damaged file.
   RawDb(file()).exec(
+      "PRAGMA ignore_check_constraints = 1;"
       "INSERT INTO prefs VALUES"
       " ('coin', 'int', 'lots'), ('last', 'int', 1099511627776),"
-      " ('datacof', 'float', 1e300), ('head_status', 'string', 7)");
+      " ('datacof', 'float', 1e300), ('head_status', 'string', 7), ('vibr', 'bool', 1)");
 
   std::unique_ptr<SqlitePreferenceStore> store = open();
   EXPECT_TRUE(store->is_persistent());
   EXPECT_EQ(store->get_int("best"), 40);
-  for (const char* key : {"coin", "last", "datacof", "head_status"}) {
+  for (const char* key : {"coin", "last", "datacof", "head_status", "vibr"}) {
     EXPECT_FALSE(store->has_key(key)) << key;
   }
-  EXPECT_THAT(log_.lines(), ElementsAre(HasSubstr("'coin'"), HasSubstr("'datacof'"),
-                                        HasSubstr("'head_status'"), HasSubstr("'last'")));
+  EXPECT_THAT(log_.lines(),
+              ElementsAre(HasSubstr("'coin'"), HasSubstr("'datacof'"), HasSubstr("'head_status'"),
+                          HasSubstr("'last'"), AllOf(HasSubstr("'vibr'"), HasSubstr("'bool'"))));
   EXPECT_EQ(RawDb(file()).text("SELECT value FROM prefs WHERE key = 'coin'"), "lots");
+  EXPECT_FALSE(fs::exists(moved()));
 
   store->set_int("coin", 3);
+  store->set_string("vibr", "on");
   store.reset();
-  EXPECT_EQ(open()->get_int("coin"), 3);
+  log_.clear();
+  store = open();
+  EXPECT_EQ(store->get_int("coin"), 3);
+  EXPECT_EQ(store->get_string("vibr"), "on");
+  EXPECT_THAT(log_.lines(),
+              ElementsAre(HasSubstr("'datacof'"), HasSubstr("'head_status'"), HasSubstr("'last'")));
+}
+
+TEST_F(SqlitePreferenceStoreTest, AValueOfAnotherTypeThanTheGameReadsIsLoggedOnceThenReplaced) {
+  {
+    std::unique_ptr<SqlitePreferenceStore> store = open();
+    store->set_string("best", "12");
+    store->set_int("sound", 1);
+  }
+  std::unique_ptr<SqlitePreferenceStore> store = open();
+  EXPECT_EQ(store->get_int("best"), 0);
+  EXPECT_EQ(store->get_int("best"), 0);
+  EXPECT_EQ(store->get_string("sound"), "");
+  EXPECT_THAT(log_.lines(),
+              ElementsAre(AllOf(HasSubstr("'best'"), HasSubstr("'string'"), HasSubstr("'int'")),
+                          AllOf(HasSubstr("'sound'"), HasSubstr("'int'"), HasSubstr("'string'"))));
+
+  store->set_int("best", 15);
+  store.reset();
+  log_.clear();
+  EXPECT_EQ(open()->get_int("best"), 15);
+  EXPECT_THAT(log_.lines(), IsEmpty());
+}
+
+TEST_F(SqlitePreferenceStoreTest, LaunchesOpeningOneNewFileAtOnceShareItAndNoneTakesItForDamage) {
+  constexpr int kLaunches = 4;
+  // The launches race through creating the tables; a few rounds give the race its chances.
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path folder = dir_.path() / ("round" + std::to_string(round));
+    fs::create_directory(folder);
+    const fs::path path = folder / "prefs.sqlite3";
+    const std::vector<int> statuses = test::run_together(kLaunches, [&path](int index) {
+      MemoryDebugLog log;
+      bool saved = false;
+      {
+        SqlitePreferenceStore store(path, log, test::fixed_utc_now);
+        store.set_int("launch_" + std::to_string(index), index + 1);
+        saved = store.is_persistent();
+      }
+      for (const std::string& line : log.lines()) {
+        std::fprintf(stderr, "launch %d: %s\n", index, line.c_str());
+      }
+      return saved && log.lines().empty() ? 0 : 1;
+    });
+    for (int status : statuses) {
+      EXPECT_TRUE(test::exited_cleanly(status));
+    }
+    EXPECT_THAT(names_in(folder), Each(::testing::Not(HasSubstr("damaged"))));
+    std::unique_ptr<SqlitePreferenceStore> store = open(path);
+    for (int index = 0; index < kLaunches; ++index) {
+      EXPECT_EQ(store->get_int("launch_" + std::to_string(index)), index + 1);
+    }
+  }
+  EXPECT_THAT(log_.lines(), IsEmpty());
+}
+
+TEST_F(SqlitePreferenceStoreTest, AWriteTheGameReportedSurvivesAKillRightAfterTheReport) {
+  int reports[2];
+  ASSERT_EQ(::pipe(reports), 0);
+  pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    ::close(reports[0]);
+    MemoryDebugLog child_log;
+    SqlitePreferenceStore store(file(), child_log, test::fixed_utc_now);
+    // Each report is one byte, sent once the write returned, as the game's event goes out.
+    ObservedPreferenceStore observed(store, [&](std::string_view, const nlohmann::json&) {
+      const char report = 'w';
+      if (::write(reports[1], &report, 1) != 1) {
+        ::_exit(2);
+      }
+    });
+    for (int best = 1;; ++best) {
+      observed.set_int("best", best);
+    }
+  }
+  ::close(reports[1]);
+  int reported = 0;
+  char report;
+  while (reported < 300 && ::read(reports[0], &report, 1) == 1) {
+    ++reported;
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  // Reports already sent before the kill landed count too.
+  while (::read(reports[0], &report, 1) == 1) {
+    ++reported;
+  }
+  ::close(reports[0]);
+  ASSERT_EQ(reported >= 300, true);
+
+  // Every reported write is there; at most the one after the last report made it too.
+  const int best = open()->get_int("best");
+  EXPECT_GE(best, reported);
+  EXPECT_LE(best, reported + 1);
+  EXPECT_THAT(log_.lines(), IsEmpty());
+}
+
+struct UnwritableCase {
+  const char* name;
+  mode_t file_mode;
+  mode_t folder_mode;
+};
+
+TEST_F(SqlitePreferenceStoreTest, AStoreThatCannotBeWrittenIsReadAndKeptAsItIs) {
+  if (const std::string why = test::why_no_unprivileged_user(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const std::vector<UnwritableCase> cases = {
+      {"a read-only file", 0400, 0700},
+      {"a folder that cannot be written", 0600, 0500},
+      {"both", 0400, 0500},
+  };
+  for (const UnwritableCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_.path() / (std::string("data ") + std::to_string(c.file_mode) +
+                                           "-" + std::to_string(c.folder_mode));
+    fs::create_directory(folder);
+    const fs::path path = folder / "prefs.sqlite3";
+    {
+      std::unique_ptr<SqlitePreferenceStore> store = open(path);
+      store->set_int("best", 93);
+      store->set_string("sound", "off");
+    }
+    // Owned by the player the test becomes.
+    for (const fs::path& owned : {dir_.path(), folder, path}) {
+      ASSERT_EQ(::chown(owned.c_str(), test::kNobodyUid, test::kNobodyGid), 0);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), c.file_mode), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder_mode), 0);
+    const std::string before = test::read_bytes(path);
+
+    const test::ChildResult child = test::run_in_child([&] {
+      if (!test::drop_to_nobody()) {
+        return std::string("could not drop privileges");
+      }
+      std::string seen;
+      MemoryDebugLog child_log;
+      {
+        SqlitePreferenceStore store(path, child_log, test::fixed_utc_now);
+        store.set_int("best", 94);
+        seen = "persistent=" + std::to_string(store.is_persistent()) +
+               " best=" + std::to_string(store.get_int("best")) +
+               " sound=" + store.get_string("sound");
+      }
+      for (const std::string& line : child_log.lines()) {
+        seen += "\nlog: " + line;
+      }
+      seen += "\nkept=" +
+              std::to_string(test::read_bytes(path) == before && mode_of(path) == c.file_mode);
+      // Given its rights back, the player's next launch saves again.
+      ::chmod(folder.c_str(), 0700);
+      ::chmod(path.c_str(), 0600);
+      MemoryDebugLog next_log;
+      {
+        SqlitePreferenceStore store(path, next_log, test::fixed_utc_now);
+        seen += "\nnext: persistent=" + std::to_string(store.is_persistent()) +
+                " best=" + std::to_string(store.get_int("best"));
+        store.set_int("best", 95);
+      }
+      for (const std::string& line : next_log.lines()) {
+        seen += "\nnext log: " + line;
+      }
+      return seen;
+    });
+
+    ASSERT_TRUE(test::exited_cleanly(child.status));
+    // One line says it, the lost write says nothing more.
+    EXPECT_THAT(child.output, AllOf(::testing::StartsWith("persistent=0 best=94 sound=off\nlog: "),
+                                    HasSubstr("prefs.sqlite3 cannot be written"),
+                                    HasSubstr("progress will not be saved"),
+                                    ::testing::EndsWith("\nkept=1\nnext: persistent=1 best=93")));
+    EXPECT_THAT(names_in(folder), Each(::testing::Not(HasSubstr("damaged"))));
+    EXPECT_EQ(open(path)->get_int("best"), 95);
+  }
 }
 
 }  // namespace
