@@ -10,8 +10,11 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -25,6 +28,8 @@ namespace fs = std::filesystem;
 // Long enough to ride out another launch of the game opening or checkpointing the same file.
 constexpr int kBusyTimeoutMs = 2000;
 constexpr auto kLockRetry = std::chrono::milliseconds(5);
+// The log is copied into the file once it holds this many pages: a few hundred writes.
+constexpr int kCheckpointPages = 200;
 // The byte the opening lock covers: past the bytes SQLite locks (from 0x40000000, 512 of them),
 // so that it never meets SQLite's own locks. Locks are advisory: the byte need not exist.
 constexpr off_t kOpeningLockByte = 0x40000000 + 0x1000;
@@ -226,7 +231,11 @@ SqliteFile::SqliteFile(Def def, DebugLog& log, UtcClock utc_now)
   assert(def_.application_id != 0 && "an unstamped file cannot be told from another's");
 }
 
-SqliteFile::~SqliteFile() = default;
+SqliteFile::~SqliteFile() {
+  // The checkpoints stop before the connection closes; the descriptor goes last.
+  checkpointer_.reset();
+  db_.reset();
+}
 
 void SqliteFile::open(const Loader& load) {
   assert(!opened_ && "a file is opened once");
@@ -344,6 +353,7 @@ SqliteFile::OpenResult SqliteFile::open_file(const Loader& load, Descriptor& hel
   loaded_ = true;
   if (!sqlite3_db_readonly(db.get(), "main")) {
     db_ = std::move(db);
+    start_checkpoints();
     return {};
   }
   return {OpenKind::kOpened, cannot_write.empty() ? "it is read-only" : cannot_write};
@@ -507,16 +517,18 @@ SqliteFile::OpenResult SqliteFile::open_database(DbHandle& db, const Loader& loa
   if ((rc = query_text(db.get(), "PRAGMA journal_mode = WAL", journal_mode)) != SQLITE_OK) {
     return failure(rc);
   }
-  if (journal_mode != "wal") {
+  const bool wal = journal_mode == "wal";
+  if (!wal) {
     log_.write(def_.label + " " + name() + " cannot use a write-ahead log (journal mode " +
                journal_mode + "); writes stay durable but are slower");
   }
-  // NORMAL, not FULL: in WAL mode a commit is then in the log without waiting for the disk, so
-  // it survives a killed or crashed game; the log is synced at each checkpoint, and only a power
-  // cut between two can drop the writes since the last one. A sync on every write cost about a
-  // millisecond, on the frame that made it.
-  if ((rc = sqlite3_exec(db.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr)) !=
-      SQLITE_OK) {
+  // NORMAL, not FULL, with a write-ahead log: a commit is then in the log without waiting for
+  // the disk, so it survives a killed or crashed game; the log is synced at each checkpoint, and
+  // only a power cut between two can drop the writes since the last one. A sync on every write
+  // cost a tenth of a millisecond to a few, on the frame that made it. Without the log, NORMAL
+  // would risk the file itself on a power cut: FULL.
+  const std::string synchronous = std::string("PRAGMA synchronous = ") + (wal ? "NORMAL" : "FULL");
+  if ((rc = sqlite3_exec(db.get(), synchronous.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
     return failure(rc);
   }
 
@@ -553,6 +565,81 @@ SqliteFile::OpenResult SqliteFile::create_and_stamp(sqlite3* db) {
     return result;
   }
   return {};
+}
+
+// Copies the write-ahead log into the file on a thread of its own, with a connection of its own,
+// so that no frame waits for the syncs a checkpoint makes. It never logs: the debug log and
+// what it feeds belong to the main thread. A checkpoint that fails is tried again at the next
+// request, and the last connection to close makes one in any case.
+class SqliteFile::Checkpointer {
+ public:
+  explicit Checkpointer(const fs::path& path) : thread_([this, path] { run(path); }) {}
+  ~Checkpointer() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  Checkpointer(const Checkpointer&) = delete;
+  Checkpointer& operator=(const Checkpointer&) = delete;
+
+  void request() {
+    {
+      std::lock_guard lock(mutex_);
+      requested_ = true;
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void run(const fs::path& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+      // The checkpoint's syncs follow this connection's setting: the log before, the file after.
+      sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    }
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || requested_; });
+      if (stop_) {
+        break;
+      }
+      requested_ = false;
+      lock.unlock();
+      // PASSIVE: never waits for the game's connection, which keeps writing meanwhile.
+      sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+    sqlite3_close(db);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  bool requested_ = false;
+  // Last: the thread starts once everything above exists.
+  std::thread thread_;
+};
+
+void SqliteFile::start_checkpoints() {
+  std::string journal_mode;
+  if (query_text(db_.get(), "PRAGMA journal_mode", journal_mode) != SQLITE_OK ||
+      journal_mode != "wal") {
+    return;  // Without a log there is nothing to copy: each commit writes the file itself.
+  }
+  checkpointer_ = std::make_unique<Checkpointer>(def_.path);
+  // Replaces SQLite's own checkpoints, which would run on the committing thread.
+  sqlite3_wal_hook(
+      db_.get(),
+      [](void* checkpointer, sqlite3*, const char*, int pages) {
+        if (pages >= kCheckpointPages) {
+          static_cast<Checkpointer*>(checkpointer)->request();
+        }
+        return SQLITE_OK;
+      },
+      checkpointer_.get());
 }
 
 void SqliteFile::restrict_file_modes() {

@@ -21,7 +21,8 @@ namespace po {
 // files are told apart from others. A committed write is in the log when its call returns: it
 // survives the game being killed or crashing. Only a power cut or a crash of the whole system
 // can drop the last writes before the log is synced at a checkpoint; it never damages the file.
-// A write costs a few tens of microseconds instead of a sync of the disk on every one.
+// A write costs about ten microseconds instead of a sync of the disk on every one, and the
+// checkpoints, which sync, run on a thread of their own.
 //
 // Opening never fails. A file that is damaged or belongs to another program is moved aside as
 // `<file>.damaged-<UTC time>` with its companions (never over an existing file) and a fresh file
@@ -141,6 +142,8 @@ class SqliteFile {
   OpenResult open_database(DbHandle& db, const Loader& load, Access access);
   // Creates the tables of an empty file and stamps it, in one transaction.
   OpenResult create_and_stamp(sqlite3* db);
+  // Moves the checkpoints of the write-ahead log off the thread that writes.
+  void start_checkpoints();
   void restrict_file_modes();
   // The new path, or empty with `error` set.
   std::filesystem::path move_aside(std::string& error);
@@ -156,6 +159,9 @@ class SqliteFile {
   Descriptor held_;
   // Null when this launch writes nothing to the file.
   DbHandle db_;
+  class Checkpointer;
+  // Null without a write-ahead log to copy into the file.
+  std::unique_ptr<Checkpointer> checkpointer_;
 };
 
 }  // namespace po
