@@ -327,25 +327,38 @@ TEST_F(SqlitePreferenceStoreTest, RowsThatCannotBeReadAreSkippedAndLeftForTheNex
       "INSERT INTO prefs VALUES"
       " ('coin', 'int', 'lots'), ('last', 'int', 1099511627776),"
       " ('datacof', 'float', 1e300), ('head_status', 'string', 7), ('vibr', 'bool', 1)");
+  // So does a row without a type, against the NOT NULL constraint (dropped for the insert).
+  RawDb(file()).exec(
+      "PRAGMA writable_schema = 1;"
+      "UPDATE sqlite_schema SET sql = replace(sql, 'type TEXT NOT NULL', 'type TEXT')"
+      " WHERE name = 'prefs'");
+  RawDb(file()).exec("INSERT INTO prefs VALUES ('sound', NULL, 'on')");
+  RawDb(file()).exec(
+      "PRAGMA writable_schema = 1;"
+      "UPDATE sqlite_schema SET sql = replace(sql, 'type TEXT CHECK', 'type TEXT NOT NULL CHECK')"
+      " WHERE name = 'prefs'");
 
   std::unique_ptr<SqlitePreferenceStore> store = open();
   EXPECT_TRUE(store->is_persistent());
   EXPECT_EQ(store->get_int("best"), 40);
-  for (const char* key : {"coin", "last", "datacof", "head_status", "vibr"}) {
+  for (const char* key : {"coin", "last", "datacof", "head_status", "sound", "vibr"}) {
     EXPECT_FALSE(store->has_key(key)) << key;
   }
   EXPECT_THAT(log_.lines(),
               ElementsAre(HasSubstr("'coin'"), HasSubstr("'datacof'"), HasSubstr("'head_status'"),
-                          HasSubstr("'last'"), AllOf(HasSubstr("'vibr'"), HasSubstr("'bool'"))));
+                          HasSubstr("'last'"), HasSubstr("'sound'"),
+                          AllOf(HasSubstr("'vibr'"), HasSubstr("'bool'"))));
   EXPECT_EQ(RawDb(file()).text("SELECT value FROM prefs WHERE key = 'coin'"), "lots");
   EXPECT_FALSE(fs::exists(moved()));
 
   store->set_int("coin", 3);
+  store->set_string("sound", "off");
   store->set_string("vibr", "on");
   store.reset();
   log_.clear();
   store = open();
   EXPECT_EQ(store->get_int("coin"), 3);
+  EXPECT_EQ(store->get_string("sound"), "off");
   EXPECT_EQ(store->get_string("vibr"), "on");
   EXPECT_THAT(log_.lines(),
               ElementsAre(HasSubstr("'datacof'"), HasSubstr("'head_status'"), HasSubstr("'last'")));

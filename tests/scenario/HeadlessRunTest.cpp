@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -56,7 +57,7 @@ class HeadlessRun : public ::testing::Test {
                 const std::string& data = "data", const std::string& events = "events.jsonl") {
     const fs::path script_file = write("script.txt", script);
     const fs::path events_file = dir_ / events;
-    const std::string command = std::string(PO_GAME_BINARY) + " --headless --data-dir " +
+    const std::string command = launcher_ + PO_GAME_BINARY + " --headless --data-dir " +
                                 (dir_ / data).string() + " --events " + events_file.string() +
                                 " --input " + script_file.string() + " " + extra + " 2> " +
                                 (dir_ / "stderr.txt").string();
@@ -80,6 +81,8 @@ class HeadlessRun : public ::testing::Test {
   }
 
   fs::path dir_;
+  // Put before the game's command, e.g. to run it as another user.
+  std::string launcher_;
 };
 
 constexpr const char* kPlayAndSteer = R"(# start, play, steer both ways, quit
@@ -170,6 +173,44 @@ TEST_F(HeadlessRun, ADamagedStoreIsMovedAsideAndTheGameStartsFresh) {
   EXPECT_EQ(moved, 1);
   EXPECT_FALSE(named(r, "log").empty());
   EXPECT_FALSE(named(r, "pref_set").empty());
+}
+
+// File modes do not bite root: the game runs as `nobody`, owner of stores it may read but not
+// write.
+TEST_F(HeadlessRun, AStoreThatCannotBeWrittenIsPlayedFromAndSaysOnceThatNothingIsSaved) {
+  const char* kAsNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+  const bool root = ::geteuid() == 0;
+  if (root && std::system((kAsNobody + std::string("true")).c_str()) != 0) {
+    GTEST_SKIP() << "cannot run the game as an unprivileged user to make modes bite";
+  }
+  ASSERT_EQ(run("10 quit\n").exit_code, 0);
+  const std::string before = read_file(dir_ / "data" / "prefs.sqlite3");
+  if (root) {
+    ASSERT_EQ(std::system(("chown -R nobody:nogroup " + dir_.string()).c_str()), 0);
+    launcher_ = kAsNobody;
+  }
+  for (const char* name : {"prefs.sqlite3", "services.sqlite3"}) {
+    fs::permissions(dir_ / "data" / name, fs::perms::owner_read);
+  }
+
+  const RunResult r = run("10 quit\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // The first launch's values are there: nothing needs writing afresh.
+  EXPECT_TRUE(named(r, "pref_set").empty());
+  const auto count = [&r](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = r.err.find(text); at != std::string::npos; at = r.err.find(text, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(count("prefs.sqlite3 cannot be written"), 1u) << r.err;
+  EXPECT_EQ(count("progress will not be saved"), 1u) << r.err;
+  EXPECT_EQ(count("services.sqlite3 cannot be written"), 1u) << r.err;
+  EXPECT_TRUE(read_file(dir_ / "data" / "prefs.sqlite3") == before);
+  for (const auto& entry : fs::directory_iterator(dir_ / "data")) {
+    EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos);
+  }
 }
 
 // The whole loop without a pointer: keys and the pad's buttons only.
