@@ -1,9 +1,9 @@
 // Cost of what the game writes while a run goes on: a new best each second goes to the
 // preference store and to the local leaderboard, on the frame that reached it. Each benchmark
-// times every write (or frame) on its own and reports the median, the 99th percentile and the
+// times every write on its own and reports the median, the 99th percentile and the
 // slowest, so that the occasional checkpoint shows. The *FullSync ones make the same writes with
-// a sync of the disk on every commit, as the stores did before, for comparison. The PlayFrame
-// ones run the play scene with the stores on file, as the game does, and with stores in memory.
+// a sync of the disk on every commit, as the stores did before, for comparison. Whole frames
+// with the stores on file are in FrameBench.
 //
 // The files live in a fresh folder under $PO_BENCH_DIR (default /var/tmp): put it on the disk the
 // player's data would be on; a tmpfs makes every sync free.
@@ -21,18 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Audio.h"
-#include "engine/Physics.h"
-#include "engine/UiSystem.h"
-#include "engine/World.h"
-#include "gameplay/SphereScr.h"
-#include "platform/GameServices.h"
 #include "platform/LocalGameServices.h"
 #include "platform/MemoryDebugLog.h"
-#include "platform/MemoryGameServices.h"
-#include "platform/MemoryPreferenceStore.h"
 #include "platform/SqlitePreferenceStore.h"
-#include "scenes/Scenes.h"
 
 namespace {
 
@@ -170,60 +161,6 @@ void BM_LeaderboardPostFullSync(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_LeaderboardPostFullSync)->Iterations(3000);
-
-// A run of the play scene from its first frame, the star kept on so that it never ends: a new
-// best every second, written to `prefs` and posted to `services`.
-void time_play_frames(benchmark::State& state, po::PreferenceStore& prefs,
-                      po::GameServices& services) {
-  po::MemoryDebugLog log;
-  engine::Audio audio{engine::Audio::Def{.open_device = false, .asset_root = PO_ASSET_DIR}};
-  engine::Physics physics;
-  engine::UiSystem ui;
-  engine::World world;
-  world.add_system(ui);
-  world.add_system(physics);
-  world.services().provide<po::PreferenceStore>(prefs);
-  world.services().provide<po::DebugLog>(log);
-  world.services().provide<po::GameServices>(services);
-  world.services().provide(audio);
-  world.services().provide(physics);
-  po::scenes::register_scenes(world);
-  world.load_scene(po::scenes::kStartScene);
-  world.step();
-  world.load_scene(po::scenes::kPlayScene);
-  world.step();
-  world.find_first<po::SphereScr>()->StarActive(true);
-  world.input().begin_frame();
-  world.input().press_key(engine::Key::Left);
-  world.step();
-  world.input().begin_frame();
-  world.input().release_key(engine::Key::Left);
-  // Long enough for the falling objects to fill the screen.
-  for (int i = 0; i < 600; ++i) world.step();
-  const int best_before = prefs.get_int("best");
-  time_each(state, [&world](std::int64_t) {
-    world.input().begin_frame();
-    world.step();
-  });
-  state.counters["new_bests"] = prefs.get_int("best") - best_before;
-}
-
-void BM_PlayFrameWithFileStores(benchmark::State& state) {
-  BenchFolder folder;
-  po::MemoryDebugLog log;
-  po::SqlitePreferenceStore prefs(folder.path() / "prefs.sqlite3", log, fixed_now);
-  po::LocalGameServices services(services_def(folder.path()), log, fixed_now);
-  time_play_frames(state, prefs, services);
-}
-// Two minutes of play: 120 new bests.
-BENCHMARK(BM_PlayFrameWithFileStores)->Iterations(7200);
-
-void BM_PlayFrameWithMemoryStores(benchmark::State& state) {
-  po::MemoryPreferenceStore prefs;
-  po::MemoryGameServices services;
-  time_play_frames(state, prefs, services);
-}
-BENCHMARK(BM_PlayFrameWithMemoryStores)->Iterations(7200);
 
 }  // namespace
 
