@@ -40,6 +40,7 @@ void SwipeDetector::on_frame() {
       case engine::TouchPhase::Began:
         fingerUp = touch.position;
         fingerDown = touch.position;
+        page_ = shown_page();
         began_ = true;
         break;
       case engine::TouchPhase::Moved:
@@ -102,20 +103,24 @@ void SwipeDetector::OnSwipeDown() {
 
 void SwipeDetector::OnSwipeLeft() {
   debug_log(world()).write("Swipe Left");
-  st = std::min(st + 1, kLastPage);
-  show_page();
+  turn(+1);
 }
 
 void SwipeDetector::OnSwipeRight() {
   debug_log(world()).write("Swipe Right");
-  st = std::max(st - 1, 0);
-  show_page();
+  turn(-1);
 }
 
-void SwipeDetector::show_page() {
+void SwipeDetector::turn(int by) {
+  page_ = std::clamp(page_ + by, 0, kLastPage);
   // Set also when the page did not change, so the looks always follow the latest swipe.
   if (auto* animator = object().get<engine::Animator>())
-    animator->set_integer("st", st);
+    animator->set_integer("st", page_);
+}
+
+int SwipeDetector::shown_page() const {
+  const auto* animator = object().get<engine::Animator>();
+  return animator ? std::clamp(animator->get_integer("st"), 0, kLastPage) : 0;
 }
 
 }  // namespace po

@@ -10,8 +10,11 @@ class Object;
 namespace po {
 
 // Pages a three-page panel by swipes inside a touch area: a swipe to the left shows the next
-// page, to the right the previous one; up and down swipes are only logged. The page goes to
-// the integer animation parameter "st" of this object's animator. It never steers the rotor.
+// page, to the right the previous one; up and down swipes are only logged. The integer
+// animation parameter "st" of this object's animator is the page the panel shows: a touch's
+// swipes step from the page shown when the touch began, so they agree with the panel's arrows,
+// and a swipe that is also a drag of the panel's drag surface turns one page, not two. It never
+// steers the rotor.
 //
 // A swipe is a travel of more than a fifth of the screen width, mostly along one axis. The
 // start point moves to the current point after each recognised swipe, so one long drag can
@@ -45,10 +48,12 @@ class SwipeDetector : public engine::Behaviour {
   void OnSwipeDown();
   void OnSwipeLeft();
   void OnSwipeRight();
-  void show_page();
+  void turn(int by);
+  int shown_page() const;
 
-  // Current page, 0 to 2; kept as long as the object lives.
-  int st = 0;
+  // The page the current touch has reached: the page shown when it began, then one step per
+  // recognised swipe.
+  int page_ = 0;
   // A touch began in the area while the detector was watching; only such a touch can swipe.
   bool began_ = false;
 };

@@ -201,8 +201,8 @@ engine::Object& make_how_to_play(engine::World& world) {
   catcher.order = kVeilOrder;
   catcher.focusable = false;
 
-  // The page parameter "st" lives here; the arrows, the drags and the swipes each write it
-  // from their own index, and PageView shows whatever was written last.
+  // The page parameter "st" lives here and is the one record of the page shown: the arrows,
+  // the drags and the swipes each step from it, and PageView shows it.
   auto& animator = root.add<engine::Animator>();
   auto& arrows = root.add<SetAnimSt>();
   auto& view = root.add<PageView>();
@@ -245,11 +245,14 @@ engine::Object& make_how_to_play(engine::World& world) {
   swipes.detectSwipeOnlyAfterRelease = true;
 
   constexpr float kControlsY = 782;
-  p.button("HowToPrev", "sprites/button_left.svg", {96, kControlsY, 72, 72}, root)
-      .on_click.push_back([&arrows] { arrows.left(); });
+  engine::UiButton& previous =
+      p.button("HowToPrev", "sprites/button_left.svg", {96, kControlsY, 72, 72}, root);
+  previous.on_click.push_back([&arrows] { arrows.left(); });
+  view.previous = &previous.object();
   engine::UiButton& next =
       p.button("HowToNext", "sprites/button_right.svg", {444, kControlsY, 72, 72}, root);
   next.on_click.push_back([&arrows] { arrows.right(); });
+  view.next = &next.object();
   p.button("HowToClose", "sprites/ui/howto_close.svg", {470, 152, 64, 64}, root)
       .on_click.push_back([&root] { root.set_active(false); });
   for (int i = 0; i < 3; ++i) {
@@ -262,8 +265,11 @@ engine::Object& make_how_to_play(engine::World& world) {
   root.add<engine::AudioSource>().clip = "sounds/ui_click.wav";
   root.add<TupL>();
   // The back key hides the panel as its close button does. The keys' focus starts on the next
-  // page's arrow: reading on is what the panel is for.
-  root.add<engine::UiModal>().default_focus = &next;
+  // page's arrow: reading on is what the panel is for (on the last page PageView moves it to
+  // the back arrow).
+  auto& modal = root.add<engine::UiModal>();
+  modal.default_focus = &next;
+  view.modal = &modal;
   root.set_active(false);
   return root;
 }

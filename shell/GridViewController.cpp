@@ -11,21 +11,34 @@ namespace {
 constexpr int kLastPage = 2;
 }  // namespace
 
+void GridViewController::on_pointer_down() {
+  from_page_ = shown_page();
+}
+
 void GridViewController::on_drag_end(engine::Vec2 pressed_at, engine::Vec2 released_at) {
+  // A drag whose press this object did not hear (its button went inactive and back) starts
+  // from the page shown now.
+  const int from = from_page_ >= 0 ? from_page_ : shown_page();
+  from_page_ = -1;
+  int by = 0;
   switch (GetDragDirection(pressed_at, released_at)) {
     case DraggedDirection::Left:
       // The finger pulled the page away to the left: the next one comes in from the right.
-      st = std::min(st + 1, kLastPage);
+      by = +1;
       break;
     case DraggedDirection::Right:
-      st = std::max(st - 1, 0);
+      by = -1;
       break;
     case DraggedDirection::Up:
     case DraggedDirection::Down:
       return;
   }
   if (animator)
-    animator->set_integer("st", st);
+    animator->set_integer("st", std::clamp(from + by, 0, kLastPage));
+}
+
+int GridViewController::shown_page() const {
+  return animator ? std::clamp(animator->get_integer("st"), 0, kLastPage) : 0;
 }
 
 GridViewController::DraggedDirection GridViewController::GetDragDirection(

@@ -11,12 +11,15 @@ namespace po {
 
 // Pages a three-page panel by drags on its own UI element: a drag to the left shows the next
 // page, to the right the previous one; up and down drags change nothing. Only the end of a
-// drag counts, however long it was. The page goes to the integer parameter "st" of `animator`,
-// from this component's own index.
+// drag counts, however long it was. The integer parameter "st" of `animator` is the page the
+// panel shows: a drag steps from the page shown when it began, so drags agree with the panel's
+// arrows, and a drag that is also a swipe turns one page, not two.
 class GridViewController : public engine::Behaviour {
  public:
   enum class DraggedDirection { Up = 0, Down = 1, Right = 2, Left = 3 };
 
+  // Notes the page shown as the drag begins on this object's button.
+  void on_pointer_down() override;
   void on_drag_end(engine::Vec2 pressed_at, engine::Vec2 released_at) override;
 
   // The direction of a drag between two screen points (logical pixels, y down). Mostly
@@ -28,8 +31,10 @@ class GridViewController : public engine::Behaviour {
   engine::Animator* animator = nullptr;
 
  private:
-  // Current page, 0 to 2; starts afresh with the scene.
-  int st = 0;
+  int shown_page() const;
+
+  // The page shown when the current drag began; -1 between drags.
+  int from_page_ = -1;
 };
 
 }  // namespace po

@@ -6,7 +6,9 @@
 
 #include "engine/Animator.h"
 #include "engine/Object.h"
+#include "engine/UiButton.h"
 #include "engine/UiImage.h"
+#include "engine/UiModal.h"
 
 namespace po {
 
@@ -39,6 +41,17 @@ void PageView::show(int index) {
     if (auto* image = dots[i]->get<engine::UiImage>())
       image->tint = static_cast<int>(i) == page_ ? dot_lit : dot_dim;
   }
+  // A button that is not interactable is drawn greyed: that is the dimming.
+  auto enable = [](engine::Object* arrow, bool on) {
+    if (auto* button = arrow ? arrow->get<engine::UiButton>() : nullptr)
+      button->interactable = on;
+  };
+  enable(previous, page_ > 0);
+  enable(next, page_ < last);
+  // Reading on first; on the last page, back.
+  engine::Object* lead = page_ < last ? next : previous;
+  if (modal && lead)
+    modal->default_focus = lead->get<engine::UiButton>();
 }
 
 }  // namespace po

@@ -12,18 +12,20 @@ constexpr int kLastPage = 2;
 }  // namespace
 
 void SetAnimSt::right() {
-  st = std::min(st + 1, kLastPage);
-  show_page();
+  turn(+1);
 }
 
 void SetAnimSt::left() {
-  st = std::max(st - 1, 0);
-  show_page();
+  turn(-1);
 }
 
-void SetAnimSt::show_page() {
-  if (auto* animator = object().get<engine::Animator>())
-    animator->set_integer("st", st);
+void SetAnimSt::turn(int by) {
+  auto* animator = object().get<engine::Animator>();
+  if (!animator)
+    return;
+  // Clamped on the way in too: a stray value must not make the first step skip a page.
+  const int st = std::clamp(animator->get_integer("st"), 0, kLastPage);
+  animator->set_integer("st", std::clamp(st + by, 0, kLastPage));
 }
 
 }  // namespace po

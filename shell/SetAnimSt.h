@@ -4,9 +4,9 @@
 
 namespace po {
 
-// Pages a three-page panel with its two arrow buttons. The page goes to the integer animation
-// parameter "st" of the Animator on this object. The index is this component's own: the
-// panel's drag and swipe components keep theirs, and none of them reads another's.
+// Pages a three-page panel with its two arrow buttons. The integer animation parameter "st" of
+// the Animator on this object is the page the panel shows; each press steps from it, so the
+// arrows agree with the panel's drags and swipes, which step from the same parameter.
 class SetAnimSt : public engine::Behaviour {
  public:
   // Bound to the arrow buttons' clicks in scene assembly. Each writes the parameter, also when
@@ -15,10 +15,7 @@ class SetAnimSt : public engine::Behaviour {
   void left();
 
  private:
-  void show_page();
-
-  // Current page, 0 to 2; starts afresh with the scene.
-  int st = 0;
+  void turn(int by);
 };
 
 }  // namespace po

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Animator.h"
@@ -122,6 +124,90 @@ TEST_F(HowToPlay, ASwipeAcrossTheCardTurnsOnePage) {
   // Both the drag surface and the swipe detector saw them (the detector logs its swipes).
   EXPECT_EQ(game.log.lines(),
             (std::vector<std::string>{"Swipe Left", "Swipe Left", "Swipe Right", "Swipe Down"}));
+}
+
+// The arrows, the drag surface and the swipe detector all turn the one page the panel shows,
+// in any mix: "<" and ">" press the arrows, "L" and "R" swipe the card left (next) and right.
+struct MixCase {
+  const char* name;
+  const char* steps;
+  std::vector<int> shown;
+  friend void PrintTo(const MixCase& c, std::ostream* out) { *out << '"' << c.steps << '"'; }
+};
+
+class HowToPlayMix : public HowToPlay, public ::testing::WithParamInterface<MixCase> {};
+
+TEST_P(HowToPlayMix, EveryWayOfPagingStartsFromThePageShown) {
+  open();
+  std::vector<int> shown;
+  for (const char* step = GetParam().steps; *step; ++step) {
+    switch (*step) {
+      case '<':
+        tap("HowToPrev");
+        break;
+      case '>':
+        tap("HowToNext");
+        break;
+      case 'L':
+        drag({420, 400}, {120, 420});
+        break;
+      case 'R':
+        drag({120, 400}, {420, 380});
+        break;
+    }
+    shown.push_back(page_shown());
+  }
+  EXPECT_EQ(shown, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, HowToPlayMix,
+    ::testing::Values(MixCase{"ArrowsThenSwipe", ">>R", {1, 2, 1}},
+                      MixCase{"SwipesThenArrow", "LL<", {1, 2, 1}},
+                      MixCase{"Alternating", ">L<R", {1, 2, 1, 0}},
+                      MixCase{"PastTheEndsEitherWay", ">>LRR<", {1, 2, 2, 1, 0, 0}},
+                      MixCase{"SwipeBackFromTheLastArrowedPage", ">>RR", {1, 2, 1, 0}}),
+    [](const ::testing::TestParamInfo<MixCase>& c) { return c.param.name; });
+
+TEST_F(HowToPlay, TheArrowsAreDimAndDeadWhereTheyLeadNowhere) {
+  open();
+  auto interactable = [this](const char* name) {
+    return game.world.find(name)->get<engine::UiButton>()->interactable;
+  };
+  std::vector<std::pair<bool, bool>> seen;
+  auto look = [&] { seen.emplace_back(interactable("HowToPrev"), interactable("HowToNext")); };
+  look();
+  tap("HowToPrev");  // dead on the first page: still there
+  EXPECT_EQ(page_shown(), 0);
+  drag({420, 400}, {120, 420});
+  look();
+  tap("HowToNext");
+  look();
+  tap("HowToNext");  // dead on the last page
+  EXPECT_EQ(page_shown(), 2);
+  drag({120, 400}, {420, 380});
+  look();
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{
+                      {false, true}, {true, true}, {true, false}, {true, true}}));
+  EXPECT_EQ(play_clicks, 0) << "a dead arrow's press goes nowhere below the panel";
+}
+
+TEST_F(HowToPlay, EnterKeepsTurningPagesAndNeverFallsThroughToTheCloseButton) {
+  open();
+  std::vector<int> shown;
+  for (int i = 0; i < 5; ++i) {
+    engine::Input& input = game.world.input();
+    input.begin_frame();
+    input.press_key(engine::Key::Return);
+    game.world.step();
+    input.release_key(engine::Key::Return);
+    input.begin_frame();
+    game.world.step();
+    shown.push_back(page_shown());
+  }
+  // On the last page the dead next arrow hands the focus to the back arrow, and back again.
+  EXPECT_EQ(shown, (std::vector<int>{1, 2, 1, 0, 1}));
+  EXPECT_TRUE(panel->active());
 }
 
 TEST_F(HowToPlay, PressesOnTheOpenPanelNeverReachTheSceneBelow) {

@@ -82,7 +82,8 @@ TEST_F(MenuFocus, TheStartSceneReadsPlayHowToThenTheServiceButtonsAndTheHowToPan
     key(engine::Key::Down);
     walk += ring() + " ";
   }
-  EXPECT_EQ(walk, "HowToClose HowToPrev HowToNext ") << "nothing of the menu below";
+  // The back arrow is dead on the first page, so the keys skip it too.
+  EXPECT_EQ(walk, "HowToClose HowToNext HowToClose ") << "nothing of the menu below";
   key(engine::Key::Escape);
   EXPECT_EQ(world.find("HowToPlay"), nullptr);
   EXPECT_EQ(ring(), "HowToButton");

@@ -140,13 +140,25 @@ TEST_F(Paging, ADragCountsWhereverItEnds) {
   EXPECT_EQ(written, Pages{1});
 }
 
-TEST_F(Paging, EachComponentKeepsItsOwnPage) {
+TEST_F(Paging, ArrowsAndDragsStepFromThePageTheAnimatorHolds) {
   arrows->right();
+  arrows->right();
+  drag({100, 300}, {300, 300});  // back one page from the last, not from the first
+  arrows->left();
+  drag({300, 300}, {100, 300});
+  // Set from outside (the panel reopened on a page): both step from there.
+  animator->set_integer("st", 2);
   arrows->right();
   drag({300, 300}, {100, 300});
-  EXPECT_EQ(written, (Pages{1, 2, 1})) << "the drag component was still on page 0";
+  EXPECT_EQ(written, (Pages{1, 2, 1, 0, 1, 2, 2, 2}));
+}
+
+TEST_F(Paging, AStrayPageValueIsClampedBeforeTheStep) {
+  animator->set_integer("st", 7);
   arrows->left();
-  EXPECT_EQ(written, (Pages{1, 2, 1, 1}));
+  animator->set_integer("st", -3);
+  drag({300, 300}, {100, 300});
+  EXPECT_EQ(written, (Pages{7, 1, -3, 1}));
 }
 
 TEST_F(Paging, ADragWithoutAnAnimatorWritesNothing) {
@@ -155,7 +167,7 @@ TEST_F(Paging, ADragWithoutAnAnimatorWritesNothing) {
   EXPECT_TRUE(written.empty());
   grid->animator = animator;
   drag({300, 300}, {100, 300});
-  EXPECT_EQ(written, Pages{2}) << "the page still moved on";
+  EXPECT_EQ(written, Pages{1}) << "the page shown was still the first";
 }
 
 // PageView on a panel of three pages with a dot each.
