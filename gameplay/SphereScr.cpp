@@ -1,5 +1,7 @@
 #include "gameplay/SphereScr.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/Animator.h"
@@ -8,6 +10,7 @@
 #include "engine/Object.h"
 #include "engine/RigidBody.h"
 #include "engine/SpriteFragments.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/World.h"
 #include "gameplay/ArrowScr.h"
 #include "gameplay/ButRot.h"
@@ -38,6 +41,11 @@ namespace {
 constexpr double kFreezeAfter = 0.3;
 // How long a death or star effect stays before it is removed.
 constexpr double kEffectSeconds = 1.5;
+// The knock that replaces the fall of the hazard that hit: a hop up and away from the head,
+// world units a second, and a turn the other way, degrees a second. Small enough that it stays
+// near the head over the 0.3 s before the freeze, big enough to read as a blow.
+constexpr engine::Vec2 kKnock{0.9f, 1.2f};
+constexpr float kKnockSpin = 300;
 
 // Removes the first behaviour of each type the object carries, in the order given.
 template <class... Motion>
@@ -112,7 +120,8 @@ void SphereScr::DetectEnemy(engine::Object& other) {
     camera->add<CameraShake>();
   play(smash);
   DetectDestroyComponent(other);
-  start_sequence(Det(engine::ObjectHandle(other)));
+  start_sequence(Det(engine::ObjectHandle(other), head_at));
+  start_sequence(KeepInView(engine::ObjectHandle(other)));
   if (rotatorCsr) {
     rotatorCsr->block = true;
     rotatorCsr->stop = true;
@@ -131,17 +140,60 @@ void SphereScr::DetectDestroyComponent(engine::Object& other) {
   remove_motion(other);
 }
 
-engine::Sequence SphereScr::Det(engine::ObjectHandle other) {
-  // Free of its constraints the hazard tumbles away from the blast, as if struck.
+engine::Sequence SphereScr::Det(engine::ObjectHandle other, engine::Vec2 head_at) {
+  // Free of its constraints the hazard tumbles away from the head, as if struck. Its fall is
+  // replaced by the knock: a fast hazard kept its speed and left the screen before the freeze.
   engine::Object* hit = other.get();
   if (auto* body = hit ? hit->get<engine::RigidBody>() : nullptr) {
     body->fixed_rotation = false;
     body->freeze_x = false;
     body->freeze_y = false;
+    // Straight above the head counts as the right-hand side.
+    const float side = hit->world_position().x < head_at.x ? -1.0f : 1.0f;
+    body->set_velocity({kKnock.x * side, kKnock.y});
+    body->set_angular_velocity(-kKnockSpin * side);
   }
   co_await engine::wait_seconds(kFreezeAfter);
   if (engine::Object* hazard = other.get())
     make_static(*hazard);
+}
+
+engine::Sequence SphereScr::KeepInView(engine::ObjectHandle other) {
+  // From the frame of the hit on; Stop() ends this with every other sequence here at the
+  // freeze, when the hazard is static.
+  for (;; co_await engine::next_frame()) {
+    engine::Object* hit = other.get();
+    if (!hit)
+      co_return;
+    const auto* sprite = hit->get<engine::SpriteRenderer>();
+    if (!sprite)
+      co_return;
+    // However it is turned, its picture stays within half its diagonal of its centre.
+    const engine::Vec2 scale = hit->world_scale();
+    const float reach =
+        0.5f * engine::Vec2{sprite->size.x * std::abs(scale.x), sprite->size.y * std::abs(scale.y)}
+                   .length();
+    const engine::Vec2 at = hit->world_position();
+    auto keep = [reach](float v, float low, float high) {
+      // A hazard larger than the view is centred in it.
+      if (high - low < 2 * reach)
+        return (low + high) * 0.5f;
+      return std::clamp(v, low + reach, high - reach);
+    };
+    const engine::Vec2 kept{keep(at.x, viewMin.x, viewMax.x), keep(at.y, viewMin.y, viewMax.y)};
+    if (kept.x == at.x && kept.y == at.y)
+      continue;
+    hit->set_world_position(kept);
+    // What pushed it against the edge stops there.
+    if (auto* body = hit->get<engine::RigidBody>()) {
+      engine::Vec2 v = body->velocity();
+      if (kept.x != at.x)
+        v.x = 0;
+      if (kept.y != at.y)
+        v.y = 0;
+      body->set_velocity(v);
+    }
+  }
 }
 
 engine::Sequence SphereScr::Stop() {

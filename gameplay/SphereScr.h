@@ -20,9 +20,11 @@ class RotatorCsr;
 class TimerScr;
 
 // What the head touched, sorted by tag. A hazard ("block") either breaks harmlessly while the
-// star power-up runs, or kills the head: the head shatters, the hazard tumbles and freezes,
-// steering, spawner and timer stop, every falling object freezes 0.3 s later and the steering
-// button becomes the end-of-run button. The head dies once; later hazards are ignored.
+// star power-up runs, or kills the head: the head shatters, the hazard takes a small tumbling
+// knock and freezes inside the part of the screen the player sees (`viewMin`..`viewMax`), so
+// the player sees what hit them; steering, spawner and timer stop, every falling object freezes 0.3
+// s later and the steering button becomes the end-of-run button. The head dies once; later hazards
+// are ignored.
 //
 // The object carrying this also carries the AudioSource on which all these sounds play.
 class SphereScr : public engine::Behaviour {
@@ -44,8 +46,11 @@ class SphereScr : public engine::Behaviour {
   void DetectEnemy(engine::Object& other);
   // Removes every motion behaviour of a hazard; DestroObj stays.
   void DetectDestroyComponent(engine::Object& other);
-  // The hazard that hit: free to tumble for 0.3 s, then static.
-  engine::Sequence Det(engine::ObjectHandle other);
+  // The hazard that hit: knocked up and away from the head, free to tumble for 0.3 s, then
+  // static.
+  engine::Sequence Det(engine::ObjectHandle other, engine::Vec2 head_at);
+  // Every frame until the freeze: keeps the whole of the hazard that hit inside the view.
+  engine::Sequence KeepInView(engine::ObjectHandle other);
   // 0.3 s after the death: freezes every falling object and ends every sequence here.
   engine::Sequence Stop();
   // Reports achievement progress through the game services; nothing when they are absent.
@@ -69,6 +74,10 @@ class SphereScr : public engine::Behaviour {
   engine::Object* tikva = nullptr;
   std::string smash;     // the death
   std::string starBoom;  // a hazard breaking on the star
+  // The world rectangle the player sees of the play area (below the top of the screen, above
+  // the steering buttons); the hazard that hit freezes inside it. The whole screen by default.
+  engine::Vec2 viewMin{-2.8125f, -5};
+  engine::Vec2 viewMax{2.8125f, 5};
 
   // Scene data the pickups and power-ups will use: unset (null, empty, 0) until they are
   // wired; the star's break effect shows nothing until then.

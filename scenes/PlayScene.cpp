@@ -1,8 +1,10 @@
 #include <string>
 
+#include "engine/Animator.h"
 #include "engine/AudioSource.h"
 #include "engine/CircleCollider.h"
 #include "engine/ExplosionForce.h"
+#include "engine/Input.h"
 #include "engine/Physics.h"
 #include "engine/RigidBody.h"
 #include "engine/SpriteFragments.h"
@@ -11,9 +13,11 @@
 #include "engine/UiFocusRules.h"
 #include "engine/UiText.h"
 #include "engine/World.h"
+#include "gameplay/BeatPulse.h"
 #include "gameplay/ButRot.h"
 #include "gameplay/ButScr.h"
 #include "gameplay/ClearT.h"
+#include "gameplay/EndOfRunLook.h"
 #include "gameplay/GameControll.h"
 #include "gameplay/GetHead.h"
 #include "gameplay/GetRezult.h"
@@ -22,6 +26,7 @@
 #include "gameplay/StartHint.h"
 #include "gameplay/TikvaScr.h"
 #include "gameplay/TimerScr.h"
+#include "platform/Localisation.h"
 #include "platform/Platform.h"
 #include "scenes/Announcements.h"
 #include "scenes/ContinuePanel.h"
@@ -43,6 +48,10 @@ namespace {
 constexpr engine::Vec2 kPivot{0, -1.25f};
 // Degrees a second: a full circle in two seconds.
 constexpr float kRotateSpeed = 180;
+// The round button, the tallest of the steering buttons: the play area ends at its top.
+constexpr engine::Vec2 kReverseAt{270, 872};
+constexpr float kReverseSize = 150;
+constexpr float kControlsTop = kReverseAt.y - kReverseSize * 0.5f;
 
 void set_collision_layers(engine::World& world) {
   auto* physics = world.services().find<engine::Physics>();
@@ -55,12 +64,35 @@ void set_collision_layers(engine::World& world) {
 }
 
 ButRot& make_steering(engine::World& world, RotatorCsr& rotor) {
-  engine::Object& reverse =
-      make_button(world, nullptr, "ButRot",
-                  {.sprite = "sprites/button_round.svg", .centre = {270, 872}, .size = {150, 150}});
+  engine::Object& reverse = make_button(world, nullptr, "ButRot",
+                                        {.sprite = "sprites/button_round.svg",
+                                         .centre = kReverseAt,
+                                         .size = {kReverseSize, kReverseSize}});
   auto& but_rot = reverse.add<ButRot>();
   but_rot.rotatorCsr = &rotor;
   reverse.add<engine::AudioSource>().clip = "sounds/press.wav";
+
+  // After the death the button shows what it now does: the "go on" icon, beating, with a
+  // caption above it (clear of the side buttons).
+  engine::UiText& caption = make_ui_text(world, &reverse, "ButRotCaption",
+                                         {.text = localised(world, "Tap to go on"),
+                                          .rect = {kReverseAt.x, kReverseAt.y - 100, 400, 40},
+                                          .font_size = 26,
+                                          .color = kScoreGold,
+                                          .bold = true,
+                                          .order = 12,
+                                          .outline = 3});
+  caption.object().set_active(false);
+  reverse.add<engine::Animator>();
+  auto& pulse = reverse.add<BeatPulse>();
+  pulse.parameter = EndOfRunLook::kPulseFlag;
+  pulse.beat_seconds = 0.9f;
+  pulse.swell = 0.1f;
+  auto& look = reverse.add<EndOfRunLook>();
+  look.butRot = &but_rot;
+  look.steerSprite = "sprites/button_round.svg";
+  look.goOnSprite = "sprites/button_go_on.svg";
+  look.caption = &caption.object();
 
   auto side = [&](const char* name, const char* sprite, float x, int state) {
     engine::Object& o = make_button(world, nullptr, name,
@@ -164,6 +196,11 @@ void build_play_scene(engine::World& world) {
   sphere.timerScr = &timer;
   sphere.butRot = &but_rot;
   sphere.tikva = &head;
+  // What the player sees of the play area: the screen down to the top of the round button.
+  constexpr float kPixelsPerUnit = engine::Input::kScreenHeight / 10.0f;
+  constexpr float kHalfWidth = engine::Input::kScreenWidth * 0.5f / kPixelsPerUnit;
+  sphere.viewMin = {-kHalfWidth, 5 - kControlsTop / kPixelsPerUnit};
+  sphere.viewMax = {kHalfWidth, 5};
   sphere.smash = "sounds/smash.wav";
   sphere.starBoom = "sounds/star_boom.wav";
   tikva.sphereScr = &sphere;
