@@ -207,15 +207,13 @@ engine::Object& make_tombstone(engine::World& world) {
 engine::Object& make_lantern(engine::World& world) {
   engine::Object& o = make_root(world, "Lantern", TagsEnum::block, kLantern, kLanternFall);
   const Art& a = kLantern;
-  // The pumpkin, its lid, the handle's arc in two thick pieces a side, and the ring on top.
-  const std::initializer_list<Vec2> handle_foot = {
-      {28.2f, 34.9f}, {33.3f, 21.4f}, {38.9f, 23.6f}, {33.8f, 37.1f}};
-  const std::initializer_list<Vec2> handle_top = {
-      {35.2f, 19.6f}, {50, 14.8f}, {50, 21.2f}, {37, 25.4f}};
-  add_outline(o, {a.octagon(50, 81, 45, 38.5f),
-                  a.outline({{24.5f, 48.5f}, {24.5f, 34.5f}, {75.5f, 34.5f}, {75.5f, 48.5f}}),
-                  a.outline(handle_foot), a.mirrored(handle_foot), a.outline(handle_top),
-                  a.mirrored(handle_top), a.octagon(50, 10, 7.5f, 7.5f)});
+  // The iron cage and its glass, the roof, the base and its point, and the ring it swings from;
+  // the cold halo around it is only light.
+  add_outline(o, {a.outline({{17, 36}, {83, 36}, {83, 104}, {17, 104}}),
+                  a.outline({{50, 18}, {80, 37}, {20, 37}}),
+                  a.outline({{29, 102}, {71, 102}, {61, 114}, {39, 114}}),
+                  a.outline({{44, 112}, {56, 112}, {50, 123}}), a.octagon(50, 11, 8.5f, 8.5f),
+                  a.outline({{47, 15}, {53, 15}, {53, 25}, {47, 25}})});
   o.set_local_scale({kLanternStartScale, kLanternStartScale});
   o.add<LampRandom>();
   return o;

@@ -179,7 +179,7 @@ TEST(EnemyTemplates, EveryKindIsDrawnAtPlaySizeOnceItsPulseIsOver) {
     if (auto* body = o->get<engine::RigidBody>())
       body->gravity_scale = 0;  // keep them in view
   }
-  // The physics shape grows with the picture: a point just inside the full-size lantern.
+  // The physics shape grows with the picture: a point just inside the full-size lantern's cage.
   auto lantern_touches = [&](Vec2 p) {
     for (const engine::Collider* c : play.physics.overlap_point_all(p)) {
       if (&c->object() == made[5].get())
@@ -188,10 +188,10 @@ TEST(EnemyTemplates, EveryKindIsDrawnAtPlaySizeOnceItsPulseIsOver) {
     return false;
   };
   play.run_seconds(0.1);
-  const Vec2 rim = made[5].get()->world_position() + Vec2{0.22f, -0.11f};
+  const Vec2 rim = made[5].get()->world_position() + Vec2{0.17f, -0.11f};
   EXPECT_FALSE(lantern_touches(rim)) << "still small";
   play.run_seconds(3.1);
-  EXPECT_TRUE(lantern_touches(made[5].get()->world_position() + Vec2{0.22f, -0.11f}));
+  EXPECT_TRUE(lantern_touches(made[5].get()->world_position() + Vec2{0.17f, -0.11f}));
   for (std::size_t i = 0; i < made.size(); ++i) {
     Object* o = made[i].get();
     ASSERT_NE(o, nullptr) << "index " << i;

@@ -1,8 +1,10 @@
 // Pictures of everything that falls, for looking at, not for checking: run with
 // --gtest_also_run_disabled_tests --gtest_filter='*TemplatePictures*'. Writes into the temporary
 // folder: hazards.png (every template, full size, at play size), hazards_colliders.png (the same
-// at twice the size with the collider outlines over the art) and hazards_play.png (a moment of
-// the sixth wave over the play scene's backdrop and orbit).
+// at twice the size with the collider outlines over the art), hazards_play.png (a moment of
+// the sixth wave over the play scene's backdrop and orbit) and hazards_heads.png (the 27 heads
+// above the nine hazards and four pickups, all at play size over the play scene's sky, to tell
+// at a glance a danger from a head and one stick-shaped hazard from another).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
 #include "scenes/EnemyTemplates.h"
+#include "scenes/HeadCatalogue.h"
 #include "scenes/SceneKit.h"
 #include "tests/scenes/ColliderGeometry.h"
 
@@ -164,6 +167,39 @@ TEST(EnemyTemplates, DISABLED_TemplatePictures) {
     }
     for (int i = 0; i < 2; ++i) world.step();
     Picture(540, 960).save(world, "hazards_play.png");
+  }
+  {
+    // Heads in rows of seven at the head's play size, then the hazards upright and the pickups.
+    engine::World world;
+    scenes::make_camera(world);
+    scenes::make_sprite(
+        world, nullptr, "Sky",
+        {.sprite = "sprites/sky.svg", .size = {5.625f, 10}, .sorting_layer = scenes::kSky});
+    const std::vector<std::string> heads = scenes::head_sprites();
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+      const float column = static_cast<float>(i % 7);
+      const float row = static_cast<float>(i / 7);
+      scenes::make_sprite(world, nullptr, "Head",
+                          {.sprite = heads[i],
+                           .position = {-2.4f + 0.8f * column, 4.4f - 0.85f * row},
+                           .size = {0.8f, 0.8f}});
+    }
+    const auto templates = scenes::enemy_templates();
+    const Vec2 at[] = {
+        {-2.1f, -3.9f}, {-0.7f, -3.9f}, {0.7f, -3.9f}, {2.1f, -3.9f},  // pickups
+        {-2.1f, 0.6f},  {-0.7f, 0.6f},  {0.7f, 0.6f},  {2.1f, 0.2f},   // tombstone .. broom
+        {-2.0f, -1.4f}, {-0.7f, -1.5f}, {0.7f, -1.5f},                 // cauldron .. sword
+        {-1.0f, -2.7f}, {2.1f, -1.6f},                                 // bow, staff
+    };
+    for (std::size_t i = 0; i < templates.size(); ++i) {
+      Object& o = world.instantiate(templates[i]);
+      o.set_local_position(at[i]);
+      if (o.local_scale().x < 0.3f)
+        o.set_local_scale({0.3f, 0.3f});
+      keep_looks_only(o);
+    }
+    world.step();
+    Picture(540, 960).save(world, "hazards_heads.png");
   }
   SDL_Quit();
 }
