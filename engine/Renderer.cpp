@@ -477,12 +477,25 @@ void Renderer::draw_text(const UiText& text) {
     return;
   const ButtonLook look = button_look(text.object());
   const float s = letterbox_.scale;
-  const int px = static_cast<int>(std::lround(text.font_size * s));
+  int px = static_cast<int>(std::lround(text.font_size * s));
   const int wrap = text.wrap ? static_cast<int>(std::lround(text.rect.width * s)) : 0;
   const auto align = static_cast<Assets::Align>(text.align);
-  const Assets::Texture t = assets_.text(text.text, px, text.bold, 0, wrap, align);
+  Assets::Texture t = assets_.text(text.text, px, text.bold, 0, wrap, align);
   if (!t.texture)
     return;
+  if (text.fit_width && !text.wrap && !t.placeholder) {
+    // The outline reaches past the glyphs on both sides. Glyph widths do not scale exactly
+    // with the size, so the first guess is checked and stepped down until it fits; each size
+    // is cached like any other text.
+    const float room = text.rect.width * s - static_cast<float>(2 * std::lround(text.outline * s));
+    for (int tries = 0; tries < 8 && t.texture && t.width > room && px > 1; ++tries) {
+      const int guess = static_cast<int>(std::floor(px * room / static_cast<float>(t.width)));
+      px = std::clamp(guess, 1, px - 1);
+      t = assets_.text(text.text, px, text.bold, 0, wrap, align);
+    }
+    if (!t.texture)
+      return;
+  }
 
   const float left = letterbox_.offset_x + text.rect.left() * s;
   const float width = text.rect.width * s;

@@ -20,6 +20,9 @@ class UiText : public UiElement {
   bool bold = false;
   Align align = Align::Centre;
   bool wrap = false;  // also breaks lines at words to fit the rectangle's width
+  // A one-line text wider than its rectangle is drawn at the largest size that fits (never
+  // larger than font_size), so a longer translation shrinks instead of running over its plate.
+  bool fit_width = false;
   bool shadow = false;
   Color shadow_color{0, 0, 0, 160};
   Vec2 shadow_offset{2, 3};  // logical pixels, y down

@@ -4,6 +4,7 @@
 #include "engine/UiFocusRules.h"
 #include "engine/UiText.h"
 #include "gameplay/GetHead.h"
+#include "platform/Localisation.h"
 #include "scenes/HeadCatalogue.h"
 #include "scenes/HowToPlayPanel.h"
 #include "scenes/Palette.h"
@@ -55,18 +56,22 @@ void build_start_scene(engine::World& world) {
   make_camera(world);
   make_backdrop(world);
 
-  // The title: the game's name on its plate, over a pumpkin resting on its orbit.
-  engine::Object& plate =
-      make_ui_image(world, nullptr, "TitlePlate",
-                    {.sprite = "sprites/title_plate.svg", .rect = {270, 210, 480, 200}});
-  add_ui_text(plate, {.text = "Pumpkin Orbit",
-                      .rect = {270, 202, 400, 80},
-                      .font_size = 56,
-                      .color = kTitleGold,
-                      .bold = true,
-                      .order = 1,
-                      .shadow = false,
-                      .outline = 3});
+  // The title: the game's name on its plate, over a pumpkin resting on its orbit. The plate
+  // nearly spans the screen; its band (from 44 to 436 of the art's 480) holds the name, which
+  // shrinks to the band's width less a margin when a language makes it longer.
+  constexpr engine::UiRect kPlate{270, 212, 528, 220};
+  constexpr float kBandWidth = kPlate.width * (436 - 44) / 480;
+  engine::Object& plate = make_ui_image(world, nullptr, "TitlePlate",
+                                        {.sprite = "sprites/title_plate.svg", .rect = kPlate});
+  engine::UiText& title = add_ui_text(plate, {.text = localised(world, "Pumpkin Orbit"),
+                                              .rect = {270, 203, kBandWidth - 36, 80},
+                                              .font_size = 56,
+                                              .color = kTitleGold,
+                                              .bold = true,
+                                              .order = 1,
+                                              .shadow = false,
+                                              .outline = 3});
+  title.fit_width = true;
 
   engine::Object& rotor = *make_orbit(world, {0, -0.2f}).rotor;
   rotor.set_local_rotation(45);
