@@ -1,17 +1,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/Assets.h"
-#include "engine/Renderer.h"
 #include "engine/UiSystem.h"
 #include "engine/UiText.h"
 #include "scenes/Scenes.h"
+#include "tests/scenes/SceneCanvas.h"
 #include "tests/support/GameWorld.h"
 
 namespace po {
@@ -37,46 +35,24 @@ class TitlePlate : public ::testing::Test {
   static void TearDownTestSuite() { SDL_Quit(); }
 
   TitlePlate() {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
-    sdl_ = SDL_CreateSoftwareRenderer(surface_);
-    assets_ = std::make_unique<engine::Assets>(sdl_, PO_SOURCE_DIR "/assets");
-    assets_->set_exact_sizes(true);
-    renderer_ = std::make_unique<engine::Renderer>(sdl_, *assets_);
     game.world.add_system(ui);
     scenes::register_scenes(game.world);
     game.world.load_scene(scenes::kStartScene);
     game.world.step();
   }
-  ~TitlePlate() override {
-    renderer_.reset();
-    assets_.reset();
-    SDL_DestroyRenderer(sdl_);
-    SDL_FreeSurface(surface_);
-  }
 
   engine::UiText& title() { return *game.world.find("TitlePlate")->get<engine::UiText>(); }
-
-  std::vector<std::uint32_t> draw() {
-    renderer_->render(game.world);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(surface_->w * surface_->h));
-    for (int y = 0; y < surface_->h; ++y) {
-      std::memcpy(&pixels[static_cast<std::size_t>(y * surface_->w)],
-                  static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch,
-                  static_cast<std::size_t>(surface_->w) * 4);
-    }
-    return pixels;
-  }
 
   // Where the title `text` draws: the pixels that differ from the plate without a title.
   Box drawn_box(const std::string& text) {
     title().text = "";
-    const std::vector<std::uint32_t> bare = draw();
+    const std::vector<std::uint32_t> bare = canvas.draw(game.world);
     title().text = text;
-    const std::vector<std::uint32_t> with = draw();
+    const std::vector<std::uint32_t> with = canvas.draw(game.world);
     Box box;
-    for (int y = 0; y < surface_->h; ++y) {
-      for (int x = 0; x < surface_->w; ++x) {
-        const auto i = static_cast<std::size_t>(y * surface_->w + x);
+    for (int y = 0; y < test::SceneCanvas::kHeight; ++y) {
+      for (int x = 0; x < test::SceneCanvas::kWidth; ++x) {
+        const auto i = static_cast<std::size_t>(y * test::SceneCanvas::kWidth + x);
         if (bare[i] == with[i])
           continue;
         box.left = std::min(box.left, x);
@@ -90,12 +66,7 @@ class TitlePlate : public ::testing::Test {
 
   engine::UiSystem ui;
   GameWorld game;
-
- private:
-  SDL_Surface* surface_ = nullptr;
-  SDL_Renderer* sdl_ = nullptr;
-  std::unique_ptr<engine::Assets> assets_;
-  std::unique_ptr<engine::Renderer> renderer_;
+  test::SceneCanvas canvas;
 };
 
 TEST_F(TitlePlate, TheTitleStaysOnItsBandWhateverItsLength) {
