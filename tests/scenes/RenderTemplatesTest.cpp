@@ -156,7 +156,8 @@ TEST(EnemyTemplates, DISABLED_TemplatePictures) {
     const Placed placed[] = {{9, {-1.54f, 3.6f}, 30},  {4, {0.77f, 4.5f}, 0},
                              {7, {0, 1.6f}, -60},      {9, {1.54f, 0.4f}, 110},
                              {0, {-0.77f, 0.9f}, 0},   {8, {-1.2f, -0.6f}, 0},
-                             {10, {0.77f, -2.4f}, 25}, {2, {1.54f, 2.6f}, 0}};
+                             {10, {0.77f, -2.4f}, 25}, {2, {1.54f, 2.6f}, 0},
+                             {5, {-2.0f, 1.8f}, 10},   {12, {2.3f, -0.6f}, -15}};
     for (const Placed& p : placed) {
       Object& o = world.instantiate(templates[static_cast<std::size_t>(p.index)]);
       o.set_local_position(p.at);
