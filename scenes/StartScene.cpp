@@ -9,6 +9,7 @@
 #include "scenes/Palette.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
+#include "scenes/WalletKit.h"
 #include "services/AdsVieu.h"
 #include "services/GoogleAdsInitialize.h"
 #include "services/PlayGames.h"
@@ -67,6 +68,8 @@ void build_start_scene(engine::World& world) {
                       .order = 1,
                       .shadow = false,
                       .outline = 3});
+
+  make_wallet_bar(world, nullptr);
 
   engine::Object& rotor = *make_orbit(world, {0, -0.2f}).rotor;
   rotor.set_local_rotation(45);
