@@ -69,8 +69,6 @@ void build_start_scene(engine::World& world) {
                       .shadow = false,
                       .outline = 3});
 
-  make_wallet_bar(world, nullptr);
-
   engine::Object& rotor = *make_orbit(world, {0, -0.2f}).rotor;
   rotor.set_local_rotation(45);
   rotor.add<MenuOrbit>();
@@ -123,6 +121,9 @@ void build_start_scene(engine::World& world) {
 
   engine::Object& counter = world.create_object("AdsView");
   counter.add<AdsVieu>();
+
+  // After the test aids, which may overwrite the stored balance as they start.
+  make_wallet_bar(world, nullptr);
 }
 
 }  // namespace po::scenes

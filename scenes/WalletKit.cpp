@@ -115,12 +115,12 @@ engine::Template coin_spend_template(engine::UiRect icon_rect) {
     d.rate = 0;
     d.looping = false;
     d.duration = 0.05f;
-    d.lifetime_min = 0.7f;
-    d.lifetime_max = 1.5f;
-    d.speed_min = 1.5f;
-    d.speed_max = 5.5f;
+    d.lifetime_min = 0.6f;
+    d.lifetime_max = 1.2f;
+    d.speed_min = 2.0f;
+    d.speed_max = 6.5f;
     d.direction = -60;  // down and to the right, into the screen, away from its corner
-    d.spread = 110;
+    d.spread = 140;
     d.gravity = {0, -5};
     d.emit_radius = 0.12f;
     d.start_size = 0.26f;

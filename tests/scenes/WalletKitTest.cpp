@@ -86,6 +86,15 @@ TEST_F(WalletScene, TheStartSceneShowsTheBalanceAboveTheTitle) {
   EXPECT_LT(bar.y + bar.height / 2, title.y - title.height / 2);
 }
 
+TEST_F(WalletScene, TheStartSceneShowsTheBalanceTheTestAidsWrite) {
+  game.memory.set_int("coin", 3);
+  scenes::SceneOptions options{.test_aids = true};
+  game.world.services().provide(options);
+  load(scenes::kStartScene);
+  EXPECT_EQ(stored(), 750);
+  EXPECT_EQ(wallet()->cointext->text, "750");
+}
+
 TEST_F(WalletScene, ThePlaySceneShowsTheBalanceBesideTheScoreAndPaysThroughIt) {
   game.memory.set_int("coin", 1234);
   load(scenes::kPlayScene);
