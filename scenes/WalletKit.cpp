@@ -158,10 +158,10 @@ AddMoneyEfect& make_reward_popup(engine::World& world, engine::Object* parent,
                 .order = def.order + 3,
                 .outline = 2});
   make_ui_image(world, &root, "RewardCoin",
-                {.sprite = kCoinIcon, .rect = {180, kCard.y - 20, 84, 84}, .order = def.order + 3});
+                {.sprite = kCoinIcon, .rect = {170, kCard.y - 20, 84, 84}, .order = def.order + 3});
   engine::UiText& amount = make_ui_text(world, &root, "RewardAmount",
                                         {.text = "+0",
-                                         .rect = {300, kCard.y - 20, 200, 90},
+                                         .rect = {322, kCard.y - 20, 200, 90},
                                          .font_size = 64,
                                          .color = kScoreGold,
                                          .bold = true,
@@ -200,7 +200,7 @@ engine::Object& make_cannot_pay(engine::World& world, engine::Object* parent,
   make_ui_text(world, &plate, "GoScnButLabel",
                {.text = localised(world, "Not enough coins"),
                 .rect = def.rect,
-                .font_size = def.rect.height * 0.3f,
+                .font_size = def.rect.height * 0.5f,
                 .color = kCream,
                 .bold = true,
                 .order = def.order + 1,
@@ -237,8 +237,11 @@ ChechMoney& make_buy_button(engine::World& world, engine::Object* parent, std::s
                           icon_side},
                  .order = def.order + 1});
   auto& check = button.add<ChechMoney>();
+  // A ribbon just under the plate, so the greyed price stays readable beside the reason.
+  const engine::UiRect ribbon{def.rect.x, def.rect.y + def.rect.height * 0.5f + 14,
+                              def.rect.width * 0.9f, 34};
   check.GoScnBut = &make_cannot_pay(
-      world, parent, {.rect = def.rect, .order = def.order + 5, .go = def.go_when_short});
+      world, parent, {.rect = ribbon, .order = def.order + 5, .go = def.go_when_short});
   return check;
 }
 

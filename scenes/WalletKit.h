@@ -49,9 +49,9 @@ struct RewardPopupDef {
 AddMoneyEfect& make_reward_popup(engine::World& world, engine::Object* parent,
                                  const RewardPopupDef& def = {});
 
-// What a buy button shows in its place while the balance cannot pay: a plate reading "Not enough
-// coins" over the button's rectangle; when `go` is set the plate is a button that does it (for
-// instance opening a way to earn coins).
+// What a buy button shows while the balance cannot pay: a plate reading "Not enough coins" in
+// its rectangle; when `go` is set the plate is a button that does it (for instance opening a way
+// to earn coins).
 struct CannotPayDef {
   engine::UiRect rect = {};
   int order = 20;
@@ -61,7 +61,8 @@ engine::Object& make_cannot_pay(engine::World& world, engine::Object* parent,
                                 const CannotPayDef& def);
 
 // A buy button: its plate, its price label as the first child, a ChechMoney and, hidden, its
-// cannot-pay plate as GoScnBut. CheMoney sets the price and which of the two shows.
+// cannot-pay plate as GoScnBut, a ribbon just under the button. CheMoney sets the price, and
+// either the button takes presses or it greys and the ribbon shows.
 struct BuyButtonDef {
   engine::UiRect rect = {};
   int order = 10;
