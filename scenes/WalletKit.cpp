@@ -144,7 +144,9 @@ AddMoneyEfect& make_reward_popup(engine::World& world, engine::Object* parent,
   veil.color = {8, 4, 22, 190};
   veil.corner_radius = 0;
   veil.order = def.order;
-  root.add<engine::UiButton>().rect = veil.rect;
+  auto& catcher = root.add<engine::UiButton>();
+  catcher.rect = veil.rect;
+  catcher.focusable = false;
 
   constexpr engine::UiRect kCard{270, 470, 400, 380};
   make_card(world, &root, "RewardCard",
@@ -182,7 +184,10 @@ AddMoneyEfect& make_reward_popup(engine::World& world, engine::Object* parent,
   effect.addMoney = def.addMoney;
   effect.addbut = collect.get<engine::UiButton>();
   effect.moneyText = &amount;
-  root.add<engine::UiModal>().on_close = [&effect] { effect.OnClick(effect.Coins()); };
+  auto& modal = root.add<engine::UiModal>();
+  modal.on_close = [&effect] { effect.OnClick(effect.Coins()); };
+  // The only thing to do here: Enter, Space or the pad's south button collect at once.
+  modal.default_focus = effect.addbut;
   root.set_active(false);
   return effect;
 }

@@ -170,6 +170,21 @@ TEST_F(WalletScene, TheRewardPopupPaysEachShowingOnceThroughItsCollectButton) {
   EXPECT_EQ(stored(), 190);
 }
 
+TEST_F(WalletScene, TheRewardPopupCollectsWithTheKeyboardAlone) {
+  load(scenes::kStartScene);
+  AddMoneyEfect& popup = scenes::make_reward_popup(game.world, nullptr, {.addMoney = wallet()});
+  popup.Coins(20);
+  popup.object().set_active(true);
+  game.world.step();
+  engine::Input& input = game.world.input();
+  input.begin_frame();
+  input.press_key(engine::Key::Return);
+  game.world.step();
+  input.release_key(engine::Key::Return);
+  EXPECT_EQ(stored(), 20);
+  EXPECT_FALSE(popup.object().active_self());
+}
+
 TEST_F(WalletScene, BackingOutOfTheRewardPopupCollectsInsteadOfLosingTheReward) {
   load(scenes::kStartScene);
   AddMoneyEfect& popup = scenes::make_reward_popup(game.world, nullptr, {.addMoney = wallet()});
