@@ -218,6 +218,7 @@ constexpr std::array kEvents = {
     EventDoc{"head_opened", "index", "surviving long enough opened a head"},
     EventDoc{"continue_offer", "", "the continue panel was offered"},
     EventDoc{"result_saved", "last, best", "the run's result was stored"},
+    EventDoc{"coins", "delta, balance", "the coin balance changed by delta to balance"},
     EventDoc{"quit", "", "the game is quitting"},
 };
 

@@ -34,6 +34,7 @@
 #include "scenes/Palette.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
+#include "scenes/WalletKit.h"
 #include "shell/CloseSceneESC.h"
 #include "shell/Reset.h"
 #include "shell/fps.h"
@@ -203,6 +204,7 @@ void build_play_scene(engine::World& world) {
   sphere.viewMax = {kHalfWidth, 5};
   sphere.smash = "sounds/smash.wav";
   sphere.starBoom = "sounds/star_boom.wav";
+  sphere.addMoney = &make_wallet_bar(world, nullptr);
   tikva.sphereScr = &sphere;
 
   engine::Object& spawner = world.create_object("GameControll");

@@ -10,6 +10,7 @@
 #include "scenes/Palette.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
+#include "scenes/WalletKit.h"
 #include "services/AdsVieu.h"
 #include "services/GoogleAdsInitialize.h"
 #include "services/PlayGames.h"
@@ -125,6 +126,9 @@ void build_start_scene(engine::World& world) {
 
   engine::Object& counter = world.create_object("AdsView");
   counter.add<AdsVieu>();
+
+  // After the test aids, which may overwrite the stored balance as they start.
+  make_wallet_bar(world, nullptr);
 }
 
 }  // namespace po::scenes

@@ -497,6 +497,179 @@ std::vector<double> make_star_boom() {
   return s;
 }
 
+// A coin into the wallet: the classic two-note rise (B5 to E6), bright and quick, with a glint.
+std::vector<double> make_coin() {
+  Noise noise(0x5eed10u);
+  const auto glints = scatter_glints(noise, 5, 0.07, 0.22, 4500.0, 8000.0, 0.12);
+  DcBlocker dc;
+  auto s = render(0.32, 0.001, 0.08, [&](double t) {
+    return dc.process(0.8 * chime(t, 0.0, 987.77, 0.05) + chime(t, 0.065, 1318.51, 0.12) +
+                      sum_pings(glints, t));
+  });
+  normalise(s, 0.55);
+  return s;
+}
+
+// Coins leaving the wallet: a quick cascade of clinks stepping down a minor scale, each a small
+// metallic ping, thinning out as the last ones land.
+std::vector<double> make_spend() {
+  constexpr double kScale[] = {2093.0, 1864.7, 1568.0, 1396.9, 1244.5, 1046.5, 932.3, 784.0};
+  Noise noise(0x5eed11u);
+  std::vector<Ping> clinks;
+  for (int i = 0; i < 8; ++i) {
+    const double start = 0.045 * i + 0.01 * unit(noise);
+    const double amp = 0.9 - 0.07 * i;
+    // Each clink is a pair of inharmonic partials: the ring of a thin metal disc.
+    clinks.push_back({start, kScale[i], amp, 0.045, 0.0008});
+    clinks.push_back({start, kScale[i] * 2.76, 0.35 * amp, 0.015, 0.0008});
+  }
+  LowPass tone(9000.0);
+  DcBlocker dc;
+  auto s = render(0.55, 0.001, 0.12,
+                  [&](double t) { return tone.process(dc.process(sum_pings(clinks, t))); });
+  normalise(s, 0.50);
+  return s;
+}
+
+// The bomb power-up going off: a deep pitch-dropping boom under a dark noise blast and a
+// crackle of embers; rounder than the head's smash.
+std::vector<double> make_bomb() {
+  Noise noise(0x5eed12u);
+  Noise embers(0x5eed13u);
+  LowPass blast_soft(900.0);
+  BandPass crackle_band;
+  LowPass tone(5000.0);
+  DcBlocker dc;
+  double phase = 0.0;
+  auto s = render(0.80, 0.001, 0.25, [&](double t) {
+    phase += kTwoPi * (45.0 + 110.0 * std::exp(-t / 0.06)) / kSampleRate;
+    const double boom = std::sin(phase) * ramp(t, 0.004) * std::exp(-t / 0.22);
+    const double blast = blast_soft.process(noise.next()) * std::exp(-t / 0.12);
+    const double e = embers.next();
+    const double crackle = crackle_band.process(std::abs(e) > 0.94 ? e : 0.0, 2400.0, 1.0) *
+                           ramp(t, 0.05) * std::exp(-t / 0.25);
+    return tone.process(dc.process(boom + 1.6 * blast + 2.2 * crackle));
+  });
+  normalise(s, 0.70);
+  return s;
+}
+
+// The star power-up: a shimmering whole-tone run up two octaves, like a wand's spell, over a
+// cloud of glints.
+std::vector<double> make_star() {
+  constexpr double kNotes[] = {880.0, 987.77, 1108.73, 1244.51, 1396.91, 1760.0, 2217.46};
+  Noise noise(0x5eed14u);
+  const auto glints = scatter_glints(noise, 30, 0.05, 0.65, 3500.0, 9000.0, 0.22);
+  DcBlocker dc;
+  auto s = render(0.80, 0.002, 0.25, [&](double t) {
+    double sum = 0.0;
+    for (int i = 0; i < 7; ++i) sum += (i == 6 ? 0.9 : 0.55) * chime(t, 0.04 * i, kNotes[i], 0.18);
+    // A slow vibrato on a high sine: the star's glow humming.
+    const double glow = 0.18 * ramp(t, 0.2) * std::exp(-t / 0.4) *
+                        std::sin(kTwoPi * 1760.0 * t + 2.0 * std::sin(kTwoPi * 6.0 * t));
+    return dc.process(sum + glow + sum_pings(glints, t));
+  });
+  normalise(s, 0.55);
+  return s;
+}
+
+// The snowflake: an icy gust (noise through a high, narrowing band) with glassy bell tinkles
+// of high fifths, cold and clear.
+std::vector<double> make_snowflake() {
+  constexpr double kLength = 0.85;
+  Noise noise(0x5eed15u);
+  std::vector<Ping> tinkles;
+  constexpr double kTones[] = {2637.0, 3951.1, 3136.0, 4698.6, 2793.8, 4186.0};
+  for (int i = 0; i < 6; ++i)
+    tinkles.push_back(
+        {0.03 + 0.085 * i + 0.02 * unit(noise), kTones[i], 0.6 - 0.05 * i, 0.08, 0.001});
+  BandPass gust_band;
+  DcBlocker dc;
+  auto s = render(kLength, 0.01, 0.25, [&](double t) {
+    const double x = t / kLength;
+    const double gust = gust_band.process(noise.next(), 5000.0 - 2500.0 * x, 4.0) *
+                        std::pow(std::sin(std::numbers::pi * std::min(1.0, x * 1.3)), 2.0);
+    return dc.process(0.5 * gust + sum_pings(tinkles, t));
+  });
+  normalise(s, 0.50);
+  return s;
+}
+
+// The trail closing a full circle: a whirl that sweeps up and round, landing on a sweet major
+// third chime.
+std::vector<double> make_circle_bonus() {
+  Noise noise(0x5eed16u);
+  BandPass whirl_band;
+  DcBlocker dc;
+  double phase = 0.0;
+  auto s = render(0.55, 0.003, 0.15, [&](double t) {
+    const double x = std::min(1.0, t / 0.22);
+    phase += kTwoPi * (400.0 + 900.0 * x * x) / kSampleRate;
+    // The sweep wobbles as it climbs: the trail going round.
+    const double whirl =
+        (0.4 * std::sin(phase) + 0.5 * whirl_band.process(noise.next(), 900.0 + 3000.0 * x, 3.0)) *
+        std::sin(std::numbers::pi * x) * (1.0 + 0.4 * std::sin(kTwoPi * 18.0 * t));
+    return dc.process(whirl + chime(t, 0.20, 1318.51, 0.16) + 0.7 * chime(t, 0.20, 1661.22, 0.16));
+  });
+  normalise(s, 0.55);
+  return s;
+}
+
+// One tick of the head reveal's shuffle: a tiny hollow knock, like a fingernail on a pumpkin,
+// short enough to repeat fast.
+std::vector<double> make_reveal_tick() {
+  auto s = render(0.045, 0.0005, 0.012, [&](double t) {
+    return std::sin(kTwoPi * 1250.0 * t) * std::exp(-t / 0.005) +
+           0.6 * std::sin(kTwoPi * 540.0 * t) * std::exp(-t / 0.010);
+  });
+  normalise(s, 0.45);
+  return s;
+}
+
+// The reveal landing on the new head: a spooky minor chord (A minor with an added ninth) that
+// swells from a low bell strike, with a rising swish and sparkles.
+std::vector<double> make_reveal_open() {
+  constexpr double kLength = 1.1;
+  Noise noise(0x5eed17u);
+  const auto glints = scatter_glints(noise, 28, 0.12, 0.95, 3000.0, 8500.0, 0.25);
+  BandPass swish_band;
+  DcBlocker dc;
+  auto s = render(kLength, 0.002, 0.35, [&](double t) {
+    double chord = 0.0;
+    for (double hz : {440.0, 523.25, 659.25, 987.77}) chord += chime(t, 0.06, hz, 0.45);
+    double strike = 0.0;
+    for (const BellPartial& p : kBell)
+      strike += p.amp * std::exp(-t / p.decay) * std::sin(kTwoPi * 220.0 * 2.0 * p.ratio * t);
+    const double x = std::min(1.0, t / 0.5);
+    const double swish = swish_band.process(noise.next(), 1200.0 * std::pow(6.0, x), 3.0) *
+                         std::pow(std::sin(std::numbers::pi * x), 2.0);
+    return dc.process(0.6 * chord + 0.25 * ramp(t, 0.002) * strike + 0.12 * swish +
+                      sum_pings(glints, t));
+  });
+  normalise(s, 0.55);
+  return s;
+}
+
+// A power-up level bought: three quick rising notes (C, G, C) with a warm lower octave, ending
+// on a bright bell-like top note; triumphant but small.
+std::vector<double> make_level_up() {
+  constexpr double kNotes[] = {523.25, 783.99, 1046.50};
+  Noise noise(0x5eed18u);
+  const auto glints = scatter_glints(noise, 10, 0.18, 0.55, 4000.0, 8000.0, 0.15);
+  DcBlocker dc;
+  auto s = render(0.70, 0.002, 0.20, [&](double t) {
+    double sum = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      const bool top = i == 2;
+      sum += chime(t, 0.07 * i, kNotes[i], top ? 0.30 : 0.10) +
+             0.4 * chime(t, 0.07 * i, kNotes[i] * 0.5, top ? 0.25 : 0.08);
+    }
+    return dc.process(sum + sum_pings(glints, t));
+  });
+  normalise(s, 0.55);
+  return s;
+}
+
 }  // namespace
 }  // namespace po
 
@@ -522,5 +695,14 @@ int main(int argc, char** argv) {
   ok = po::write_wav(dir / "record.wav", po::make_record()) && ok;
   ok = po::write_wav(dir / "new_head.wav", po::make_new_head()) && ok;
   ok = po::write_wav(dir / "star_boom.wav", po::make_star_boom()) && ok;
+  ok = po::write_wav(dir / "coin.wav", po::make_coin()) && ok;
+  ok = po::write_wav(dir / "spend.wav", po::make_spend()) && ok;
+  ok = po::write_wav(dir / "bomb.wav", po::make_bomb()) && ok;
+  ok = po::write_wav(dir / "star.wav", po::make_star()) && ok;
+  ok = po::write_wav(dir / "snowflake.wav", po::make_snowflake()) && ok;
+  ok = po::write_wav(dir / "circle_bonus.wav", po::make_circle_bonus()) && ok;
+  ok = po::write_wav(dir / "reveal_tick.wav", po::make_reveal_tick()) && ok;
+  ok = po::write_wav(dir / "reveal_open.wav", po::make_reveal_open()) && ok;
+  ok = po::write_wav(dir / "level_up.wav", po::make_level_up()) && ok;
   return ok ? 0 : 1;
 }
