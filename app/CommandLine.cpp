@@ -216,6 +216,8 @@ constexpr std::array kEvents = {
              "steps were added to an incremental achievement"},
     EventDoc{"death", "seconds, hazard_template", "a hazard killed the head"},
     EventDoc{"head_opened", "index", "surviving long enough opened a head"},
+    EventDoc{"reveal", "tier, opened", "a head tier was bought; the head it opens is stored"},
+    EventDoc{"head_selected", "index", "an open head was chosen as the current head"},
     EventDoc{"continue_offer", "", "the continue panel was offered"},
     EventDoc{"result_saved", "last, best", "the run's result was stored"},
     EventDoc{"coins", "delta, balance", "the coin balance changed by delta to balance"},

@@ -19,7 +19,6 @@
 #include "gameplay/ClearT.h"
 #include "gameplay/EndOfRunLook.h"
 #include "gameplay/GameControll.h"
-#include "gameplay/GetHead.h"
 #include "gameplay/GetRezult.h"
 #include "gameplay/RotatorCsr.h"
 #include "gameplay/SphereScr.h"
@@ -28,6 +27,7 @@
 #include "gameplay/TimerScr.h"
 #include "platform/Localisation.h"
 #include "platform/Platform.h"
+#include "rewards/SetHead.h"
 #include "scenes/Announcements.h"
 #include "scenes/ContinuePanel.h"
 #include "scenes/EnemyTemplates.h"
@@ -39,7 +39,6 @@
 #include "shell/Reset.h"
 #include "shell/fps.h"
 #include "state/PhysicsLayer.h"
-#include "state/TagsPrefs.h"
 
 namespace po::scenes {
 
@@ -110,15 +109,6 @@ ButRot& make_steering(engine::World& world, RotatorCsr& rotor) {
   return but_rot;
 }
 
-// The current head's picture, from the collection on the advertising controller's object;
-// the pumpkin when that object is missing.
-std::string current_head_sprite(engine::World& world) {
-  const GetHead* heads = GetHead::Find(world);
-  if (!heads || heads->_heads.empty())
-    return "sprites/head_pumpkin.svg";
-  return heads->Get(prefs(world).get_int(name_of(TagsPrefs::head))).first;
-}
-
 // The survival time, large at the top of the screen.
 TimerScr& make_timer(engine::World& world, engine::Object& canvas) {
   engine::UiText& score = make_ui_text(world, nullptr, "TimerScr",
@@ -159,7 +149,9 @@ void build_play_scene(engine::World& world) {
 
   const Orbit orbit = make_orbit(world, kPivot);
   engine::Object& head = *orbit.head;
-  head.get<engine::SpriteRenderer>()->sprite = current_head_sprite(world);
+  // The head worn now (the pumpkin when the collection's pictures are missing); the death
+  // burst follows the same stored head.
+  head.add<SetHead>(SetHead::kSprite);
   head.set_layer(kHeadLayer);
   // The head is carried by the rotor, never pushed: a kinematic body that follows its object.
   head.add<engine::RigidBody>().type = engine::BodyType::Kinematic;

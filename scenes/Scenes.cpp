@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
 #include "engine/World.h"
+#include "scenes/HeadsScene.h"
 #include "scenes/ResultScene.h"
 
 namespace po::scenes {
@@ -9,6 +10,7 @@ void register_scenes(engine::World& world) {
   world.register_scene(kStartScene, build_start_scene);
   world.register_scene(kPlayScene, build_play_scene);
   world.register_scene(kResultScene, build_result_scene);
+  world.register_scene(kHeadsScene, build_heads_scene);
 }
 
 }  // namespace po::scenes

@@ -9,6 +9,7 @@ class World;
 namespace po::scenes {
 
 // The scene indices, for callers above the scene assembly.
+using po::kHeadsScene;
 using po::kPlayScene;
 using po::kResultScene;
 using po::kStartScene;

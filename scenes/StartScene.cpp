@@ -5,6 +5,8 @@
 #include "engine/UiText.h"
 #include "gameplay/GetHead.h"
 #include "platform/Localisation.h"
+#include "rewards/OnNewHeadOpen.h"
+#include "rewards/SetHead.h"
 #include "scenes/HeadCatalogue.h"
 #include "scenes/HowToPlayPanel.h"
 #include "scenes/Palette.h"
@@ -18,6 +20,7 @@
 #include "services/ShowLeaderBoard.h"
 #include "shell/CloseSceneESC.h"
 #include "shell/GoPlayScn.h"
+#include "shell/GoSelectScenes.h"
 #include "shell/MenuOrbit.h"
 #include "shell/Reset.h"
 #include "shell/TestStart.h"
@@ -50,6 +53,46 @@ void make_survivors(engine::World& world) {
   make_survivor(world, "Localization", tag(TagsEnum::Localization));
 }
 
+// The way to the heads collection: a round button beside "How to play" showing the head worn
+// now, with a "New!" badge after a run that opened a head.
+void make_heads_button(engine::World& world) {
+  constexpr engine::UiRect kButton{474, 800, 84, 84};
+  engine::Object& button = make_button(world, nullptr, "HeadsButton",
+                                       {.sprite = "sprites/button_small.svg",
+                                        .centre = kButton.centre(),
+                                        .size = {kButton.width, kButton.height}});
+  auto& go = button.add<GoSelectScenes>();
+  go.sceneId = kHeadsScene;
+  on_click_with_sound(button, [&go] { go.Go(); });
+  engine::Object& icon = make_ui_image(world, &button, "HeadsIcon",
+                                       {.sprite = "sprites/heads/head_00.svg",
+                                        .rect = {kButton.x, kButton.y - 2, 58, 58},
+                                        .order = 11});
+  icon.add<SetHead>(SetHead::kImage);
+  make_ui_text(world, &button, "HeadsCaption",
+               {.text = localised(world, "Heads"),
+                .rect = {kButton.x, kButton.y + 54, 110, 24},
+                .font_size = 18,
+                .bold = true,
+                .order = 11,
+                .outline = 2});
+
+  engine::Object& marker = make_ui_image(world, &button, "NewHeadMarker",
+                                         {.sprite = "sprites/ui/new_badge.svg",
+                                          .rect = {kButton.x + 30, kButton.y - 32, 44, 44},
+                                          .order = 12});
+  make_ui_text(world, &marker, "NewHeadMarkerLabel",
+               {.text = localised(world, "New!"),
+                .rect = {kButton.x + 30, kButton.y - 33, 44, 20},
+                .font_size = 13,
+                .color = kWhite,
+                .bold = true,
+                .order = 13,
+                .shadow = false});
+  marker.set_active(false);
+  button.add<OnNewHeadOpen>().gameObject = &marker;
+}
+
 }  // namespace
 
 void build_start_scene(engine::World& world) {
@@ -74,9 +117,11 @@ void build_start_scene(engine::World& world) {
                                               .outline = 3});
   title.fit_width = true;
 
-  engine::Object& rotor = *make_orbit(world, {0, -0.2f}).rotor;
-  rotor.set_local_rotation(45);
-  rotor.add<MenuOrbit>();
+  const Orbit orbit = make_orbit(world, {0, -0.2f});
+  orbit.rotor->set_local_rotation(45);
+  orbit.rotor->add<MenuOrbit>();
+  // The head that circles the orbit is the one the player wears.
+  orbit.head->add<SetHead>(SetHead::kSprite);
 
   engine::Object& play = make_button(world, nullptr, "PlayButton",
                                      {.sprite = "sprites/button_wide.svg",
@@ -94,6 +139,7 @@ void build_start_scene(engine::World& world) {
                                             .size = {260, 72},
                                             .label = "How to play"});
   on_click_with_sound(how_button, [&how_to] { how_to.set_active(true); });
+  make_heads_button(world);
 
   engine::Object& board = make_button(world, nullptr, "LeaderboardButton",
                                       {.sprite = "sprites/button_wide.svg",

@@ -67,11 +67,12 @@ class MenuFocus : public ::testing::Test {
 
 TEST_F(MenuFocus, TheStartSceneReadsPlayHowToThenTheServiceButtonsAndTheHowToPanelKeepsItsOwn) {
   std::string walk;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 6; ++i) {
     key(engine::Key::Tab);
     walk += ring() + " ";
   }
-  EXPECT_EQ(walk, "PlayButton HowToButton LeaderboardButton AchievementsButton PlayButton ");
+  EXPECT_EQ(walk,
+            "PlayButton HowToButton HeadsButton LeaderboardButton AchievementsButton PlayButton ");
 
   key(engine::Key::Tab);
   key(engine::Key::Return);

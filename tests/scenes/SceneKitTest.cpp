@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ButtonLabels,
                                                         "LeaderboardButton", "AchievementsButton"}},
                                            SceneLabels{scenes::kPlayScene, {"ContinueButton"}},
                                            SceneLabels{scenes::kResultScene,
-                                                       {"Restart", "MenuButton"}}));
+                                                       {"Restart", "MenuButton"}},
+                                           SceneLabels{scenes::kHeadsScene, {"BackButton"}}));
 
 TEST(Card, AnInnerLineRunsInsideTheRimOnlyWhenAsked) {
   GameWorld game;
