@@ -18,6 +18,7 @@
 #include "rewards/CellFlash.h"
 #include "rewards/CheckUnlockHead.h"
 #include "rewards/CurrentHeadMark.h"
+#include "rewards/LogoPop.h"
 #include "rewards/SelectHead.h"
 #include "rewards/SetHead.h"
 #include "scenes/HeadCatalogue.h"
@@ -232,6 +233,8 @@ void build_heads_scene(engine::World& world) {
       make_ui_image(world, nullptr, "CurrentHead",
                     {.sprite = sprites.front(), .rect = {270, 140, 112, 112}, .order = 2});
   auto& logo_head = logo.add<SetHead>(SetHead::kImage);
+  auto& logo_pop = logo.add<LogoPop>();
+  logo_head.on_shown.push_back([&logo_pop](int) { logo_pop.pop(); });
 
   make_card(world, nullptr, "HeadsCard",
             {.rect = kCard, .opacity = 225, .corner_radius = 30, .order = kCardOrder});

@@ -301,6 +301,52 @@ TEST_F(HeadlessRun, BadScriptsStopTheRunWithTheirLineAndExitCodeTwo) {
   }
 }
 
+constexpr const char* kBuyAHead =
+    R"(# the collection: buy a tier 0 head, wear the pumpkin again, then the new one, and play
+seed 3
+5 press HeadsButton
+20 press BuyTier0
+# the reveal of eight locked heads lasts 5.5 s
+360 press Head0
+380 key escape
+400 press HeadsButton
+420 quit
+)";
+
+TEST_F(HeadlessRun, AHeadBoughtInTheCollectionIsStoredAndWornAndTheLogRepeatsItself) {
+  const RunResult a = run(kBuyAHead, "--test-aids", "data-a", "a.jsonl");
+  ASSERT_EQ(a.exit_code, 0) << a.err;
+  std::vector<int> scenes;
+  for (const auto& e : named(a, "scene_loaded")) scenes.push_back(e["index"]);
+  EXPECT_EQ(scenes, (std::vector<int>{0, 4, 0, 4}));
+
+  const auto reveals = named(a, "reveal");
+  ASSERT_EQ(reveals.size(), 1u);
+  EXPECT_EQ(reveals[0]["tier"], 0);
+  const int opened = reveals[0]["opened"];
+  const auto coins = named(a, "coins");
+  ASSERT_EQ(coins.size(), 1u);
+  EXPECT_EQ(coins[0]["delta"], -250);
+  EXPECT_EQ(coins[0]["balance"], 500);
+  const auto selected = named(a, "head_selected");
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ(selected[0]["index"], 0);
+
+  // Stored with the payment, in the frame of the press. (The test aids lock the heads again
+  // at every load of the menu.)
+  std::map<std::string, json> paid;
+  for (const auto& e : named(a, "pref_set")) {
+    if (e["frame"] == reveals[0]["frame"])
+      paid[e["key"]] = e["value"];
+  }
+  EXPECT_EQ(paid["head"], opened);
+  const std::string status = paid["head_status"];
+  EXPECT_EQ(status[static_cast<std::size_t>(2 * opened)], '1');
+
+  const RunResult b = run(kBuyAHead, "--test-aids", "data-b", "b.jsonl");
+  EXPECT_EQ(a.raw_events, b.raw_events);
+}
+
 }  // namespace
 
 // Two runs of a player who never steers: the still head is hit within seconds. The first run
