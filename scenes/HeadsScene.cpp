@@ -296,7 +296,7 @@ void build_heads_scene(engine::World& world) {
     on_click_with_sound(button, [&shop, tier] { shop.RandomOpen(tier); });
     engine::UiText& done = make_ui_text(world, &page, numbered("TierComplete", tier),
                                         {.text = localised(world, "Every head here is yours!"),
-                                         .rect = {270, 800, 440, 40},
+                                         .rect = {270, kBuyButton.y, 440, 40},
                                          .font_size = 26,
                                          .color = kTitleGold,
                                          .bold = true,

@@ -110,6 +110,32 @@ class HeadsCollection : public ::testing::Test {
     input.pointer_up(at);
     game.world.step();
   }
+  void drag(engine::Vec2 from, engine::Vec2 to) {
+    engine::Input& input = game.world.input();
+    input.begin_frame();
+    input.pointer_down(from);
+    game.world.step();
+    for (int i = 1; i <= 4; ++i) {
+      input.begin_frame();
+      input.pointer_move(from + (to - from) * (static_cast<float>(i) / 4));
+      game.world.step();
+    }
+    input.begin_frame();
+    input.pointer_up(to);
+    game.world.step();
+  }
+  // The page shown; -1 unless exactly one is.
+  int page() const {
+    int on = -1;
+    for (int i = 0; i < 3; ++i) {
+      if (!shown("HeadsPage" + std::to_string(i)))
+        continue;
+      if (on != -1)
+        return -1;
+      on = i;
+    }
+    return on;
+  }
   void key(engine::Key k) {
     engine::Input& input = game.world.input();
     input.begin_frame();
@@ -400,6 +426,22 @@ TEST_F(HeadsCollection, LeavingDuringTheRevealKeepsTheHeadThatWasPaidFor) {
   EXPECT_TRUE(shown("Worn" + std::to_string(opened)));
 }
 
+TEST_F(HeadsCollection, AShopHiddenDuringItsRevealFinishesItWhenShownAgain) {
+  game.store.set_int("coin", 250);
+  open_collection();
+  press("BuyTier0");
+  const int opened = events("reveal").at(0)["opened"];
+  engine::Object& shop_object = must("CheckUnlockHead");
+  shop_object.set_active(false);  // ends the reveal's sequence
+  game.world.step();
+  shop_object.set_active(true);
+  game.world.step();
+  EXPECT_FALSE(shop().revealing());
+  EXPECT_TRUE(shown("HeadsNavigation"));
+  EXPECT_TRUE(shown("Open" + std::to_string(opened)));
+  EXPECT_EQ(must("CurrentHead").get<engine::UiImage>()->sprite, sprite_of(opened));
+}
+
 TEST_F(HeadsCollection, ChoosingAnOpenHeadWearsItAtOnceAndALockedOneCannotBeChosen) {
   game.store.set_string("head_status", statuses({5, 9}));
   open_collection();
@@ -423,6 +465,25 @@ TEST_F(HeadsCollection, ChoosingAnOpenHeadWearsItAtOnceAndALockedOneCannotBeChos
   press("Head9");
   EXPECT_EQ(current(), 9);
   EXPECT_TRUE(shown("Worn9"));
+}
+
+TEST_F(HeadsCollection, ADragAcrossTheCardTurnsOnePageWhereverItStartsAndTheArrowsAgree) {
+  game.store.set_string("head_status", statuses({4}));
+  open_collection();
+  ASSERT_EQ(page(), 0);
+  // From an empty stretch of the card, then from an open head: one page each, never a choice.
+  drag({470, 600}, {120, 600});
+  EXPECT_EQ(page(), 1);
+  press("HeadsPrev");
+  EXPECT_EQ(page(), 0);
+  drag(must("Cell4").get<engine::UiElement>()->rect.centre(), {60, 472});
+  EXPECT_EQ(page(), 1);
+  EXPECT_EQ(events("head_selected").size(), 0u);
+  drag({120, 600}, {470, 600});
+  EXPECT_EQ(page(), 0);
+  // Up and down drags leave the page.
+  drag({270, 300}, {270, 650});
+  EXPECT_EQ(page(), 0);
 }
 
 TEST_F(HeadsCollection, TheBackButtonAndTheBackKeyLeadToTheStartScene) {
