@@ -1,8 +1,10 @@
 // The heads collection as the player meets it: the real scenes, reached from the start scene,
 // with the heads' looks on the advertising controller's object.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -12,10 +14,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Animator.h"
+#include "engine/Assets.h"
 #include "engine/AudioSource.h"
 #include "engine/EventLog.h"
 #include "engine/Input.h"
 #include "engine/Physics.h"
+#include "engine/Renderer.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/UiButton.h"
 #include "engine/UiImage.h"
@@ -522,6 +527,58 @@ TEST_F(HeadsCollection, TheStartAndPlayScenesShowTheChosenHeadAndItsDeathBurst) 
   must("SphereScr").get<SphereScr>()->Detect(hazard);
   EXPECT_NE(object("DeathEffect12"), nullptr);
   EXPECT_EQ(object("DeathEffect00"), nullptr);
+}
+
+// Every page, every look of a cell and both effects of a reveal, drawn with the game's own
+// assets: nothing missing.
+class HeadsCollectionArt : public HeadsCollection {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
+  static void TearDownTestSuite() { SDL_Quit(); }
+};
+
+TEST_F(HeadsCollectionArt, EveryPageAndTheRevealDrawWithoutAMissingAsset) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(surface, nullptr);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_NE(sdl, nullptr);
+  std::vector<std::string> problems;
+  {
+    engine::Assets assets(sdl, PO_SOURCE_DIR "/assets",
+                          [&problems](std::string_view line) { problems.emplace_back(line); });
+    engine::Renderer renderer(sdl, assets);
+    game.store.set_string("head_status", statuses({2, 9, 11, 18, 20}));
+    game.store.set_int("coin", 300);
+    game.store.set_int("chHead", 1);
+    launch();
+    renderer.render(game.world);  // the start scene with the new-head badge
+    load(scenes::kHeadsScene);
+    for (int page = 2; page >= 0; --page) {
+      must("HeadsPages").get<engine::Animator>()->set_integer("st", page);
+      ASSERT_EQ(this->page(), page);
+      renderer.render(game.world);
+    }
+    for (const std::string& clip : {shop().checkCell, shop().openCell}) {
+      EXPECT_TRUE(std::filesystem::exists(PO_SOURCE_DIR "/assets/" + clip)) << clip;
+    }
+    press("BuyTier0");
+    int highlights = 0;
+    int bursts = 0;
+    while (shop().revealing()) {
+      game.world.step();
+      // A picture every half second is enough to meet every effect.
+      if (game.world.frame() % 30 == 0 && (object("RandEffect") || object("OpenEffect"))) {
+        highlights += object("RandEffect") ? 1 : 0;
+        bursts += object("OpenEffect") ? 1 : 0;
+        renderer.render(game.world);
+      }
+    }
+    EXPECT_GT(highlights, 0);
+    EXPECT_GT(bursts, 0);
+  }
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(surface);
 }
 
 }  // namespace
