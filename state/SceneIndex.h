@@ -8,6 +8,8 @@ inline constexpr int kStartScene = 0;
 inline constexpr int kPlayScene = 1;
 // After a run: its time, the best time and the way back.
 inline constexpr int kResultScene = 2;
+// The upgrades shop: coins buy power-up levels.
+inline constexpr int kShopScene = 3;
 // The heads collection: the 27 heads, the three tiers on sale and the reveal.
 inline constexpr int kHeadsScene = 4;
 
