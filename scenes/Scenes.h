@@ -12,6 +12,7 @@ namespace po::scenes {
 using po::kHeadsScene;
 using po::kPlayScene;
 using po::kResultScene;
+using po::kShopScene;
 using po::kStartScene;
 
 // How the app was asked to dress the scenes. The app provides one to the world's services;

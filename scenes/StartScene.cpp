@@ -141,6 +141,26 @@ void build_start_scene(engine::World& world) {
   on_click_with_sound(how_button, [&how_to] { how_to.set_active(true); });
   make_heads_button(world);
 
+  // The upgrades shop: a round button with the shop's bag and its name across the rim, left of
+  // "How to play".
+  constexpr engine::UiRect kShop{66, 800, 84, 84};
+  engine::Object& shop = make_button(
+      world, nullptr, "ShopButton",
+      {.sprite = "sprites/button_small.svg", .centre = kShop.centre(), .size = {84, 84}});
+  make_ui_image(
+      world, &shop, "ShopIcon",
+      {.sprite = "sprites/ui/shop_icon.svg", .rect = {kShop.x, kShop.y - 8, 62, 62}, .order = 11});
+  make_ui_text(world, &shop, "ShopCaption",
+               {.text = localised(world, "Shop"),
+                .rect = {kShop.x, kShop.y + 31, 110, 24},
+                .font_size = 17,
+                .bold = true,
+                .order = 12,
+                .outline = 2.5f});
+  auto& go_shop = shop.add<GoSelectScenes>();
+  go_shop.sceneId = kShopScene;
+  on_click_with_sound(shop, [&go_shop] { go_shop.Go(); });
+
   engine::Object& board = make_button(world, nullptr, "LeaderboardButton",
                                       {.sprite = "sprites/button_wide.svg",
                                        .centre = {146, 890},

@@ -224,6 +224,7 @@ seed 3
 932 key down
 935 key return
 960 key down
+962 key down
 965 key return
 970 key return
 975 key escape
@@ -450,10 +451,10 @@ TEST_F(HeadlessRun, TheWholeLoopPlaysByKeysAndPadButtonsAlone) {
                        {1980, 1},  // Tab shows the ring (the run hid it) on Play; Shift+Tab
                                    // wraps to the last button, Tab back to Play, Enter
                    }));
-  // The ring stays on into the start scene. Down and Enter open the how-to panel, whose focus
-  // starts on its next-page arrow; Escape closes it and the focus goes back to the how-to
-  // button, so Enter opens the panel again instead of starting a run, and the pad's east button
-  // closes it.
+  // The ring stays on into the start scene. Down twice (past the shop's button) and Enter open
+  // the how-to panel, whose focus starts on its next-page arrow; Escape closes it and the focus
+  // goes back to the how-to button, so Enter opens the panel again instead of starting a run,
+  // and the pad's east button closes it.
 
   // In the play scene the arrows steer and the south button reverses, as the round button does.
   std::map<int, int> steer;  // frame, state

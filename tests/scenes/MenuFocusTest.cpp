@@ -65,15 +65,18 @@ class MenuFocus : public ::testing::Test {
   engine::World& world = game.world;
 };
 
-TEST_F(MenuFocus, TheStartSceneReadsPlayHowToThenTheServiceButtonsAndTheHowToPanelKeepsItsOwn) {
+TEST_F(MenuFocus,
+       TheStartSceneReadsPlayTheShopHowToTheHeadsThenTheServiceButtonsAndTheHowToPanelKeepsItsOwn) {
   std::string walk;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 7; ++i) {
     key(engine::Key::Tab);
     walk += ring() + " ";
   }
   EXPECT_EQ(walk,
-            "PlayButton HowToButton HeadsButton LeaderboardButton AchievementsButton PlayButton ");
+            "PlayButton ShopButton HowToButton HeadsButton LeaderboardButton AchievementsButton "
+            "PlayButton ");
 
+  key(engine::Key::Tab);
   key(engine::Key::Tab);
   key(engine::Key::Return);
   ASSERT_TRUE(world.find("HowToPlay")) << "Enter on the how-to button opens the panel";

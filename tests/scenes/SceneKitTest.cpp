@@ -69,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ButtonLabels,
                                            SceneLabels{scenes::kPlayScene, {"ContinueButton"}},
                                            SceneLabels{scenes::kResultScene,
                                                        {"Restart", "MenuButton"}},
+                                           SceneLabels{scenes::kShopScene, {"BackButton"}},
                                            SceneLabels{scenes::kHeadsScene, {"BackButton"}}));
 
 TEST(Card, AnInnerLineRunsInsideTheRimOnlyWhenAsked) {

@@ -1,0 +1,288 @@
+#include "scenes/ShopScene.h"
+
+#include <functional>
+#include <string>
+
+#include "engine/Animator.h"
+#include "engine/AudioSource.h"
+#include "engine/Camera.h"
+#include "engine/UiButton.h"
+#include "engine/UiImage.h"
+#include "engine/UiPanel.h"
+#include "engine/UiText.h"
+#include "engine/World.h"
+#include "platform/Localisation.h"
+#include "scenes/Palette.h"
+#include "scenes/SceneKit.h"
+#include "scenes/Scenes.h"
+#include "scenes/WalletKit.h"
+#include "shell/BuyPulse.h"
+#include "shell/CloseSceneESC.h"
+#include "shell/GoSelectScenes.h"
+#include "shell/Reset.h"
+#include "shell/SparkleBurst.h"
+#include "state/ProkachLogic.h"
+
+namespace po::scenes {
+
+namespace {
+
+constexpr float kCardWidth = 500;
+constexpr float kCardHeight = 186;
+// The text column right of the picture.
+constexpr float kColumnLeft = 164;
+constexpr float kColumnRight = 500;
+constexpr float kColumnWidth = kColumnRight - kColumnLeft;
+constexpr float kColumnCentre = (kColumnLeft + kColumnRight) * 0.5f;
+
+// What tells one card from another.
+struct PowerCardDef {
+  std::string name;  // the card's object, and the buy button is "Buy" + name
+  std::string title;
+  std::string blurb;  // what the power-up does in a run, untranslated
+  std::string picture;
+  engine::Color glow;  // the halo behind the picture
+  float y = 0;         // the card's centre on the screen
+};
+
+// The pieces of one card that the shop refreshes.
+struct Card {
+  engine::UiButton* button = nullptr;
+  engine::UiText* level = nullptr;
+  engine::Animator* anim = nullptr;
+  engine::Object* gm = nullptr;
+  ProkachLogic::Card extras;
+};
+
+// Text left-aligned in the column.
+engine::UiText& column_text(engine::World& world, engine::Object& card, std::string name,
+                            UiTextDef def) {
+  engine::UiText& t = make_ui_text(world, &card, std::move(name), def);
+  t.align = engine::UiText::Align::Left;
+  return t;
+}
+
+Card make_power_card(engine::World& world, engine::Object& canvas, const engine::Camera& camera,
+                     const PowerCardDef& def) {
+  const float y = def.y;
+  engine::Object& card =
+      make_card(world, &canvas, def.name,
+                {.rect = {270, y, kCardWidth, kCardHeight}, .opacity = 230, .corner_radius = 28});
+  // The celebration of a level bought bursts where the card stands in the world.
+  card.set_local_position(camera.screen_to_world({270, y}));
+
+  // The picture: the pickup as it falls in a run, on a medallion in its own glow.
+  engine::UiImage& glow =
+      add_ui_image(world.create_object(def.name + "Glow", &card),
+                   {.sprite = "sprites/ui/glow.svg", .rect = {92, y - 4, 176, 176}, .order = 1});
+  glow.tint = def.glow;
+  make_ui_image(
+      world, &card, def.name + "Medallion",
+      {.sprite = "sprites/ui/shop_medallion.svg", .rect = {92, y - 4, 118, 118}, .order = 2});
+  make_ui_image(world, &card, def.name + "Picture",
+                {.sprite = def.picture, .rect = {92, y - 4, 84, 84}, .order = 3});
+
+  column_text(world, card, def.name + "Title",
+              {.text = localised(world, def.title),
+               .rect = {kColumnCentre, y - 62, kColumnWidth, 40},
+               .font_size = 31,
+               .color = kTitleGold,
+               .bold = true,
+               .order = 3,
+               .outline = 2});
+  Card out;
+  out.level = &make_ui_text(world, &card, def.name + "Level",
+                            {.rect = {kColumnCentre, y - 62, kColumnWidth, 40},
+                             .font_size = 23,
+                             .color = kCream,
+                             .bold = true,
+                             .order = 3});
+  out.level->align = engine::UiText::Align::Right;
+
+  // How far the power-up has come, 1 to 20: a track and its gold fill.
+  constexpr float kMeterHeight = 10;
+  engine::Object& track = world.create_object(def.name + "Track", &card);
+  auto& track_panel = track.add<engine::UiPanel>();
+  track_panel.rect = {kColumnCentre, y - 30, kColumnWidth, kMeterHeight};
+  track_panel.color = with_alpha(kInk, 220);
+  track_panel.corner_radius = kMeterHeight * 0.5f;
+  track_panel.border_color = with_alpha(kCardLine, 200);
+  track_panel.border_width = 1.5f;
+  track_panel.order = 3;
+  engine::Object& fill = world.create_object(def.name + "Meter", &card);
+  auto& fill_panel = fill.add<engine::UiPanel>();
+  fill_panel.rect = track_panel.rect;
+  fill_panel.color = kScoreGold;
+  fill_panel.corner_radius = kMeterHeight * 0.5f;
+  fill_panel.order = 4;
+  out.extras.meter = &fill_panel;
+  out.extras.meter_width = kColumnWidth;
+
+  column_text(world, card, def.name + "Blurb",
+              {.text = localised(world, def.blurb),
+               .rect = {kColumnCentre, y - 2, kColumnWidth, 26},
+               .font_size = 17,
+               .color = kCream,
+               .order = 3,
+               .shadow = false});
+  out.extras.gain = &column_text(world, card, def.name + "Gain",
+                                 {.rect = {kColumnCentre, y + 27, kColumnWidth, 28},
+                                  .font_size = 20,
+                                  .color = kScoreGold,
+                                  .bold = true,
+                                  .order = 3,
+                                  .outline = 1.5f});
+
+  // The buy button, bottom right: its price (the first child) beside a coin.
+  const engine::UiRect buy{428, y + 62, 140, 50};
+  engine::Object& button = make_button(world, &card, "Buy" + def.name,
+                                       {.sprite = "sprites/button_wide.svg",
+                                        .centre = buy.centre(),
+                                        .size = {buy.width, buy.height},
+                                        .order = 10});
+  engine::UiText& price = make_ui_text(world, &button, "Price",
+                                       {.text = "0",
+                                        .rect = {buy.x + 14, buy.y - 2, buy.width - 40, buy.height},
+                                        .font_size = 24,
+                                        .color = kButtonLabel,
+                                        .bold = true,
+                                        .order = 11,
+                                        .shadow = false});
+  (void)price;
+  make_ui_image(world, &button, "PriceCoin",
+                {.sprite = "sprites/ui/coin_icon.svg",
+                 .rect = {buy.left() + 26, buy.y - 2, 26, 26},
+                 .order = 11});
+  engine::UiImage& halo = add_ui_image(world.create_object("Halo", &button),
+                                       {.sprite = "sprites/ui/glow.svg",
+                                        .rect = {buy.x, buy.y, buy.width + 70, buy.height + 60},
+                                        .order = 9});
+  out.button = button.get<engine::UiButton>();
+  out.anim = &button.add<engine::Animator>();
+  button.add<BuyPulse>().halo = &halo;
+
+  // Beside it while the balance is short; nothing to press, the wallet fills up in runs.
+  out.gm = &make_cannot_pay(world, &card, {.rect = {258, y + 62, 178, 34}, .order = 12});
+  out.gm->set_name(def.name + "Gm");
+
+  // In its place at the top level: a gold badge.
+  engine::Object& maxed = world.create_object(def.name + "Max", &card);
+  auto& badge = maxed.add<engine::UiPanel>();
+  badge.rect = buy;
+  badge.color = kTitleGold;
+  badge.corner_radius = buy.height * 0.5f;
+  badge.border_color = kAmber;
+  badge.border_width = 3;
+  badge.order = 10;
+  make_ui_image(
+      world, &maxed, def.name + "MaxStar",
+      {.sprite = "sprites/ui/star.svg", .rect = {buy.left() + 28, buy.y, 30, 30}, .order = 11});
+  make_ui_text(world, &maxed, def.name + "MaxText",
+               {.text = localised(world, "MAX"),
+                .rect = {buy.x + 14, buy.y - 1, buy.width - 40, buy.height},
+                .font_size = 24,
+                .color = kButtonLabel,
+                .bold = true,
+                .order = 11,
+                .shadow = false});
+  maxed.set_active(false);
+  out.extras.maxed = &maxed;
+  return out;
+}
+
+// A level bought: a burst of sparkles over the card and the "level bought" sound.
+engine::Template level_bought_template() {
+  return [](engine::World& world) -> engine::Object& {
+    engine::Object& root = world.create_object("LevelUp");
+    root.add<SparkleBurst>();
+    auto& sound = root.add<engine::AudioSource>();
+    sound.clip = "sounds/level_up.wav";
+    sound.play_on_start = true;
+    return root;
+  };
+}
+
+}  // namespace
+
+void build_shop_scene(engine::World& world) {
+  const engine::Camera& camera = *make_camera(world).get<engine::Camera>();
+  make_backdrop(world);
+
+  // The back key, like "Back", leads to the start scene.
+  world.create_object("BackKey").add<CloseSceneESC>(kStartScene);
+  const auto* options = world.services().find<SceneOptions>();
+  if (options && options->test_aids)
+    world.create_object("Reset").add<Reset>();
+
+  engine::Object& plate =
+      make_ui_image(world, nullptr, "TitlePlate",
+                    {.sprite = "sprites/title_plate.svg", .rect = {270, 150, 440, 184}});
+  add_ui_text(plate, {.text = localised(world, "Upgrades"),
+                      .rect = {270, 143, 400, 70},
+                      .font_size = 50,
+                      .color = kTitleGold,
+                      .bold = true,
+                      .order = 1,
+                      .outline = 3});
+
+  engine::Object& canvas = world.create_object("ShopCanvas");
+  const Card bomb = make_power_card(world, canvas, camera,
+                                    {.name = "Bomb",
+                                     .title = "Bomb",
+                                     .blurb = "Blasts falling objects; each pays coins",
+                                     .picture = "sprites/pickups/bomb.svg",
+                                     .glow = {255, 130, 60, 255},
+                                     .y = 346});
+  const Card snow = make_power_card(world, canvas, camera,
+                                    {.name = "Snow",
+                                     .title = "Snowflake",
+                                     .blurb = "An ice wall holds back new hazards",
+                                     .picture = "sprites/pickups/snowflake.svg",
+                                     .glow = {120, 200, 255, 255},
+                                     .y = 542});
+  const Card star = make_power_card(world, canvas, camera,
+                                    {.name = "Star",
+                                     .title = "Star",
+                                     .blurb = "Hazards break on your head",
+                                     .picture = "sprites/pickups/star.svg",
+                                     .glow = {255, 226, 90, 255},
+                                     .y = 738});
+
+  engine::Object& procach = world.create_object("procach");
+  auto& shop = procach.add<ProkachLogic>();
+  shop.bombbut = bomb.button;
+  shop.bomblvl = bomb.level;
+  shop.bombAnim = bomb.anim;
+  shop.bombGm = bomb.gm;
+  shop.bomb_card = bomb.extras;
+  shop.snowbut = snow.button;
+  shop.snowlvl = snow.level;
+  shop.snowAnim = snow.anim;
+  shop.snowGm = snow.gm;
+  shop.snow_card = snow.extras;
+  shop.starbut = star.button;
+  shop.starlvl = star.level;
+  shop.starAnim = star.anim;
+  shop.starGm = star.gm;
+  shop.star_card = star.extras;
+  shop.efect = level_bought_template();
+  shop.canvast = &canvas;
+  // No click sound of their own: the wallet's spending and the level's fanfare say it all.
+  bomb.button->on_click.push_back([&shop] { shop.AddBombLVL(); });
+  snow.button->on_click.push_back([&shop] { shop.AddSnowLVL(); });
+  star.button->on_click.push_back([&shop] { shop.AddStarLVL(); });
+
+  engine::Object& back = make_button(world, nullptr, "BackButton",
+                                     {.sprite = "sprites/button_wide.svg",
+                                      .centre = {270, 894},
+                                      .size = {240, 80},
+                                      .label = "Back"});
+  auto& go = back.add<GoSelectScenes>();
+  go.sceneId = kStartScene;
+  on_click_with_sound(back, [&go] { go.Go(); });
+
+  // Last, so that the shop's panel exists when the wallet starts and shows the balance.
+  shop.addMoney = &make_wallet_bar(world, nullptr);
+}
+
+}  // namespace po::scenes

@@ -1,0 +1,193 @@
+// The real upgrades shop: how a player gets there and back, and what a buy shows and sounds.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/AudioSource.h"
+#include "engine/EventLog.h"
+#include "engine/Object.h"
+#include "engine/Physics.h"
+#include "engine/UiButton.h"
+#include "engine/UiPanel.h"
+#include "engine/UiSystem.h"
+#include "engine/UiText.h"
+#include "engine/World.h"
+#include "platform/Localisation.h"
+#include "scenes/Scenes.h"
+#include "shell/BuyPulse.h"
+#include "shell/SparkleBurst.h"
+#include "state/ProkachLogic.h"
+#include "tests/support/GameWorld.h"
+
+namespace po {
+namespace {
+
+// A language that marks every text it translates, so an untranslated one shows.
+class Marked final : public Localisation {
+ public:
+  std::string text(std::string_view key) const override { return "<" + std::string(key) + ">"; }
+};
+
+// The game's scenes from launch, on a store that holds `coins`.
+class ShopScene : public ::testing::Test {
+ protected:
+  void launch(int coins) {
+    game.memory.set_int("coin", coins);
+    world.set_event_log(&events);
+    world.add_system(ui);
+    world.add_system(physics);
+    world.services().provide(physics);
+    scenes::register_scenes(world);
+    world.load_scene(scenes::kStartScene);
+    step();
+  }
+
+  void step() {
+    world.input().begin_frame();
+    world.step();
+  }
+  // A tap on the named button's centre: down in one frame, up (the click) in the next.
+  void tap(std::string_view name) {
+    engine::Object* o = world.find(name);
+    ASSERT_NE(o, nullptr) << name;
+    const engine::Vec2 at = o->get<engine::UiButton>()->rect.centre();
+    world.input().begin_frame();
+    world.input().pointer_down(at);
+    world.step();
+    world.input().begin_frame();
+    world.input().pointer_up(at);
+    world.step();
+    step();  // a scene load happens at the end of the click's frame; let the new one start
+  }
+  void key(engine::Key k) {
+    world.input().begin_frame();
+    world.input().press_key(k);
+    world.step();
+    world.input().release_key(k);
+    step();
+  }
+  std::string ring() const {
+    for (const auto& o : world.objects()) {
+      if (const auto* b = o->get<engine::UiButton>(); b && b->focus_ring_shown())
+        return o->name();
+    }
+    return "";
+  }
+  int count(std::string_view event) const {
+    int n = 0;
+    std::istringstream lines(log_text.str());
+    for (std::string line; std::getline(lines, line);)
+      n += nlohmann::json::parse(line)["event"] == event;
+    return n;
+  }
+
+  engine::Physics physics;
+  engine::UiSystem ui;
+  GameWorld game;
+  engine::World& world = game.world;
+  std::ostringstream log_text;
+  engine::EventLog events{log_text};
+};
+
+TEST_F(ShopScene, TheStartScenesShopButtonOpensItAndBackOrEitherBackKeyLeadsHome) {
+  launch(0);
+  // Each way out, from a fresh visit.
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way);
+    tap("ShopButton");
+    ASSERT_EQ(world.current_scene(), scenes::kShopScene);
+    ASSERT_NE(world.find("procach"), nullptr) << "the wallet finds the shop by this name";
+    EXPECT_NE(world.find("procach")->get<ProkachLogic>(), nullptr);
+    EXPECT_NE(world.find("AddMoney"), nullptr) << "the wallet's bar is on the shop";
+    if (way == 0)
+      tap("BackButton");
+    else
+      key(way == 1 ? engine::Key::Escape : engine::Key::PadEast);
+    EXPECT_EQ(world.current_scene(), scenes::kStartScene);
+  }
+}
+
+TEST_F(ShopScene, ABuyPaysShowsTheNewLevelAndCelebratesWithSparklesAndItsSound) {
+  launch(750);
+  tap("ShopButton");
+  auto* pulse = world.find("BuyBomb")->get<BuyPulse>();
+  ASSERT_NE(pulse, nullptr);
+  EXPECT_TRUE(pulse->beating()) << "a button that can be bought says so";
+
+  tap("BuyBomb");
+  EXPECT_EQ(game.memory.get_int("coin"), 650);
+  EXPECT_EQ(game.memory.get_int("bomblvl"), 2);
+  EXPECT_EQ(count("level_bought"), 1);
+  EXPECT_EQ(world.find("WalletBalance")->get<engine::UiText>()->text, "650");
+  EXPECT_EQ(world.find("BombLevel")->get<engine::UiText>()->text, "Level 2");
+  EXPECT_EQ(world.find("BombGain")->get<engine::UiText>()->text, "At level 4: 2 → 3 objects");
+
+  engine::Object* party = world.find("LevelUp");
+  ASSERT_NE(party, nullptr);
+  const auto* burst = party->get<SparkleBurst>();
+  ASSERT_NE(burst, nullptr);
+  EXPECT_GT(burst->sparkles(), 0u);
+  // Over the bought card, which is the buy button's parent.
+  const engine::UiRect card = world.find("BuyBomb")->parent()->get<engine::UiPanel>()->rect;
+  EXPECT_NEAR(burst->centre().x, card.x, 0.5f);
+  EXPECT_NEAR(burst->centre().y, card.y, 0.5f);
+  const auto* fanfare = party->get<engine::AudioSource>();
+  EXPECT_EQ(fanfare->clip, "sounds/level_up.wav");
+  EXPECT_EQ(fanfare->plays(), 1);
+  for (int i = 0; i < 125; ++i) step();
+  EXPECT_EQ(world.find("LevelUp"), nullptr) << "gone after two seconds";
+
+  // With 50 coins nothing can be bought, and nothing beats.
+  game.memory.set_int("coin", 50);
+  world.find("procach")->get<ProkachLogic>()->checkMoney();
+  step();
+  for (const char* name : {"BuyBomb", "BuySnow", "BuyStar"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(world.find(name)->get<engine::UiButton>()->interactable);
+    EXPECT_FALSE(world.find(name)->get<BuyPulse>()->beating());
+  }
+}
+
+TEST_F(ShopScene, TheFocusWalksOnlyTheButtonsThatCanBePressed) {
+  launch(0);
+  for (int coins : {0, 750}) {
+    SCOPED_TRACE(coins);
+    game.memory.set_int("coin", coins);
+    tap("ShopButton");
+    std::string walk;
+    for (int i = 0; i < 5; ++i) {
+      key(engine::Key::Tab);
+      walk += ring() + " ";
+    }
+    EXPECT_EQ(walk, coins == 0 ? "BackButton BackButton BackButton BackButton BackButton "
+                               : "BuyBomb BuySnow BuyStar BackButton BuyBomb ");
+    key(engine::Key::Escape);
+  }
+}
+
+TEST_F(ShopScene, EveryWordOnTheShopGoesThroughTheTranslation) {
+  Marked words;
+  world.services().provide<Localisation>(words);
+  launch(0);
+  tap("ShopButton");
+  int texts = 0;
+  for (const auto& o : world.objects()) {
+    const auto* t = o->get<engine::UiText>();
+    // Hidden ones too: the cannot-pay plates and the "MAX" badges.
+    if (!t || t->text.empty())
+      continue;
+    // Numbers alone are the balance and the prices.
+    if (t->text.find_first_not_of("0123456789") == std::string::npos)
+      continue;
+    ++texts;
+    EXPECT_EQ(t->text.front(), '<') << o->name() << " shows \"" << t->text << "\"";
+  }
+  EXPECT_GT(texts, 10);
+}
+
+}  // namespace
+}  // namespace po

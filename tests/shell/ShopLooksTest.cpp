@@ -1,0 +1,105 @@
+// The shop's looks: the heartbeat of a button that can be bought, and the sparkles of a buy.
+#include <gtest/gtest.h>
+
+#include "engine/Animator.h"
+#include "engine/Camera.h"
+#include "engine/Object.h"
+#include "engine/UiButton.h"
+#include "engine/UiImage.h"
+#include "engine/UiText.h"
+#include "shell/BuyPulse.h"
+#include "shell/SparkleBurst.h"
+#include "tests/support/GameWorld.h"
+
+namespace po {
+namespace {
+
+// A buy button as the shop makes it: its plate, a price on a child, a halo behind.
+struct Button {
+  Button() {
+    engine::World& w = game.world;
+    engine::Object& o = w.create_object("Buy");
+    plate = &o.add<engine::UiImage>();
+    plate->rect = {400, 300, 140, 50};
+    button = &o.add<engine::UiButton>();
+    button->rect = plate->rect;
+    price = &w.create_object("Price", &o).add<engine::UiText>();
+    price->rect = {440, 300, 60, 50};
+    price->font_size = 24;
+    halo = &w.create_object("Halo", &o).add<engine::UiImage>();
+    halo->rect = {400, 300, 210, 110};
+    anim = &o.add<engine::Animator>();
+    pulse = &o.add<BuyPulse>();
+    pulse->halo = halo;
+  }
+
+  GameWorld game;
+  engine::UiImage* plate = nullptr;
+  engine::UiButton* button = nullptr;
+  engine::UiText* price = nullptr;
+  engine::UiImage* halo = nullptr;
+  engine::Animator* anim = nullptr;
+  BuyPulse* pulse = nullptr;
+};
+
+TEST(BuyPulse, ThePlateAndItsPriceSwellTogetherWhileOnAndRestExactlyAsMadeWhenOff) {
+  Button b;
+  // Switched on before the first frame, as the shop does while it starts.
+  b.anim->set_bool("buy", true);
+  b.game.run(8);  // a third of the way into the first beat: the swell's top
+  ASSERT_TRUE(b.pulse->beating());
+  const float scale = b.plate->rect.width / 140;
+  EXPECT_GT(scale, 1.03f);
+  EXPECT_FLOAT_EQ(b.price->rect.width / 60, scale) << "the price swells with the plate";
+  EXPECT_FLOAT_EQ(b.price->rect.x - 400, 40 * scale) << "about the plate's centre";
+  EXPECT_FLOAT_EQ(b.price->font_size, 24 * scale);
+  EXPECT_GT(b.halo->tint.a, 200);
+  EXPECT_EQ(b.button->rect.width, 140) << "where it can be pressed never moves";
+
+  b.anim->set_bool("buy", false);
+  EXPECT_FALSE(b.pulse->beating());
+  EXPECT_FLOAT_EQ(b.plate->rect.width, 140);
+  EXPECT_FLOAT_EQ(b.price->rect.x, 440);
+  EXPECT_FLOAT_EQ(b.price->font_size, 24);
+  EXPECT_EQ(b.halo->tint.a, 0);
+  b.game.run(30);
+  EXPECT_FLOAT_EQ(b.plate->rect.width, 140) << "still at rest";
+}
+
+TEST(BuyPulse, AButtonThatCannotBeBoughtNeverBeats) {
+  Button b;
+  b.anim->set_bool("buy", false);
+  b.game.run(40);
+  EXPECT_FALSE(b.pulse->beating());
+  EXPECT_FLOAT_EQ(b.plate->rect.width, 140);
+  EXPECT_EQ(b.halo->tint.a, 0);
+}
+
+TEST(SparkleBurst, ItBurstsWhereItsObjectStandsAndIsDarkBeforeItsCopyGoes) {
+  GameWorld game;
+  game.world.create_object("Camera").add<engine::Camera>();
+  engine::Object& canvas = game.world.create_object("Canvas");
+  engine::Object& copy = game.world.create_object("LevelUp", &canvas);
+  copy.set_world_position({1, 2});  // 96 pixels a unit from the screen's centre
+  auto& burst = copy.add<SparkleBurst>();
+  burst.count = 12;
+  game.run(1);
+  EXPECT_FLOAT_EQ(burst.centre().x, 270 + 96);
+  EXPECT_FLOAT_EQ(burst.centre().y, 480 - 192);
+  EXPECT_EQ(burst.sparkles(), 12u);
+
+  auto images = [&] {
+    std::vector<engine::UiImage*> out;
+    for (engine::Object* c : copy.children()) out.push_back(c->get<engine::UiImage>());
+    return out;
+  };
+  game.run(10);
+  int lit = 0;
+  for (engine::UiImage* i : images()) lit += i->tint.a > 0;
+  EXPECT_EQ(lit, 13) << "the flash and every sparkle show";
+  game.run(static_cast<int>(1.3 * 60));
+  for (engine::UiImage* i : images()) EXPECT_EQ(i->tint.a, 0) << "faded well within two seconds";
+}
+
+}  // namespace
+}  // namespace po
