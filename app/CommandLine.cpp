@@ -221,6 +221,8 @@ constexpr std::array kEvents = {
     EventDoc{"continue_offer", "", "the continue panel was offered"},
     EventDoc{"result_saved", "last, best", "the run's result was stored"},
     EventDoc{"coins", "delta, balance", "the coin balance changed by delta to balance"},
+    EventDoc{"level_bought", "power_up, level, price",
+             "the shop sold level of power_up (bomb, snow, star) for price"},
     EventDoc{"quit", "", "the game is quitting"},
 };
 

@@ -487,3 +487,43 @@ TEST_F(HeadlessRun, SignedOutRunsPostNothingAndTheTestAidsWriteTheirValues) {
   }
   EXPECT_EQ(std::count(written.begin(), written.end(), "coin"), 2) << "two loads of the menu";
 }
+
+// The shop from the menu: levels bought with the test aids' 750 coins are on disk for the next
+// launch, and a press on a button the balance cannot pay takes nothing. (It quits from the
+// shop: the start scene's test aids would write their values again.)
+TEST_F(HeadlessRun, LevelsBoughtInTheShopArePaidOnceEachAndKeptOnDisk) {
+  const RunResult r = run(R"(# menu, shop, five buys and one too many
+5 press ShopButton
+20 press BuyBomb
+30 press BuyBomb
+40 press BuyStar
+50 press BuySnow
+60 press BuySnow
+70 press BuySnow
+90 quit
+)",
+                          "--test-aids");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> bought;
+  for (const auto& e : named(r, "level_bought")) {
+    bought.push_back(e["power_up"].get<std::string>() + " " +
+                     std::to_string(e["level"].get<int>()) + " " +
+                     std::to_string(e["price"].get<int>()));
+  }
+  // 750 = 100 + 150 + 100 + 100 + 150, and the snowflake's third step (200) is out of reach.
+  EXPECT_EQ(bought, (std::vector<std::string>{"bomb 2 100", "bomb 3 150", "star 2 100",
+                                              "snow 2 100", "snow 3 150"}));
+  int spent = 0;
+  for (const auto& e : named(r, "coins")) spent -= e["delta"].get<int>();
+  EXPECT_EQ(spent, 600);
+  ASSERT_EQ(named(r, "scene_loaded").size(), 2u);
+  EXPECT_EQ(named(r, "scene_loaded")[1]["index"], 3);
+
+  po::MemoryDebugLog log;
+  po::SqlitePreferenceStore store(dir_ / "data" / "prefs.sqlite3", log,
+                                  [] { return std::chrono::system_clock::time_point{}; });
+  EXPECT_EQ(store.get_int("coin"), 150);
+  EXPECT_EQ(store.get_int("bomblvl"), 3);
+  EXPECT_EQ(store.get_int("snowlvl"), 3);
+  EXPECT_EQ(store.get_int("starlvl"), 2);
+}
