@@ -19,8 +19,10 @@
 #include "shell/BuyPulse.h"
 #include "shell/CloseSceneESC.h"
 #include "shell/GoSelectScenes.h"
+#include "shell/MeterEase.h"
 #include "shell/Reset.h"
 #include "shell/SparkleBurst.h"
+#include "shell/TextPop.h"
 #include "state/ProkachLogic.h"
 
 namespace po::scenes {
@@ -68,19 +70,23 @@ Card make_power_card(engine::World& world, engine::Object& canvas, const engine:
   engine::Object& card =
       make_card(world, &canvas, def.name,
                 {.rect = {270, y, kCardWidth, kCardHeight}, .opacity = 230, .corner_radius = 28});
-  // The celebration of a level bought bursts where the card stands in the world.
-  card.set_local_position(camera.screen_to_world({270, y}));
+  // The celebration of a level bought bursts where the card stands in the world: from its
+  // picture.
+  const engine::Vec2 picture_at{92, y - 4};
+  card.set_local_position(camera.screen_to_world(picture_at));
 
   // The picture: the pickup as it falls in a run, on a medallion in its own glow.
-  engine::UiImage& glow =
-      add_ui_image(world.create_object(def.name + "Glow", &card),
-                   {.sprite = "sprites/ui/glow.svg", .rect = {92, y - 4, 176, 176}, .order = 1});
+  engine::UiImage& glow = add_ui_image(world.create_object(def.name + "Glow", &card),
+                                       {.sprite = "sprites/ui/glow.svg",
+                                        .rect = {picture_at.x, picture_at.y, 176, 176},
+                                        .order = 1});
   glow.tint = def.glow;
-  make_ui_image(
-      world, &card, def.name + "Medallion",
-      {.sprite = "sprites/ui/shop_medallion.svg", .rect = {92, y - 4, 118, 118}, .order = 2});
+  make_ui_image(world, &card, def.name + "Medallion",
+                {.sprite = "sprites/ui/shop_medallion.svg",
+                 .rect = {picture_at.x, picture_at.y, 118, 118},
+                 .order = 2});
   make_ui_image(world, &card, def.name + "Picture",
-                {.sprite = def.picture, .rect = {92, y - 4, 84, 84}, .order = 3});
+                {.sprite = def.picture, .rect = {picture_at.x, picture_at.y, 84, 84}, .order = 3});
 
   column_text(world, card, def.name + "Title",
               {.text = localised(world, def.title),
@@ -98,6 +104,7 @@ Card make_power_card(engine::World& world, engine::Object& canvas, const engine:
                              .bold = true,
                              .order = 3});
   out.level->align = engine::UiText::Align::Right;
+  out.level->object().add<TextPop>();  // a level bought jumps
 
   // How far the power-up has come, 1 to 20: a track and its gold fill.
   constexpr float kMeterHeight = 10;
@@ -115,6 +122,7 @@ Card make_power_card(engine::World& world, engine::Object& canvas, const engine:
   fill_panel.color = kScoreGold;
   fill_panel.corner_radius = kMeterHeight * 0.5f;
   fill_panel.order = 4;
+  fill.add<MeterEase>();  // and its meter grows to it
   out.extras.meter = &fill_panel;
   out.extras.meter_width = kColumnWidth;
 
@@ -155,7 +163,7 @@ Card make_power_card(engine::World& world, engine::Object& canvas, const engine:
                  .order = 11});
   engine::UiImage& halo = add_ui_image(world.create_object("Halo", &button),
                                        {.sprite = "sprites/ui/glow.svg",
-                                        .rect = {buy.x, buy.y, buy.width + 70, buy.height + 60},
+                                        .rect = {buy.x, buy.y, buy.width + 120, buy.height + 84},
                                         .order = 9});
   out.button = button.get<engine::UiButton>();
   out.anim = &button.add<engine::Animator>();
@@ -194,7 +202,9 @@ Card make_power_card(engine::World& world, engine::Object& canvas, const engine:
 engine::Template level_bought_template() {
   return [](engine::World& world) -> engine::Object& {
     engine::Object& root = world.create_object("LevelUp");
-    root.add<SparkleBurst>();
+    auto& burst = root.add<SparkleBurst>();
+    burst.count = 24;
+    burst.flash_size = 260;
     auto& sound = root.add<engine::AudioSource>();
     sound.clip = "sounds/level_up.wav";
     sound.play_on_start = true;

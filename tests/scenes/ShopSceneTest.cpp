@@ -12,7 +12,7 @@
 #include "engine/Object.h"
 #include "engine/Physics.h"
 #include "engine/UiButton.h"
-#include "engine/UiPanel.h"
+#include "engine/UiImage.h"
 #include "engine/UiSystem.h"
 #include "engine/UiText.h"
 #include "engine/World.h"
@@ -131,10 +131,11 @@ TEST_F(ShopScene, ABuyPaysShowsTheNewLevelAndCelebratesWithSparklesAndItsSound) 
   const auto* burst = party->get<SparkleBurst>();
   ASSERT_NE(burst, nullptr);
   EXPECT_GT(burst->sparkles(), 0u);
-  // Over the bought card, which is the buy button's parent.
-  const engine::UiRect card = world.find("BuyBomb")->parent()->get<engine::UiPanel>()->rect;
-  EXPECT_NEAR(burst->centre().x, card.x, 0.5f);
-  EXPECT_NEAR(burst->centre().y, card.y, 0.5f);
+  // From the bought card's picture: the card is the buy button's parent, placed there.
+  EXPECT_EQ(world.find("BuyBomb")->parent()->name(), "Bomb");
+  const engine::UiRect picture = world.find("BombPicture")->get<engine::UiImage>()->rect;
+  EXPECT_NEAR(burst->centre().x, picture.x, 0.5f);
+  EXPECT_NEAR(burst->centre().y, picture.y, 0.5f);
   const auto* fanfare = party->get<engine::AudioSource>();
   EXPECT_EQ(fanfare->clip, "sounds/level_up.wav");
   EXPECT_EQ(fanfare->plays(), 1);

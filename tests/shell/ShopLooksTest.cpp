@@ -6,9 +6,12 @@
 #include "engine/Object.h"
 #include "engine/UiButton.h"
 #include "engine/UiImage.h"
+#include "engine/UiPanel.h"
 #include "engine/UiText.h"
 #include "shell/BuyPulse.h"
+#include "shell/MeterEase.h"
 #include "shell/SparkleBurst.h"
+#include "shell/TextPop.h"
 #include "tests/support/GameWorld.h"
 
 namespace po {
@@ -99,6 +102,49 @@ TEST(SparkleBurst, ItBurstsWhereItsObjectStandsAndIsDarkBeforeItsCopyGoes) {
   EXPECT_EQ(lit, 13) << "the flash and every sparkle show";
   game.run(static_cast<int>(1.3 * 60));
   for (engine::UiImage* i : images()) EXPECT_EQ(i->tint.a, 0) << "faded well within two seconds";
+}
+
+TEST(MeterEase, ABarSetAsTheSceneStartsStandsThereAndALaterOneSlidesToItsNewLength) {
+  GameWorld game;
+  auto& bar = game.world.create_object("Meter").add<engine::UiPanel>();
+  bar.rect = {250, 40, 300, 10};
+  auto& ease = bar.object().add<MeterEase>();
+  // The shop fills it as it starts, before the first frame: no slide from the scene's length.
+  bar.rect = {115, 40, 30, 10};
+  game.run(3);
+  EXPECT_FLOAT_EQ(bar.rect.width, 30);
+
+  bar.rect = {130, 40, 60, 10};  // a level bought: the left edge stays at 100
+  game.run(6);
+  EXPECT_GT(bar.rect.width, 30);
+  EXPECT_LT(bar.rect.width, 60);
+  EXPECT_FLOAT_EQ(bar.rect.x - bar.rect.width / 2, 100) << "it grows from its left edge";
+  game.run(static_cast<int>(ease.seconds * 60));
+  EXPECT_FLOAT_EQ(bar.rect.width, 60) << "it ends where it was set";
+  EXPECT_FLOAT_EQ(bar.rect.x, 130);
+}
+
+TEST(TextPop, NewWordsJumpAndSettleAtTheirSizeWhileTheFirstOnesStayStill) {
+  GameWorld game;
+  auto& text = game.world.create_object("Level").add<engine::UiText>();
+  text.font_size = 20;
+  text.text = "Level 1";
+  auto& pop = text.object().add<TextPop>();
+  text.text = "Level 3";  // written as the scene starts
+  game.run(2);
+  EXPECT_FALSE(pop.popping());
+  EXPECT_FLOAT_EQ(text.font_size, 20);
+
+  text.text = "Level 4";
+  game.run(7);  // near the top of the jump
+  EXPECT_TRUE(pop.popping());
+  EXPECT_GT(text.font_size, 25);
+  game.run(30);
+  EXPECT_FALSE(pop.popping());
+  EXPECT_FLOAT_EQ(text.font_size, 20);
+  text.text = "Level 4";  // the same words again: the wallet's refresh
+  game.run(2);
+  EXPECT_FLOAT_EQ(text.font_size, 20);
 }
 
 }  // namespace
