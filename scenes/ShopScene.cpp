@@ -7,6 +7,7 @@
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/UiButton.h"
+#include "engine/UiFocusRules.h"
 #include "engine/UiImage.h"
 #include "engine/UiPanel.h"
 #include "engine/UiText.h"
@@ -290,6 +291,11 @@ void build_shop_scene(engine::World& world) {
   auto& go = back.add<GoSelectScenes>();
   go.sceneId = kStartScene;
   on_click_with_sound(back, [&go] { go.Go(); });
+
+  // Without a pointer the focus starts on "Back": an Enter pressed before the ring shows leaves
+  // the shop rather than spending coins.
+  world.create_object("MenuFocus").add<engine::UiFocusRules>().default_focus =
+      back.get<engine::UiButton>();
 
   // Last, so that the shop's panel exists when the wallet starts and shows the balance.
   shop.addMoney = &make_wallet_bar(world, nullptr);

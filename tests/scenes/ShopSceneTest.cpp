@@ -164,10 +164,29 @@ TEST_F(ShopScene, TheFocusWalksOnlyTheButtonsThatCanBePressed) {
       key(engine::Key::Tab);
       walk += ring() + " ";
     }
+    // The ring shows first on "Back", where the focus starts.
     EXPECT_EQ(walk, coins == 0 ? "BackButton BackButton BackButton BackButton BackButton "
-                               : "BuyBomb BuySnow BuyStar BackButton BuyBomb ");
+                               : "BackButton BuyBomb BuySnow BuyStar BackButton ");
     key(engine::Key::Escape);
   }
+}
+
+TEST_F(ShopScene, AnEnterBeforeTheRingShowsLeavesTheShopAndSpendsNothing) {
+  launch(750);
+  tap("ShopButton");
+  key(engine::Key::Return);
+  EXPECT_EQ(world.current_scene(), scenes::kStartScene);
+  EXPECT_EQ(game.memory.get_int("coin"), 750);
+  EXPECT_EQ(count("level_bought"), 0);
+
+  // By keys alone: to the bomb's button, and Enter buys.
+  tap("ShopButton");
+  key(engine::Key::Down);
+  key(engine::Key::Down);
+  ASSERT_EQ(ring(), "BuyBomb");
+  key(engine::Key::Return);
+  EXPECT_EQ(count("level_bought"), 1);
+  EXPECT_EQ(game.memory.get_int("coin"), 650);
 }
 
 TEST_F(ShopScene, EveryWordOnTheShopGoesThroughTheTranslation) {
