@@ -1,7 +1,7 @@
 #include "scenes/ShopScene.h"
 
-#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/Animator.h"
 #include "engine/AudioSource.h"
@@ -149,15 +149,14 @@ Card make_power_card(engine::World& world, engine::Object& canvas, const engine:
                                         .centre = buy.centre(),
                                         .size = {buy.width, buy.height},
                                         .order = 10});
-  engine::UiText& price = make_ui_text(world, &button, "Price",
-                                       {.text = "0",
-                                        .rect = {buy.x + 14, buy.y - 2, buy.width - 40, buy.height},
-                                        .font_size = 24,
-                                        .color = kButtonLabel,
-                                        .bold = true,
-                                        .order = 11,
-                                        .shadow = false});
-  (void)price;
+  make_ui_text(world, &button, "Price",
+               {.text = "0",
+                .rect = {buy.x + 14, buy.y - 2, buy.width - 40, buy.height},
+                .font_size = 24,
+                .color = kButtonLabel,
+                .bold = true,
+                .order = 11,
+                .shadow = false});
   make_ui_image(world, &button, "PriceCoin",
                 {.sprite = "sprites/ui/coin_icon.svg",
                  .rect = {buy.left() + 26, buy.y - 2, 26, 26},
@@ -170,7 +169,7 @@ Card make_power_card(engine::World& world, engine::Object& canvas, const engine:
   out.anim = &button.add<engine::Animator>();
   button.add<BuyPulse>().halo = &halo;
 
-  // Beside it while the balance is short; nothing to press, the wallet fills up in runs.
+  // Beside it while the balance is short: a notice, nothing to press (coins come from runs).
   out.gm = &make_cannot_pay(world, &card, {.rect = {258, y + 62, 178, 34}, .order = 12});
   out.gm->set_name(def.name + "Gm");
 
