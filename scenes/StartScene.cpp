@@ -66,16 +66,17 @@ void make_heads_button(engine::World& world) {
   on_click_with_sound(button, [&go] { go.Go(); });
   engine::Object& icon = make_ui_image(world, &button, "HeadsIcon",
                                        {.sprite = "sprites/heads/head_00.svg",
-                                        .rect = {kButton.x, kButton.y - 2, 58, 58},
+                                        .rect = {kButton.x, kButton.y - 8, 54, 54},
                                         .order = 11});
   icon.add<SetHead>(SetHead::kImage);
+  // Its name across the rim, as the shop's button has it: clear of the row below.
   make_ui_text(world, &button, "HeadsCaption",
                {.text = localised(world, "Heads"),
-                .rect = {kButton.x, kButton.y + 54, 110, 24},
-                .font_size = 18,
+                .rect = {kButton.x, kButton.y + 31, 110, 24},
+                .font_size = 17,
                 .bold = true,
-                .order = 11,
-                .outline = 2});
+                .order = 12,
+                .outline = 2.5f});
 
   engine::Object& marker = make_ui_image(world, &button, "NewHeadMarker",
                                          {.sprite = "sprites/ui/new_badge.svg",
@@ -142,7 +143,7 @@ void build_start_scene(engine::World& world) {
   make_heads_button(world);
 
   // The upgrades shop: a round button with the shop's bag and its name across the rim, left of
-  // "How to play".
+  // "How to play" as the heads' button is right of it.
   constexpr engine::UiRect kShop{66, 800, 84, 84};
   engine::Object& shop = make_button(
       world, nullptr, "ShopButton",
