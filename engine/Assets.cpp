@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/RasterCache.h"
+
 namespace engine {
 
 namespace {
@@ -221,6 +223,22 @@ class TextureLru {
   std::unordered_map<Key, typename Entries::iterator, Hash, Equal> index_;
 };
 
+// The whole of a file, or nothing when it cannot be read.
+std::optional<std::string> read_file(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f)
+    return std::nullopt;
+  std::string bytes;
+  char buf[16384];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed)
+    return std::nullopt;
+  return bytes;
+}
+
 std::string hex_colour(Color c) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.r, c.g, c.b);
@@ -240,6 +258,7 @@ struct Assets::Impl {
     bool failed = false;
     bool svg = false;
     float aspect = 0;  // height / width of the artwork; 0 until first rasterised
+    std::optional<std::uint64_t> content_hash;  // of the file's bytes, once read
     std::int64_t last_raster_frame = -kSettleFrames;
     Texture whole;  // a PNG, at its own size
     std::vector<Sized> sizes;
@@ -267,6 +286,26 @@ struct Assets::Impl {
       TTF_Quit();
   }
 
+  // An SVG rasterised for width×height (0: as its proportions give), read back from the cache
+  // when it holds that picture; null when the bytes are no SVG.
+  SDL_Surface* rasterise_svg(std::string_view svg, std::uint64_t content_hash, int width,
+                             int height) {
+    if (SDL_Surface* cached = cache.load(content_hash, width, height))
+      return cached;
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    if (!rw)
+      return nullptr;
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
+    SDL_RWclose(rw);
+    if (s && (s->w <= 0 || s->h <= 0)) {
+      SDL_FreeSurface(s);
+      return nullptr;
+    }
+    if (s)
+      cache.store(content_hash, width, height, *s);
+    return s;
+  }
+
   // Makes room for one more sized sprite texture by dropping the one drawn longest ago.
   void evict_sprite_if_full() {
     if (sprite_textures < kMaxSpriteTextures)
@@ -288,6 +327,7 @@ struct Assets::Impl {
     --sprite_textures;
   }
 
+  RasterCache cache;
   std::unordered_map<std::string, SpriteFile, StringHash, std::equal_to<>> sprites;
   std::size_t sprite_textures = 0;
   std::uint64_t use_clock = 0;
@@ -320,6 +360,10 @@ Assets::Assets(SDL_Renderer* renderer, std::string root, LogSink log)
 }
 
 Assets::~Assets() = default;
+
+void Assets::use_raster_cache(std::filesystem::path folder) {
+  impl_->cache = RasterCache(std::move(folder), log_);
+}
 
 void Assets::log(std::string_view line) const {
   if (log_)
@@ -443,17 +487,16 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
   // The rasteriser keeps the artwork's proportions and fits the width asked for; a sprite drawn
   // stretched taller than its artwork is rasterised wide enough to cover the height too.
   auto rasterise = [&](int width) -> SDL_Surface* {
-    SDL_RWops* rw = SDL_RWFromFile(full_path().c_str(), "rb");
-    if (!rw)
+    // The file is read on every rasterisation rather than kept: SVG text is small, and a cache
+    // hit needs only its hash.
+    const auto bytes = read_file(full_path());
+    if (!bytes)
       return nullptr;
-    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, std::clamp(width, 1, kMaxRasterSide), 0);
-    SDL_RWclose(rw);
+    if (!file.content_hash)
+      file.content_hash = RasterCache::hash(*bytes);
     ++rasterisations_;
-    if (s && (s->w <= 0 || s->h <= 0)) {
-      SDL_FreeSurface(s);
-      return nullptr;
-    }
-    return s;
+    return impl_->rasterise_svg(*bytes, *file.content_hash, std::clamp(width, 1, kMaxRasterSide),
+                                0);
   };
   // The width that also covers the height asked for, for artwork of the given proportions.
   auto covering_width = [&](float aspect) {
@@ -592,10 +635,7 @@ Assets::Texture Assets::rounded_rect(int width_px, int height_px, int radius_px,
            "' stroke-width='" + std::to_string(border_px) + "'";
   }
   svg += "/></svg>";
-  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-  SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width_px, height_px) : nullptr;
-  if (rw)
-    SDL_RWclose(rw);
+  SDL_Surface* s = impl_->rasterise_svg(svg, RasterCache::hash(svg), width_px, height_px);
   ++rasterisations_;
   Texture t;
   if (s) {

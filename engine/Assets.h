@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,8 @@ namespace engine {
 // are rasterised at the size they are drawn in output pixels, so a hi-DPI window stays sharp and
 // a steady sprite is rasterised once and copied unscaled; one that keeps changing size reuses
 // rasterisations a few percent apart. PNGs load at their own size.
+// Rasterised SVGs may be kept on disk (use_raster_cache) so that the next start reads them back
+// instead of rasterising them again; the pixels are the same either way.
 // Texts are rendered white and tinted when drawn, so one texture serves every colour and shadow.
 //
 // Nothing here fails loudly: a file that is missing or unreadable logs one line and comes back as
@@ -54,6 +57,8 @@ class Assets {
   // Always rasterise at exactly the size drawn, whatever was drawn before: the same frame then
   // gives the same pixels however many frames were rendered before it (headless screenshots).
   void set_exact_sizes(bool on) { exact_sizes_ = on; }
+  // Keeps rasterised SVGs in `folder` between runs (see RasterCache); empty turns that off.
+  void use_raster_cache(std::filesystem::path folder);
 
   // `path` relative to the root, for drawing at about width×height output pixels.
   Texture sprite(std::string_view path, float width_px, float height_px);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -35,12 +36,18 @@ int to_mixer_volume(float v) {
 
 struct Audio::Impl {
   bool device = false;
+  // Runs `open` while the device opens in the background; joined by settle().
+  std::thread opener;
+  // What went wrong while opening, to be reported on the caller's thread; empty when nothing.
+  std::string open_failure;
   std::filesystem::path root;
   LogSink log;
   // Every clip asked for so far, by the path it was asked by; null for one that is missing,
   // unreadable or cannot be loaded without a device, so each problem is reported once.
   std::unordered_map<std::string, Mix_Chunk*> chunks;
 
+  // Opens the device at the given volume; says what went wrong in open_failure.
+  void open(float master_volume);
   void report(const std::string& line) const {
     if (log)
       log(line);
@@ -73,28 +80,43 @@ Mix_Chunk* Audio::Impl::chunk(std::string_view clip) {
   return loaded;
 }
 
+void Audio::Impl::open(float master_volume) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    open_failure =
+        std::string("audio: no sound system (") + SDL_GetError() + "); the game runs silent";
+    return;
+  }
+  if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
+    open_failure = std::string("audio: cannot open the sound device (") + Mix_GetError() +
+                   "); the game runs silent";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  Mix_AllocateChannels(kChannels);
+  Mix_MasterVolume(to_mixer_volume(master_volume));
+  device = true;
+}
+
 Audio::Audio(Def def) : impl_(std::make_unique<Impl>()) {
   impl_->root = def.asset_root;
   impl_->log = std::move(def.log);
   if (!def.open_device)
     return;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    impl_->report(std::string("audio: no sound system (") + SDL_GetError() +
-                  "); the game runs silent");
-    return;
+  if (def.open_in_background) {
+    // The volume is set again by settle(), should it change meanwhile.
+    impl_->opener = std::thread([impl = impl_.get(), volume = master_volume_] {
+      impl->open(volume);
+      // SDL keeps its error text per thread and frees it only for threads it made itself.
+      SDL_TLSCleanup();
+    });
+  } else {
+    impl_->open(master_volume_);
+    settle();
   }
-  if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
-    impl_->report(std::string("audio: cannot open the sound device (") + Mix_GetError() +
-                  "); the game runs silent");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
-  }
-  Mix_AllocateChannels(kChannels);
-  Mix_MasterVolume(to_mixer_volume(master_volume_));
-  impl_->device = true;
 }
 
 Audio::~Audio() {
+  settle();
   if (!impl_->device)
     return;
   // Chunks may only be freed once no channel reads them.
@@ -107,21 +129,38 @@ Audio::~Audio() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void Audio::settle() const {
+  if (impl_->opener.joinable()) {
+    impl_->opener.join();
+    if (impl_->device)
+      Mix_MasterVolume(to_mixer_volume(master_volume_));
+  }
+  if (!impl_->open_failure.empty()) {
+    impl_->report(impl_->open_failure);
+    impl_->open_failure.clear();
+  }
+}
+
 void Audio::set_log_sink(LogSink log) {
   impl_->log = std::move(log);
 }
 
 bool Audio::has_device() const {
+  settle();
   return impl_->device;
 }
 
 void Audio::set_master_volume(float volume) {
   master_volume_ = clamp_unit(volume);
+  // A device still opening takes the new volume once it is open.
+  if (impl_->opener.joinable())
+    return;
   if (impl_->device)
     Mix_MasterVolume(to_mixer_volume(master_volume_));
 }
 
 int Audio::play(std::string_view clip, float volume, bool loop) {
+  settle();
   Mix_Chunk* chunk = impl_->chunk(clip);
   if (chunk == nullptr)
     return -1;
@@ -138,6 +177,9 @@ int Audio::play(std::string_view clip, float volume, bool loop) {
 }
 
 void Audio::stop(int channel) {
+  // Nothing sounds before the device is open: play() waits for it.
+  if (impl_->opener.joinable())
+    return;
   // Mix_HaltChannel(-1) would silence everything: only ever pass a real channel.
   if (!impl_->device || channel < 0 || channel >= kChannels)
     return;
@@ -145,6 +187,8 @@ void Audio::stop(int channel) {
 }
 
 bool Audio::playing(int channel) const {
+  if (impl_->opener.joinable())
+    return false;
   if (!impl_->device || channel < 0 || channel >= kChannels)
     return false;
   return Mix_Playing(channel) != 0;
