@@ -23,25 +23,39 @@ namespace engine {
 
 namespace {
 
-// Sprite textures alive at once (all sizes of all files); the least recently drawn go first.
+// Textures alive at once, whatever their age; the least recently drawn go first. Idle ones go
+// sooner (kIdleFrames), so these only bound a frame that draws very many.
 constexpr std::size_t kMaxSpriteTextures = 192;
 constexpr std::size_t kMaxTextTextures = 256;
 constexpr std::size_t kMaxShapeTextures = 64;
+// A texture not drawn for this many frames is destroyed: what the last scene showed, the sizes a
+// sprite passed through while it grew, the survival seconds of a minute ago. Drawing it again
+// costs a read from the picture cache or a rasterisation, once.
+constexpr std::int64_t kIdleFrames = 120;
+// How often idle textures are looked for.
+constexpr std::int64_t kSweepFrames = 30;
 // Nothing is rasterised larger than this on either side.
 constexpr int kMaxRasterSide = 4096;
 constexpr int kSoftDotSide = 64;
-// A texture made for up to this much more than the drawn size may serve it.
-constexpr float kReuseSlack = 1.07f;
+// A sprite changing size is rasterised at sizes on a grid of this ratio, and a texture made for
+// up to one step more than the drawn size serves it: a growing, shrinking or pulsing sprite
+// makes a few textures, not one per frame.
+constexpr float kBucketRatio = 1.189207f;  // 2^(1/4)
+// Sizes up to this many pixels have a bucket of their own.
+constexpr int kFineBuckets = 16;
 // Frames without a rasterisation after which a sprite's size counts as steady.
 constexpr std::int64_t kSettleFrames = 30;
 
-// Rounds a drawn size up to a step of at most 1/16 of it, so that a sprite changing size reuses
-// a handful of rasterisations.
+// Rounds a drawn size up to the next size on the grid.
 int size_bucket(float pixels) {
   int n = static_cast<int>(std::ceil(pixels - 0.01f));
   n = std::clamp(n, 1, kMaxRasterSide);
-  const int step = std::max(1, static_cast<int>(std::bit_floor(static_cast<unsigned>(n / 16))));
-  return (n + step - 1) / step * step;
+  if (n <= kFineBuckets)
+    return n;
+  const double steps =
+      std::ceil(std::log(static_cast<double>(n) / kFineBuckets) / std::log(kBucketRatio) - 1e-6);
+  const int bucket = static_cast<int>(std::ceil(kFineBuckets * std::pow(kBucketRatio, steps)));
+  return std::clamp(std::max(bucket, n), 1, kMaxRasterSide);
 }
 
 bool ends_with_svg(std::string_view path) {
@@ -81,21 +95,49 @@ bool fully_opaque(SDL_Surface* surface) {
   return true;
 }
 
+// Puts the red and blue bytes of 32-bit pixels the other way round: RGBA32 becomes ARGB8888.
+void swap_red_and_blue(SDL_Surface* surface) {
+  for (int y = 0; y < surface->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      const Uint32 v = row[x];
+      row[x] = (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
+    }
+  }
+}
+
+// A texture of the surface's picture. The surface is the caller's to free, and its pixels may
+// be changed on the way.
 Assets::Texture make_texture(SDL_Renderer* renderer, SDL_Surface* surface) {
   Assets::Texture t;
   t.opaque = fully_opaque(surface);
   // Textures in the renderer's own first format: the software renderer then blends with its
   // fast same-format path instead of converting every pixel of every copy.
   SDL_RendererInfo info;
-  SDL_Surface* converted = nullptr;
-  if (SDL_GetRendererInfo(renderer, &info) == 0 && info.num_texture_formats > 0 &&
-      SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[0]) &&
-      surface->format->format != info.texture_formats[0]) {
-    converted = SDL_ConvertSurfaceFormat(surface, info.texture_formats[0], 0);
+  const bool known = SDL_GetRendererInfo(renderer, &info) == 0 && info.num_texture_formats > 0 &&
+                     SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[0]);
+  const Uint32 wanted = known ? info.texture_formats[0] : surface->format->format;
+  if (surface->format->format == SDL_PIXELFORMAT_RGBA32 && wanted == SDL_PIXELFORMAT_ARGB8888 &&
+      !SDL_MUSTLOCK(surface)) {
+    // What the rasteriser gives and what the renderer wants differ only in the order of two
+    // bytes: turned round in place, the pixels go to the texture without a converted copy of
+    // the whole picture (a large backdrop's worth of memory at every rasterisation).
+    swap_red_and_blue(surface);
+    t.texture =
+        SDL_CreateTexture(renderer, wanted, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    if (t.texture && SDL_UpdateTexture(t.texture, nullptr, surface->pixels, surface->pitch) != 0) {
+      SDL_DestroyTexture(t.texture);
+      t.texture = nullptr;
+    }
+  } else {
+    SDL_Surface* converted = nullptr;
+    if (known && surface->format->format != wanted)
+      converted = SDL_ConvertSurfaceFormat(surface, wanted, 0);
+    t.texture = SDL_CreateTextureFromSurface(renderer, converted ? converted : surface);
+    if (converted)
+      SDL_FreeSurface(converted);
   }
-  t.texture = SDL_CreateTextureFromSurface(renderer, converted ? converted : surface);
-  if (converted)
-    SDL_FreeSurface(converted);
   if (!t.texture)
     return t;
   SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
@@ -172,7 +214,8 @@ struct ShapeKeyHash {
   }
 };
 
-// Textures by key, the least recently used destroyed first once `capacity` is passed.
+// Textures by key, the least recently used destroyed first once `capacity` is passed or once
+// idle for long enough.
 template <class Key, class Hash, class Equal>
 class TextureLru {
  public:
@@ -182,44 +225,53 @@ class TextureLru {
   ~TextureLru() { clear(); }
 
   template <class K>
-  const Assets::Texture* find(const K& key) {
+  const Assets::Texture* find(const K& key, std::int64_t frame) {
     auto it = index_.find(key);
     if (it == index_.end())
       return nullptr;
     entries_.splice(entries_.begin(), entries_, it->second);
-    return &it->second->second;
+    it->second->last_frame = frame;
+    return &it->second->texture;
   }
   // `owned` tells whether the texture is the cache's to destroy (the placeholder is not).
-  const Assets::Texture& insert(Key key, Assets::Texture texture, bool owned) {
-    entries_.emplace_front(std::move(key), texture);
-    owned_.push_front(owned);
-    index_.emplace(entries_.front().first, entries_.begin());
-    while (entries_.size() > capacity_) {
-      if (owned_.back() && entries_.back().second.texture) {
-        SDL_DestroyTexture(entries_.back().second.texture);
-      }
-      index_.erase(entries_.back().first);
-      entries_.pop_back();
-      owned_.pop_back();
-    }
-    return entries_.front().second;
+  const Assets::Texture& insert(Key key, Assets::Texture texture, bool owned, std::int64_t frame) {
+    entries_.push_front({std::move(key), texture, owned, frame});
+    index_.emplace(entries_.front().key, entries_.begin());
+    while (entries_.size() > capacity_) pop_back();
+    return entries_.front().texture;
+  }
+  std::size_t size() const { return entries_.size(); }
+  // Destroys every texture last drawn before `frame`.
+  void drop_unused_since(std::int64_t frame) {
+    while (!entries_.empty() && entries_.back().last_frame < frame) pop_back();
   }
   void clear() {
-    auto owned = owned_.begin();
     for (auto& e : entries_) {
-      if (*owned++ && e.second.texture)
-        SDL_DestroyTexture(e.second.texture);
+      if (e.owned && e.texture.texture)
+        SDL_DestroyTexture(e.texture.texture);
     }
     entries_.clear();
-    owned_.clear();
     index_.clear();
   }
 
  private:
-  using Entries = std::list<std::pair<Key, Assets::Texture>>;
+  struct Entry {
+    Key key;
+    Assets::Texture texture;
+    bool owned;
+    std::int64_t last_frame;
+  };
+  void pop_back() {
+    Entry& e = entries_.back();
+    if (e.owned && e.texture.texture)
+      SDL_DestroyTexture(e.texture.texture);
+    index_.erase(e.key);
+    entries_.pop_back();
+  }
+
+  using Entries = std::list<Entry>;
   std::size_t capacity_;
   Entries entries_;
-  std::list<bool> owned_;
   std::unordered_map<Key, typename Entries::iterator, Hash, Equal> index_;
 };
 
@@ -253,6 +305,7 @@ struct Assets::Impl {
     int key_h;
     Texture texture;
     std::uint64_t last_used;
+    std::int64_t last_frame;  // the frame it was last drawn in
   };
   struct SpriteFile {
     bool failed = false;
@@ -272,9 +325,9 @@ struct Assets::Impl {
     }
     texts.clear();
     shapes.clear();
-    for (auto& [key, font] : fonts) {
-      if (font)
-        TTF_CloseFont(font);
+    for (auto& [key, open] : fonts) {
+      if (open.font)
+        TTF_CloseFont(open.font);
     }
     if (dot.texture)
       SDL_DestroyTexture(dot.texture);
@@ -304,6 +357,19 @@ struct Assets::Impl {
     if (s)
       cache.store(content_hash, width, height, *s);
     return s;
+  }
+
+  // Destroys every sized sprite texture last drawn before `frame`.
+  void drop_sprites_unused_since(std::int64_t frame) {
+    for (auto& [path, file] : sprites) {
+      std::erase_if(file.sizes, [&](const Sized& s) {
+        if (s.last_frame >= frame)
+          return false;
+        SDL_DestroyTexture(s.texture.texture);
+        --sprite_textures;
+        return true;
+      });
+    }
   }
 
   // Makes room for one more sized sprite texture by dropping the one drawn longest ago.
@@ -340,7 +406,12 @@ struct Assets::Impl {
   // Font files for regular and bold; empty until looked up; "failed" once looked up in vain.
   std::string font_file[2];
   bool font_failed[2] = {false, false};
-  std::map<std::tuple<int, bool, int>, TTF_Font*> fonts;
+  struct OpenFont {
+    TTF_Font* font = nullptr;
+    int size = 0;  // the pixel size it is set to now
+  };
+  // By (bold, outline).
+  std::map<std::pair<bool, int>, OpenFont> fonts;
 
   Texture dot;
   Texture magenta;
@@ -360,6 +431,20 @@ Assets::Assets(SDL_Renderer* renderer, std::string root, LogSink log)
 }
 
 Assets::~Assets() = default;
+
+std::size_t Assets::live_textures() const {
+  return impl_->sprite_textures + impl_->texts.size() + impl_->shapes.size();
+}
+
+void Assets::begin_frame() {
+  ++frame_;
+  if (frame_ % kSweepFrames != 0)
+    return;
+  const std::int64_t since = frame_ - kIdleFrames;
+  impl_->drop_sprites_unused_since(since);
+  impl_->texts.drop_unused_since(since);
+  impl_->shapes.drop_unused_since(since);
+}
 
 void Assets::use_raster_cache(std::filesystem::path folder) {
   impl_->cache = RasterCache(std::move(folder), log_);
@@ -463,11 +548,12 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
   for (auto& s : file.sizes) {
     if (s.key_w == want_w && s.key_h == want_h) {
       s.last_used = now;
+      s.last_frame = frame_;
       return s.texture;
     }
-    // A rasterisation made for a few percent more scales down without losing sharpness.
-    if (s.key_w >= want_w && s.key_h >= want_h && s.key_w <= want_w * kReuseSlack + 1 &&
-        s.key_h <= want_h * kReuseSlack + 1 && (!cover || s.key_w < cover->key_w)) {
+    // A rasterisation made for up to a bucket more scales down well enough while it moves.
+    if (s.key_w >= want_w && s.key_h >= want_h && s.key_w <= want_w * kBucketRatio + 1 &&
+        s.key_h <= want_h * kBucketRatio + 1 && (!cover || s.key_w < cover->key_w)) {
       cover = &s;
     }
   }
@@ -478,6 +564,7 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
   const bool changing = !exact_sizes_ && frame_ - file.last_raster_frame < kSettleFrames;
   if (cover && changing) {
     cover->last_used = now;
+    cover->last_frame = frame_;
     return cover->texture;
   }
   const int bw = changing ? size_bucket(width_px) : want_w;
@@ -524,8 +611,19 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
         "); drawing a magenta placeholder");
     return placeholder();
   }
+  // A sprite changing size has moved on from the sizes it was not drawn at in this frame: they
+  // go now rather than when idle, so a growing sprite holds a couple of textures, not a dozen.
+  if (changing) {
+    std::erase_if(file.sizes, [&](const Impl::Sized& s) {
+      if (s.last_frame >= frame_)
+        return false;
+      SDL_DestroyTexture(s.texture.texture);
+      --impl_->sprite_textures;
+      return true;
+    });
+  }
   impl_->evict_sprite_if_full();
-  file.sizes.push_back({bw, bh, texture, now});
+  file.sizes.push_back({bw, bh, texture, now, frame_});
   ++impl_->sprite_textures;
   return texture;
 }
@@ -535,7 +633,7 @@ Assets::Texture Assets::text(std::string_view utf8, int pixel_size, bool bold, i
   if (utf8.empty() || pixel_size <= 0)
     return {};
   const TextKeyView key{utf8, pixel_size, outline_px, wrap_width_px, static_cast<int>(align), bold};
-  if (const Texture* hit = impl_->texts.find(key))
+  if (const Texture* hit = impl_->texts.find(key, frame_))
     return *hit;
 
   const int face = bold ? 1 : 0;
@@ -567,25 +665,40 @@ Assets::Texture Assets::text(std::string_view utf8, int pixel_size, bool bold, i
       }
     }
     if (!impl_->font_failed[face]) {
-      auto& slot = impl_->fonts[{pixel_size, bold, outline_px}];
-      if (!slot) {
-        slot = TTF_OpenFont(impl_->font_file[face].c_str(), pixel_size);
-        if (slot) {
-          TTF_SetFontOutline(slot, outline_px);
+      // One open font per face and outline, set to each size as it is needed: fonts opened
+      // for every size a growing label passes through stayed open and took more memory than
+      // every texture together.
+      Impl::OpenFont& slot = impl_->fonts[{bold, outline_px}];
+      if (!slot.font) {
+        slot.font = TTF_OpenFont(impl_->font_file[face].c_str(), pixel_size);
+        slot.size = pixel_size;
+        if (slot.font) {
+          TTF_SetFontOutline(slot.font, outline_px);
         } else {
           impl_->font_failed[face] = true;
           log("Assets: cannot open font '" + impl_->font_file[face] + "' (" + TTF_GetError() +
               "); texts draw as placeholders");
         }
+      } else if (slot.size != pixel_size) {
+        if (TTF_SetFontSize(slot.font, pixel_size) == 0) {
+          slot.size = pixel_size;
+        } else {
+          log("Assets: cannot set font '" + impl_->font_file[face] + "' to " +
+              std::to_string(pixel_size) + " px (" + TTF_GetError() +
+              "); that text draws as a placeholder");
+          return impl_->texts.insert(TextKey{std::string(utf8), pixel_size, outline_px,
+                                             wrap_width_px, static_cast<int>(align), bold},
+                                     placeholder(), false, frame_);
+        }
       }
-      font = slot;
+      font = slot.font;
     }
   }
 
   TextKey owned{std::string(utf8),       pixel_size, outline_px, wrap_width_px,
                 static_cast<int>(align), bold};
   if (!font)
-    return impl_->texts.insert(std::move(owned), placeholder(), false);
+    return impl_->texts.insert(std::move(owned), placeholder(), false, frame_);
   static constexpr int kTtfAlign[] = {TTF_WRAPPED_ALIGN_LEFT, TTF_WRAPPED_ALIGN_CENTER,
                                       TTF_WRAPPED_ALIGN_RIGHT};
   TTF_SetFontWrappedAlign(font, kTtfAlign[static_cast<int>(align)]);
@@ -601,9 +714,9 @@ Assets::Texture Assets::text(std::string_view utf8, int pixel_size, bool bold, i
   if (!t.texture) {
     log("Assets: cannot render text '" + owned.text + "' (" + TTF_GetError() +
         "); drawing a magenta placeholder");
-    return impl_->texts.insert(std::move(owned), placeholder(), false);
+    return impl_->texts.insert(std::move(owned), placeholder(), false, frame_);
   }
-  return impl_->texts.insert(std::move(owned), t, true);
+  return impl_->texts.insert(std::move(owned), t, true, frame_);
 }
 
 Assets::Texture Assets::rounded_rect(int width_px, int height_px, int radius_px, Color fill,
@@ -613,7 +726,7 @@ Assets::Texture Assets::rounded_rect(int width_px, int height_px, int radius_px,
   radius_px = std::clamp(radius_px, 0, std::min(width_px, height_px) / 2);
   border_px = std::clamp(border_px, 0, std::min(width_px, height_px) / 2);
   const ShapeKey key{width_px, height_px, radius_px, fill, border, border_px};
-  if (const Texture* hit = impl_->shapes.find(key))
+  if (const Texture* hit = impl_->shapes.find(key, frame_))
     return *hit;
 
   // The border is stroked on a rectangle inset by half its width, so it stays inside the edge.
@@ -644,9 +757,9 @@ Assets::Texture Assets::rounded_rect(int width_px, int height_px, int radius_px,
   }
   if (!t.texture) {
     log("Assets: cannot rasterise a panel shape; drawing a magenta placeholder");
-    return impl_->shapes.insert(key, placeholder(), false);
+    return impl_->shapes.insert(key, placeholder(), false, frame_);
   }
-  return impl_->shapes.insert(key, t, true);
+  return impl_->shapes.insert(key, t, true, frame_);
 }
 
 }  // namespace engine
