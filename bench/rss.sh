@@ -15,7 +15,7 @@ game=${PO_GAME:-build/release/pumpkin-orbit}
 floor_src=${PO_FLOOR_SRC:-../shared/perf}
 script=${PO_SCRIPT:-$(dirname "$0")/survivor.txt}
 frames=3600
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/floor_lib.sh"
 
 bench_prepare
 bench_start_x
@@ -31,17 +31,23 @@ peak_kb() {  # the command's maximum resident set size in kB
   /usr/bin/time -f 'peak_kb=%M' "$@" 2>&1 >/dev/null | sed -n 's/^peak_kb=//p' | tail -1
 }
 
+# Every run of the game starts on a new data folder, as the script was made on one.
+fresh_data() {
+  mktemp -d "$work/data.XXXXXX"
+}
+
 short=$(cut_script "$frames")
 game_headless() {
   peak_kb env SDL_AUDIODRIVER=dummy XDG_CACHE_HOME="$work/cache" \
-    "$game" --headless --input "$short" --data-dir "$work/data"
+    "$game" --headless --input "$short" --data-dir "$(fresh_data)"
 }
 floor_headless() {
   peak_kb env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$floor" --no-render --frames "$frames"
 }
 game_window() {  # $1: the script
-  peak_kb env SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 XDG_CACHE_HOME="$work/cache" \
-    "$game" --uncapped --input "$1" --data-dir "$work/data-$$-$(date +%s%N)"
+  # A sound device, as a player has: the dummy one.
+  peak_kb env SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
+    XDG_CACHE_HOME="$work/cache" "$game" --uncapped --input "$1" --data-dir "$(fresh_data)"
 }
 floor_window() {
   peak_kb "$floor" --software --frames "$frames"

@@ -13,7 +13,7 @@ pairs=${1:-5}
 game=${PO_GAME:-build/release/pumpkin-orbit}
 floor_src=${PO_FLOOR_SRC:-../shared/perf}
 cache_mode=${PO_CACHE:-warm}
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/floor_lib.sh"
 
 bench_prepare
 bench_start_x
