@@ -32,9 +32,56 @@ int to_mixer_volume(float v) {
   return static_cast<int>(std::lround(clamp_unit(v) * MIX_MAX_VOLUME));
 }
 
+// SDL_mixer, loaded when a device is opened rather than with the game: it brings a dozen
+// libraries of its own (MIDI synthesis and the toolkits under it), which a headless run never
+// uses and which every start would otherwise map and relocate before its first frame. Once
+// loaded it stays for the process's life: what the mixer keeps in its globals stays reachable.
+constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
+struct Mixer {
+  void* library = nullptr;
+  int (*OpenAudio)(int, Uint16, int, int) = nullptr;
+  int (*AllocateChannels)(int) = nullptr;
+  int (*MasterVolume)(int) = nullptr;
+  void (*CloseAudio)() = nullptr;
+  int (*HaltChannel)(int) = nullptr;
+  void (*FreeChunk)(Mix_Chunk*) = nullptr;
+  Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int) = nullptr;
+  int (*PlayChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
+  int (*Playing)(int) = nullptr;
+  int (*Volume)(int, int) = nullptr;
+
+  // False, with SDL's error set, when the library or one of its functions is missing.
+  bool load() {
+    library = SDL_LoadObject(kMixerLibrary);
+    if (library == nullptr)
+      return false;
+    const bool found =
+        find(OpenAudio, "Mix_OpenAudio") && find(AllocateChannels, "Mix_AllocateChannels") &&
+        find(MasterVolume, "Mix_MasterVolume") && find(CloseAudio, "Mix_CloseAudio") &&
+        find(HaltChannel, "Mix_HaltChannel") && find(FreeChunk, "Mix_FreeChunk") &&
+        find(LoadWAV_RW, "Mix_LoadWAV_RW") && find(PlayChannelTimed, "Mix_PlayChannelTimed") &&
+        find(Playing, "Mix_Playing") && find(Volume, "Mix_Volume");
+    if (!found) {
+      SDL_UnloadObject(library);
+      library = nullptr;
+    }
+    return found;
+  }
+
+ private:
+  template <class F>
+  bool find(F& f, const char* name) {
+    f = reinterpret_cast<F>(SDL_LoadFunction(library, name));
+    return f != nullptr;
+  }
+};
+
 }  // namespace
 
 struct Audio::Impl {
+  // Loaded once a device is asked for; every call below goes through it.
+  Mixer mix;
   bool device = false;
   // Runs `open` while the device opens in the background; joined by settle().
   std::thread opener;
@@ -68,7 +115,7 @@ Mix_Chunk* Audio::Impl::chunk(std::string_view clip) {
     // The file is closed here rather than by the mixer, which forgets to close it when it
     // cannot tell the file's format.
     if (SDL_RWops* stream = SDL_RWFromFile(file.c_str(), "rb"); stream != nullptr) {
-      loaded = Mix_LoadWAV_RW(stream, 0);
+      loaded = mix.LoadWAV_RW(stream, 0);
       SDL_RWclose(stream);
     }
     if (loaded == nullptr) {
@@ -86,14 +133,20 @@ void Audio::Impl::open(float master_volume) {
         std::string("audio: no sound system (") + SDL_GetError() + "); the game runs silent";
     return;
   }
-  if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
+  if (!mix.load()) {
+    open_failure = std::string("audio: cannot load ") + kMixerLibrary + " (" + SDL_GetError() +
+                   "); the game runs silent";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  if (mix.OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
     open_failure = std::string("audio: cannot open the sound device (") + Mix_GetError() +
                    "); the game runs silent";
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  Mix_AllocateChannels(kChannels);
-  Mix_MasterVolume(to_mixer_volume(master_volume));
+  mix.AllocateChannels(kChannels);
+  mix.MasterVolume(to_mixer_volume(master_volume));
   device = true;
 }
 
@@ -120,12 +173,12 @@ Audio::~Audio() {
   if (!impl_->device)
     return;
   // Chunks may only be freed once no channel reads them.
-  Mix_HaltChannel(-1);
+  impl_->mix.HaltChannel(-1);
   for (auto& [clip, chunk] : impl_->chunks) {
     if (chunk != nullptr)
-      Mix_FreeChunk(chunk);
+      impl_->mix.FreeChunk(chunk);
   }
-  Mix_CloseAudio();
+  impl_->mix.CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -133,7 +186,7 @@ void Audio::settle() const {
   if (impl_->opener.joinable()) {
     impl_->opener.join();
     if (impl_->device)
-      Mix_MasterVolume(to_mixer_volume(master_volume_));
+      impl_->mix.MasterVolume(to_mixer_volume(master_volume_));
   }
   if (!impl_->open_failure.empty()) {
     impl_->report(impl_->open_failure);
@@ -156,7 +209,7 @@ void Audio::set_master_volume(float volume) {
   if (impl_->opener.joinable())
     return;
   if (impl_->device)
-    Mix_MasterVolume(to_mixer_volume(master_volume_));
+    impl_->mix.MasterVolume(to_mixer_volume(master_volume_));
 }
 
 int Audio::play(std::string_view clip, float volume, bool loop) {
@@ -168,10 +221,10 @@ int Audio::play(std::string_view clip, float volume, bool loop) {
   // are never heard at the previous sound's volume. Only this thread starts channels, so a
   // channel found free stays free until we use it.
   for (int channel = 0; channel < kChannels; ++channel) {
-    if (Mix_Playing(channel) != 0)
+    if (impl_->mix.Playing(channel) != 0)
       continue;
-    Mix_Volume(channel, to_mixer_volume(volume));
-    return Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
+    impl_->mix.Volume(channel, to_mixer_volume(volume));
+    return impl_->mix.PlayChannelTimed(channel, chunk, loop ? -1 : 0, -1);
   }
   return -1;
 }
@@ -183,7 +236,7 @@ void Audio::stop(int channel) {
   // Mix_HaltChannel(-1) would silence everything: only ever pass a real channel.
   if (!impl_->device || channel < 0 || channel >= kChannels)
     return;
-  Mix_HaltChannel(channel);
+  impl_->mix.HaltChannel(channel);
 }
 
 bool Audio::playing(int channel) const {
@@ -191,7 +244,7 @@ bool Audio::playing(int channel) const {
     return false;
   if (!impl_->device || channel < 0 || channel >= kChannels)
     return false;
-  return Mix_Playing(channel) != 0;
+  return impl_->mix.Playing(channel) != 0;
 }
 
 }  // namespace engine
