@@ -28,10 +28,10 @@ namespace {
 constexpr std::size_t kMaxSpriteTextures = 192;
 constexpr std::size_t kMaxTextTextures = 256;
 constexpr std::size_t kMaxShapeTextures = 64;
-// A texture not drawn for this many frames is destroyed: what the last scene showed, the sizes a
-// sprite passed through while it grew, the survival seconds of a minute ago. Drawing it again
-// costs a read from the picture cache or a rasterisation, once.
-constexpr std::int64_t kIdleFrames = 120;
+// A texture not drawn for this many frames (a second) is destroyed: what the last scene showed, the
+// sizes a sprite passed through while it grew, the survival seconds of a minute ago. Drawing it
+// again costs a read from the picture cache or a rasterisation, once.
+constexpr std::int64_t kIdleFrames = 60;
 // How often idle textures are looked for.
 constexpr std::int64_t kSweepFrames = 30;
 // Nothing is rasterised larger than this on either side.
@@ -41,6 +41,8 @@ constexpr int kSoftDotSide = 64;
 // up to one step more than the drawn size serves it: a growing, shrinking or pulsing sprite
 // makes a few textures, not one per frame.
 constexpr float kBucketRatio = 1.189207f;  // 2^(1/4)
+// The faces texts are drawn in: regular and bold.
+constexpr const char* kFontNames[2] = {"DejaVu Sans", "DejaVu Sans:bold"};
 // Sizes up to this many pixels have a bucket of their own.
 constexpr int kFineBuckets = 16;
 // Frames without a rasterisation after which a sprite's size counts as steady.
@@ -333,8 +335,6 @@ struct Assets::Impl {
       SDL_DestroyTexture(dot.texture);
     if (magenta.texture)
       SDL_DestroyTexture(magenta.texture);
-    if (fontconfig)
-      FcConfigDestroy(fontconfig);
     if (ttf_ready)
       TTF_Quit();
   }
@@ -402,7 +402,34 @@ struct Assets::Impl {
   TextureLru<ShapeKey, ShapeKeyHash, std::equal_to<>> shapes{kMaxShapeTextures};
 
   bool ttf_ready = false;
-  FcConfig* fontconfig = nullptr;
+  // Asks fontconfig for both faces at once and lets it go: its configuration and font lists
+  // take memory that nothing needs once the two files are known.
+  void find_font_files() {
+    if (fonts_looked_up)
+      return;
+    fonts_looked_up = true;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config)
+      return;
+    for (int face = 0; face < 2; ++face) {
+      FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFontNames[face]));
+      if (!pattern)
+        continue;
+      FcConfigSubstitute(config, pattern, FcMatchPattern);
+      FcDefaultSubstitute(pattern);
+      FcResult result;
+      if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+          font_file[face] = reinterpret_cast<const char*>(file);
+        FcPatternDestroy(match);
+      }
+      FcPatternDestroy(pattern);
+    }
+    FcConfigDestroy(config);
+  }
+
+  bool fonts_looked_up = false;
   // Font files for regular and bold; empty until looked up; "failed" once looked up in vain.
   std::string font_file[2];
   bool font_failed[2] = {false, false};
@@ -640,27 +667,10 @@ Assets::Texture Assets::text(std::string_view utf8, int pixel_size, bool bold, i
   TTF_Font* font = nullptr;
   if (impl_->ttf_ready && !impl_->font_failed[face]) {
     if (impl_->font_file[face].empty()) {
-      if (!impl_->fontconfig)
-        impl_->fontconfig = FcInitLoadConfigAndFonts();
-      const char* name = bold ? "DejaVu Sans:bold" : "DejaVu Sans";
-      FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
-      if (impl_->fontconfig && pattern) {
-        FcConfigSubstitute(impl_->fontconfig, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result;
-        if (FcPattern* match = FcFontMatch(impl_->fontconfig, pattern, &result)) {
-          FcChar8* file = nullptr;
-          if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-            impl_->font_file[face] = reinterpret_cast<const char*>(file);
-          }
-          FcPatternDestroy(match);
-        }
-      }
-      if (pattern)
-        FcPatternDestroy(pattern);
+      impl_->find_font_files();
       if (impl_->font_file[face].empty()) {
         impl_->font_failed[face] = true;
-        log(std::string("Assets: fontconfig found no font for '") + name +
+        log(std::string("Assets: fontconfig found no font for '") + kFontNames[face] +
             "'; texts draw as placeholders");
       }
     }

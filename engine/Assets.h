@@ -20,7 +20,7 @@ namespace engine {
 // are rasterised at the size they are drawn in output pixels, so a hi-DPI window stays sharp and
 // a steady sprite is rasterised once and copied unscaled; one that keeps changing size reuses a
 // few rasterisations about a fifth apart. PNGs load at their own size. A texture that has not
-// been drawn for a couple of seconds is let go, so memory follows what the screen shows.
+// been drawn for a second or so is let go, so memory follows what the screen shows.
 // Rasterised SVGs may be kept on disk (use_raster_cache) so that the next start reads them back
 // instead of rasterising them again; the pixels are the same either way.
 // Texts are rendered white and tinted when drawn, so one texture serves every colour and shadow.
