@@ -401,6 +401,7 @@ struct Assets::Impl {
   TextureLru<TextKey, TextKeyHash, TextKeyEqual> texts{kMaxTextTextures};
   TextureLru<ShapeKey, ShapeKeyHash, std::equal_to<>> shapes{kMaxShapeTextures};
 
+  bool ttf_tried = false;
   bool ttf_ready = false;
   // Asks fontconfig for both faces at once and lets it go: its configuration and font lists
   // take memory that nothing needs once the two files are known.
@@ -448,14 +449,7 @@ Assets::Assets(SDL_Renderer* renderer, std::string root, LogSink log)
     : renderer_(renderer),
       root_(std::move(root)),
       log_(std::move(log)),
-      impl_(std::make_unique<Impl>()) {
-  if (TTF_Init() == 0) {
-    impl_->ttf_ready = true;
-  } else {
-    this->log(std::string("Assets: text is unavailable, SDL_ttf did not start (") + TTF_GetError() +
-              "); texts draw as placeholders");
-  }
-}
+      impl_(std::make_unique<Impl>()) {}
 
 Assets::~Assets() = default;
 
@@ -665,6 +659,16 @@ Assets::Texture Assets::text(std::string_view utf8, int pixel_size, bool bold, i
 
   const int face = bold ? 1 : 0;
   TTF_Font* font = nullptr;
+  // SDL_ttf starts with the first text: a headless run that draws nothing never needs it.
+  if (!impl_->ttf_tried) {
+    impl_->ttf_tried = true;
+    if (TTF_Init() == 0) {
+      impl_->ttf_ready = true;
+    } else {
+      log(std::string("Assets: text is unavailable, SDL_ttf did not start (") + TTF_GetError() +
+          "); texts draw as placeholders");
+    }
+  }
   if (impl_->ttf_ready && !impl_->font_failed[face]) {
     if (impl_->font_file[face].empty()) {
       impl_->find_font_files();
