@@ -6,6 +6,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "engine/RasterCache.h"
 #include "services/GameServiceSettings.h"
 
 namespace po {
@@ -149,9 +150,14 @@ bool GameSession::open_sdl(const GameSessionDef& def, std::string& error) {
   assets_ = std::make_unique<engine::Assets>(sdl_renderer(), assets_dir, log_sink);
   // Headless pictures are taken at chosen frames only; they must not depend on which.
   assets_->set_exact_sizes(def.headless);
+  // The next start reads the pictures rasterised now back instead of rasterising them again.
+  assets_->use_raster_cache(engine::RasterCache::default_folder());
   renderer_ = std::make_unique<engine::Renderer>(sdl_renderer(), *assets_);
-  audio_ = std::make_unique<engine::Audio>(
-      engine::Audio::Def{.open_device = !def.headless, .asset_root = assets_dir, .log = log_sink});
+  // A sound device can take a tenth of a second to open: the first frames need not wait for it.
+  audio_ = std::make_unique<engine::Audio>(engine::Audio::Def{.open_device = !def.headless,
+                                                              .asset_root = assets_dir,
+                                                              .log = log_sink,
+                                                              .open_in_background = true});
   return true;
 }
 

@@ -17,29 +17,47 @@
 #include <utility>
 #include <vector>
 
+#include "engine/RasterCache.h"
+
 namespace engine {
 
 namespace {
 
-// Sprite textures alive at once (all sizes of all files); the least recently drawn go first.
+// Textures alive at once, whatever their age; the least recently drawn go first. Idle ones go
+// sooner (kIdleFrames), so these only bound a frame that draws very many.
 constexpr std::size_t kMaxSpriteTextures = 192;
 constexpr std::size_t kMaxTextTextures = 256;
 constexpr std::size_t kMaxShapeTextures = 64;
+// A texture not drawn for this many frames (a second) is destroyed: what the last scene showed, the
+// sizes a sprite passed through while it grew, the survival seconds of a minute ago. Drawing it
+// again costs a read from the picture cache or a rasterisation, once.
+constexpr std::int64_t kIdleFrames = 60;
+// How often idle textures are looked for.
+constexpr std::int64_t kSweepFrames = 30;
 // Nothing is rasterised larger than this on either side.
 constexpr int kMaxRasterSide = 4096;
 constexpr int kSoftDotSide = 64;
-// A texture made for up to this much more than the drawn size may serve it.
-constexpr float kReuseSlack = 1.07f;
+// A sprite changing size is rasterised at sizes on a grid of this ratio, and a texture made for
+// up to one step more than the drawn size serves it: a growing, shrinking or pulsing sprite
+// makes a few textures, not one per frame.
+constexpr float kBucketRatio = 1.189207f;  // 2^(1/4)
+// The faces texts are drawn in: regular and bold.
+constexpr const char* kFontNames[2] = {"DejaVu Sans", "DejaVu Sans:bold"};
+// Sizes up to this many pixels have a bucket of their own.
+constexpr int kFineBuckets = 16;
 // Frames without a rasterisation after which a sprite's size counts as steady.
 constexpr std::int64_t kSettleFrames = 30;
 
-// Rounds a drawn size up to a step of at most 1/16 of it, so that a sprite changing size reuses
-// a handful of rasterisations.
+// Rounds a drawn size up to the next size on the grid.
 int size_bucket(float pixels) {
   int n = static_cast<int>(std::ceil(pixels - 0.01f));
   n = std::clamp(n, 1, kMaxRasterSide);
-  const int step = std::max(1, static_cast<int>(std::bit_floor(static_cast<unsigned>(n / 16))));
-  return (n + step - 1) / step * step;
+  if (n <= kFineBuckets)
+    return n;
+  const double steps =
+      std::ceil(std::log(static_cast<double>(n) / kFineBuckets) / std::log(kBucketRatio) - 1e-6);
+  const int bucket = static_cast<int>(std::ceil(kFineBuckets * std::pow(kBucketRatio, steps)));
+  return std::clamp(std::max(bucket, n), 1, kMaxRasterSide);
 }
 
 bool ends_with_svg(std::string_view path) {
@@ -79,21 +97,49 @@ bool fully_opaque(SDL_Surface* surface) {
   return true;
 }
 
+// Puts the red and blue bytes of 32-bit pixels the other way round: RGBA32 becomes ARGB8888.
+void swap_red_and_blue(SDL_Surface* surface) {
+  for (int y = 0; y < surface->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      const Uint32 v = row[x];
+      row[x] = (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
+    }
+  }
+}
+
+// A texture of the surface's picture. The surface is the caller's to free, and its pixels may
+// be changed on the way.
 Assets::Texture make_texture(SDL_Renderer* renderer, SDL_Surface* surface) {
   Assets::Texture t;
   t.opaque = fully_opaque(surface);
   // Textures in the renderer's own first format: the software renderer then blends with its
   // fast same-format path instead of converting every pixel of every copy.
   SDL_RendererInfo info;
-  SDL_Surface* converted = nullptr;
-  if (SDL_GetRendererInfo(renderer, &info) == 0 && info.num_texture_formats > 0 &&
-      SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[0]) &&
-      surface->format->format != info.texture_formats[0]) {
-    converted = SDL_ConvertSurfaceFormat(surface, info.texture_formats[0], 0);
+  const bool known = SDL_GetRendererInfo(renderer, &info) == 0 && info.num_texture_formats > 0 &&
+                     SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[0]);
+  const Uint32 wanted = known ? info.texture_formats[0] : surface->format->format;
+  if (surface->format->format == SDL_PIXELFORMAT_RGBA32 && wanted == SDL_PIXELFORMAT_ARGB8888 &&
+      !SDL_MUSTLOCK(surface)) {
+    // What the rasteriser gives and what the renderer wants differ only in the order of two
+    // bytes: turned round in place, the pixels go to the texture without a converted copy of
+    // the whole picture (a large backdrop's worth of memory at every rasterisation).
+    swap_red_and_blue(surface);
+    t.texture =
+        SDL_CreateTexture(renderer, wanted, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    if (t.texture && SDL_UpdateTexture(t.texture, nullptr, surface->pixels, surface->pitch) != 0) {
+      SDL_DestroyTexture(t.texture);
+      t.texture = nullptr;
+    }
+  } else {
+    SDL_Surface* converted = nullptr;
+    if (known && surface->format->format != wanted)
+      converted = SDL_ConvertSurfaceFormat(surface, wanted, 0);
+    t.texture = SDL_CreateTextureFromSurface(renderer, converted ? converted : surface);
+    if (converted)
+      SDL_FreeSurface(converted);
   }
-  t.texture = SDL_CreateTextureFromSurface(renderer, converted ? converted : surface);
-  if (converted)
-    SDL_FreeSurface(converted);
   if (!t.texture)
     return t;
   SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
@@ -170,7 +216,8 @@ struct ShapeKeyHash {
   }
 };
 
-// Textures by key, the least recently used destroyed first once `capacity` is passed.
+// Textures by key, the least recently used destroyed first once `capacity` is passed or once
+// idle for long enough.
 template <class Key, class Hash, class Equal>
 class TextureLru {
  public:
@@ -180,46 +227,71 @@ class TextureLru {
   ~TextureLru() { clear(); }
 
   template <class K>
-  const Assets::Texture* find(const K& key) {
+  const Assets::Texture* find(const K& key, std::int64_t frame) {
     auto it = index_.find(key);
     if (it == index_.end())
       return nullptr;
     entries_.splice(entries_.begin(), entries_, it->second);
-    return &it->second->second;
+    it->second->last_frame = frame;
+    return &it->second->texture;
   }
   // `owned` tells whether the texture is the cache's to destroy (the placeholder is not).
-  const Assets::Texture& insert(Key key, Assets::Texture texture, bool owned) {
-    entries_.emplace_front(std::move(key), texture);
-    owned_.push_front(owned);
-    index_.emplace(entries_.front().first, entries_.begin());
-    while (entries_.size() > capacity_) {
-      if (owned_.back() && entries_.back().second.texture) {
-        SDL_DestroyTexture(entries_.back().second.texture);
-      }
-      index_.erase(entries_.back().first);
-      entries_.pop_back();
-      owned_.pop_back();
-    }
-    return entries_.front().second;
+  const Assets::Texture& insert(Key key, Assets::Texture texture, bool owned, std::int64_t frame) {
+    entries_.push_front({std::move(key), texture, owned, frame});
+    index_.emplace(entries_.front().key, entries_.begin());
+    while (entries_.size() > capacity_) pop_back();
+    return entries_.front().texture;
+  }
+  std::size_t size() const { return entries_.size(); }
+  // Destroys every texture last drawn before `frame`.
+  void drop_unused_since(std::int64_t frame) {
+    while (!entries_.empty() && entries_.back().last_frame < frame) pop_back();
   }
   void clear() {
-    auto owned = owned_.begin();
     for (auto& e : entries_) {
-      if (*owned++ && e.second.texture)
-        SDL_DestroyTexture(e.second.texture);
+      if (e.owned && e.texture.texture)
+        SDL_DestroyTexture(e.texture.texture);
     }
     entries_.clear();
-    owned_.clear();
     index_.clear();
   }
 
  private:
-  using Entries = std::list<std::pair<Key, Assets::Texture>>;
+  struct Entry {
+    Key key;
+    Assets::Texture texture;
+    bool owned;
+    std::int64_t last_frame;
+  };
+  void pop_back() {
+    Entry& e = entries_.back();
+    if (e.owned && e.texture.texture)
+      SDL_DestroyTexture(e.texture.texture);
+    index_.erase(e.key);
+    entries_.pop_back();
+  }
+
+  using Entries = std::list<Entry>;
   std::size_t capacity_;
   Entries entries_;
-  std::list<bool> owned_;
   std::unordered_map<Key, typename Entries::iterator, Hash, Equal> index_;
 };
+
+// The whole of a file, or nothing when it cannot be read.
+std::optional<std::string> read_file(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f)
+    return std::nullopt;
+  std::string bytes;
+  char buf[16384];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed)
+    return std::nullopt;
+  return bytes;
+}
 
 std::string hex_colour(Color c) {
   char buf[8];
@@ -235,11 +307,13 @@ struct Assets::Impl {
     int key_h;
     Texture texture;
     std::uint64_t last_used;
+    std::int64_t last_frame;  // the frame it was last drawn in
   };
   struct SpriteFile {
     bool failed = false;
     bool svg = false;
     float aspect = 0;  // height / width of the artwork; 0 until first rasterised
+    std::optional<std::uint64_t> content_hash;  // of the file's bytes, once read
     std::int64_t last_raster_frame = -kSettleFrames;
     Texture whole;  // a PNG, at its own size
     std::vector<Sized> sizes;
@@ -253,18 +327,49 @@ struct Assets::Impl {
     }
     texts.clear();
     shapes.clear();
-    for (auto& [key, font] : fonts) {
-      if (font)
-        TTF_CloseFont(font);
+    for (auto& [key, open] : fonts) {
+      if (open.font)
+        TTF_CloseFont(open.font);
     }
     if (dot.texture)
       SDL_DestroyTexture(dot.texture);
     if (magenta.texture)
       SDL_DestroyTexture(magenta.texture);
-    if (fontconfig)
-      FcConfigDestroy(fontconfig);
     if (ttf_ready)
       TTF_Quit();
+  }
+
+  // An SVG rasterised for width×height (0: as its proportions give), read back from the cache
+  // when it holds that picture; null when the bytes are no SVG.
+  SDL_Surface* rasterise_svg(std::string_view svg, std::uint64_t content_hash, int width,
+                             int height) {
+    if (SDL_Surface* cached = cache.load(content_hash, width, height))
+      return cached;
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    if (!rw)
+      return nullptr;
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
+    SDL_RWclose(rw);
+    if (s && (s->w <= 0 || s->h <= 0)) {
+      SDL_FreeSurface(s);
+      return nullptr;
+    }
+    if (s)
+      cache.store(content_hash, width, height, *s);
+    return s;
+  }
+
+  // Destroys every sized sprite texture last drawn before `frame`.
+  void drop_sprites_unused_since(std::int64_t frame) {
+    for (auto& [path, file] : sprites) {
+      std::erase_if(file.sizes, [&](const Sized& s) {
+        if (s.last_frame >= frame)
+          return false;
+        SDL_DestroyTexture(s.texture.texture);
+        --sprite_textures;
+        return true;
+      });
+    }
   }
 
   // Makes room for one more sized sprite texture by dropping the one drawn longest ago.
@@ -288,6 +393,7 @@ struct Assets::Impl {
     --sprite_textures;
   }
 
+  RasterCache cache;
   std::unordered_map<std::string, SpriteFile, StringHash, std::equal_to<>> sprites;
   std::size_t sprite_textures = 0;
   std::uint64_t use_clock = 0;
@@ -295,12 +401,45 @@ struct Assets::Impl {
   TextureLru<TextKey, TextKeyHash, TextKeyEqual> texts{kMaxTextTextures};
   TextureLru<ShapeKey, ShapeKeyHash, std::equal_to<>> shapes{kMaxShapeTextures};
 
+  bool ttf_tried = false;
   bool ttf_ready = false;
-  FcConfig* fontconfig = nullptr;
+  // Asks fontconfig for both faces at once and lets it go: its configuration and font lists
+  // take memory that nothing needs once the two files are known.
+  void find_font_files() {
+    if (fonts_looked_up)
+      return;
+    fonts_looked_up = true;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config)
+      return;
+    for (int face = 0; face < 2; ++face) {
+      FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFontNames[face]));
+      if (!pattern)
+        continue;
+      FcConfigSubstitute(config, pattern, FcMatchPattern);
+      FcDefaultSubstitute(pattern);
+      FcResult result;
+      if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+          font_file[face] = reinterpret_cast<const char*>(file);
+        FcPatternDestroy(match);
+      }
+      FcPatternDestroy(pattern);
+    }
+    FcConfigDestroy(config);
+  }
+
+  bool fonts_looked_up = false;
   // Font files for regular and bold; empty until looked up; "failed" once looked up in vain.
   std::string font_file[2];
   bool font_failed[2] = {false, false};
-  std::map<std::tuple<int, bool, int>, TTF_Font*> fonts;
+  struct OpenFont {
+    TTF_Font* font = nullptr;
+    int size = 0;  // the pixel size it is set to now
+  };
+  // By (bold, outline).
+  std::map<std::pair<bool, int>, OpenFont> fonts;
 
   Texture dot;
   Texture magenta;
@@ -310,16 +449,27 @@ Assets::Assets(SDL_Renderer* renderer, std::string root, LogSink log)
     : renderer_(renderer),
       root_(std::move(root)),
       log_(std::move(log)),
-      impl_(std::make_unique<Impl>()) {
-  if (TTF_Init() == 0) {
-    impl_->ttf_ready = true;
-  } else {
-    this->log(std::string("Assets: text is unavailable, SDL_ttf did not start (") + TTF_GetError() +
-              "); texts draw as placeholders");
-  }
-}
+      impl_(std::make_unique<Impl>()) {}
 
 Assets::~Assets() = default;
+
+std::size_t Assets::live_textures() const {
+  return impl_->sprite_textures + impl_->texts.size() + impl_->shapes.size();
+}
+
+void Assets::begin_frame() {
+  ++frame_;
+  if (frame_ % kSweepFrames != 0)
+    return;
+  const std::int64_t since = frame_ - kIdleFrames;
+  impl_->drop_sprites_unused_since(since);
+  impl_->texts.drop_unused_since(since);
+  impl_->shapes.drop_unused_since(since);
+}
+
+void Assets::use_raster_cache(std::filesystem::path folder) {
+  impl_->cache = RasterCache(std::move(folder), log_);
+}
 
 void Assets::log(std::string_view line) const {
   if (log_)
@@ -419,11 +569,12 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
   for (auto& s : file.sizes) {
     if (s.key_w == want_w && s.key_h == want_h) {
       s.last_used = now;
+      s.last_frame = frame_;
       return s.texture;
     }
-    // A rasterisation made for a few percent more scales down without losing sharpness.
-    if (s.key_w >= want_w && s.key_h >= want_h && s.key_w <= want_w * kReuseSlack + 1 &&
-        s.key_h <= want_h * kReuseSlack + 1 && (!cover || s.key_w < cover->key_w)) {
+    // A rasterisation made for up to a bucket more scales down well enough while it moves.
+    if (s.key_w >= want_w && s.key_h >= want_h && s.key_w <= want_w * kBucketRatio + 1 &&
+        s.key_h <= want_h * kBucketRatio + 1 && (!cover || s.key_w < cover->key_w)) {
       cover = &s;
     }
   }
@@ -434,6 +585,7 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
   const bool changing = !exact_sizes_ && frame_ - file.last_raster_frame < kSettleFrames;
   if (cover && changing) {
     cover->last_used = now;
+    cover->last_frame = frame_;
     return cover->texture;
   }
   const int bw = changing ? size_bucket(width_px) : want_w;
@@ -443,17 +595,16 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
   // The rasteriser keeps the artwork's proportions and fits the width asked for; a sprite drawn
   // stretched taller than its artwork is rasterised wide enough to cover the height too.
   auto rasterise = [&](int width) -> SDL_Surface* {
-    SDL_RWops* rw = SDL_RWFromFile(full_path().c_str(), "rb");
-    if (!rw)
+    // The file is read on every rasterisation rather than kept: SVG text is small, and a cache
+    // hit needs only its hash.
+    const auto bytes = read_file(full_path());
+    if (!bytes)
       return nullptr;
-    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, std::clamp(width, 1, kMaxRasterSide), 0);
-    SDL_RWclose(rw);
+    if (!file.content_hash)
+      file.content_hash = RasterCache::hash(*bytes);
     ++rasterisations_;
-    if (s && (s->w <= 0 || s->h <= 0)) {
-      SDL_FreeSurface(s);
-      return nullptr;
-    }
-    return s;
+    return impl_->rasterise_svg(*bytes, *file.content_hash, std::clamp(width, 1, kMaxRasterSide),
+                                0);
   };
   // The width that also covers the height asked for, for artwork of the given proportions.
   auto covering_width = [&](float aspect) {
@@ -481,8 +632,19 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
         "); drawing a magenta placeholder");
     return placeholder();
   }
+  // A sprite changing size has moved on from the sizes it was not drawn at in this frame: they
+  // go now rather than when idle, so a growing sprite holds a couple of textures, not a dozen.
+  if (changing) {
+    std::erase_if(file.sizes, [&](const Impl::Sized& s) {
+      if (s.last_frame >= frame_)
+        return false;
+      SDL_DestroyTexture(s.texture.texture);
+      --impl_->sprite_textures;
+      return true;
+    });
+  }
   impl_->evict_sprite_if_full();
-  file.sizes.push_back({bw, bh, texture, now});
+  file.sizes.push_back({bw, bh, texture, now, frame_});
   ++impl_->sprite_textures;
   return texture;
 }
@@ -492,57 +654,65 @@ Assets::Texture Assets::text(std::string_view utf8, int pixel_size, bool bold, i
   if (utf8.empty() || pixel_size <= 0)
     return {};
   const TextKeyView key{utf8, pixel_size, outline_px, wrap_width_px, static_cast<int>(align), bold};
-  if (const Texture* hit = impl_->texts.find(key))
+  if (const Texture* hit = impl_->texts.find(key, frame_))
     return *hit;
 
   const int face = bold ? 1 : 0;
   TTF_Font* font = nullptr;
+  // SDL_ttf starts with the first text: a headless run that draws nothing never needs it.
+  if (!impl_->ttf_tried) {
+    impl_->ttf_tried = true;
+    if (TTF_Init() == 0) {
+      impl_->ttf_ready = true;
+    } else {
+      log(std::string("Assets: text is unavailable, SDL_ttf did not start (") + TTF_GetError() +
+          "); texts draw as placeholders");
+    }
+  }
   if (impl_->ttf_ready && !impl_->font_failed[face]) {
     if (impl_->font_file[face].empty()) {
-      if (!impl_->fontconfig)
-        impl_->fontconfig = FcInitLoadConfigAndFonts();
-      const char* name = bold ? "DejaVu Sans:bold" : "DejaVu Sans";
-      FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
-      if (impl_->fontconfig && pattern) {
-        FcConfigSubstitute(impl_->fontconfig, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result;
-        if (FcPattern* match = FcFontMatch(impl_->fontconfig, pattern, &result)) {
-          FcChar8* file = nullptr;
-          if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-            impl_->font_file[face] = reinterpret_cast<const char*>(file);
-          }
-          FcPatternDestroy(match);
-        }
-      }
-      if (pattern)
-        FcPatternDestroy(pattern);
+      impl_->find_font_files();
       if (impl_->font_file[face].empty()) {
         impl_->font_failed[face] = true;
-        log(std::string("Assets: fontconfig found no font for '") + name +
+        log(std::string("Assets: fontconfig found no font for '") + kFontNames[face] +
             "'; texts draw as placeholders");
       }
     }
     if (!impl_->font_failed[face]) {
-      auto& slot = impl_->fonts[{pixel_size, bold, outline_px}];
-      if (!slot) {
-        slot = TTF_OpenFont(impl_->font_file[face].c_str(), pixel_size);
-        if (slot) {
-          TTF_SetFontOutline(slot, outline_px);
+      // One open font per face and outline, set to each size as it is needed: fonts opened
+      // for every size a growing label passes through stayed open and took more memory than
+      // every texture together.
+      Impl::OpenFont& slot = impl_->fonts[{bold, outline_px}];
+      if (!slot.font) {
+        slot.font = TTF_OpenFont(impl_->font_file[face].c_str(), pixel_size);
+        slot.size = pixel_size;
+        if (slot.font) {
+          TTF_SetFontOutline(slot.font, outline_px);
         } else {
           impl_->font_failed[face] = true;
           log("Assets: cannot open font '" + impl_->font_file[face] + "' (" + TTF_GetError() +
               "); texts draw as placeholders");
         }
+      } else if (slot.size != pixel_size) {
+        if (TTF_SetFontSize(slot.font, pixel_size) == 0) {
+          slot.size = pixel_size;
+        } else {
+          log("Assets: cannot set font '" + impl_->font_file[face] + "' to " +
+              std::to_string(pixel_size) + " px (" + TTF_GetError() +
+              "); that text draws as a placeholder");
+          return impl_->texts.insert(TextKey{std::string(utf8), pixel_size, outline_px,
+                                             wrap_width_px, static_cast<int>(align), bold},
+                                     placeholder(), false, frame_);
+        }
       }
-      font = slot;
+      font = slot.font;
     }
   }
 
   TextKey owned{std::string(utf8),       pixel_size, outline_px, wrap_width_px,
                 static_cast<int>(align), bold};
   if (!font)
-    return impl_->texts.insert(std::move(owned), placeholder(), false);
+    return impl_->texts.insert(std::move(owned), placeholder(), false, frame_);
   static constexpr int kTtfAlign[] = {TTF_WRAPPED_ALIGN_LEFT, TTF_WRAPPED_ALIGN_CENTER,
                                       TTF_WRAPPED_ALIGN_RIGHT};
   TTF_SetFontWrappedAlign(font, kTtfAlign[static_cast<int>(align)]);
@@ -558,9 +728,9 @@ Assets::Texture Assets::text(std::string_view utf8, int pixel_size, bool bold, i
   if (!t.texture) {
     log("Assets: cannot render text '" + owned.text + "' (" + TTF_GetError() +
         "); drawing a magenta placeholder");
-    return impl_->texts.insert(std::move(owned), placeholder(), false);
+    return impl_->texts.insert(std::move(owned), placeholder(), false, frame_);
   }
-  return impl_->texts.insert(std::move(owned), t, true);
+  return impl_->texts.insert(std::move(owned), t, true, frame_);
 }
 
 Assets::Texture Assets::rounded_rect(int width_px, int height_px, int radius_px, Color fill,
@@ -570,7 +740,7 @@ Assets::Texture Assets::rounded_rect(int width_px, int height_px, int radius_px,
   radius_px = std::clamp(radius_px, 0, std::min(width_px, height_px) / 2);
   border_px = std::clamp(border_px, 0, std::min(width_px, height_px) / 2);
   const ShapeKey key{width_px, height_px, radius_px, fill, border, border_px};
-  if (const Texture* hit = impl_->shapes.find(key))
+  if (const Texture* hit = impl_->shapes.find(key, frame_))
     return *hit;
 
   // The border is stroked on a rectangle inset by half its width, so it stays inside the edge.
@@ -592,10 +762,7 @@ Assets::Texture Assets::rounded_rect(int width_px, int height_px, int radius_px,
            "' stroke-width='" + std::to_string(border_px) + "'";
   }
   svg += "/></svg>";
-  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-  SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width_px, height_px) : nullptr;
-  if (rw)
-    SDL_RWclose(rw);
+  SDL_Surface* s = impl_->rasterise_svg(svg, RasterCache::hash(svg), width_px, height_px);
   ++rasterisations_;
   Texture t;
   if (s) {
@@ -604,9 +771,9 @@ Assets::Texture Assets::rounded_rect(int width_px, int height_px, int radius_px,
   }
   if (!t.texture) {
     log("Assets: cannot rasterise a panel shape; drawing a magenta placeholder");
-    return impl_->shapes.insert(key, placeholder(), false);
+    return impl_->shapes.insert(key, placeholder(), false, frame_);
   }
-  return impl_->shapes.insert(key, t, true);
+  return impl_->shapes.insert(key, t, true, frame_);
 }
 
 }  // namespace engine

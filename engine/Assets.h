@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,8 +18,11 @@ namespace engine {
 
 // The files the game draws, turned into textures of one renderer and kept for reuse. SVG sprites
 // are rasterised at the size they are drawn in output pixels, so a hi-DPI window stays sharp and
-// a steady sprite is rasterised once and copied unscaled; one that keeps changing size reuses
-// rasterisations a few percent apart. PNGs load at their own size.
+// a steady sprite is rasterised once and copied unscaled; one that keeps changing size reuses a
+// few rasterisations about a fifth apart. PNGs load at their own size. A texture that has not
+// been drawn for a second or so is let go, so memory follows what the screen shows.
+// Rasterised SVGs may be kept on disk (use_raster_cache) so that the next start reads them back
+// instead of rasterising them again; the pixels are the same either way.
 // Texts are rendered white and tinted when drawn, so one texture serves every colour and shadow.
 //
 // Nothing here fails loudly: a file that is missing or unreadable logs one line and comes back as
@@ -49,11 +54,14 @@ class Assets {
   // The full path of a file under the root, or nothing when there is no such file.
   std::optional<std::string> find(std::string_view relative) const;
 
-  // Marks the start of a frame's drawing; the renderer calls it.
-  void begin_frame() { ++frame_; }
+  // Marks the start of a frame's drawing; the renderer calls it. Textures not drawn for a while
+  // are destroyed here, never within a frame.
+  void begin_frame();
   // Always rasterise at exactly the size drawn, whatever was drawn before: the same frame then
   // gives the same pixels however many frames were rendered before it (headless screenshots).
   void set_exact_sizes(bool on) { exact_sizes_ = on; }
+  // Keeps rasterised SVGs in `folder` between runs (see RasterCache); empty turns that off.
+  void use_raster_cache(std::filesystem::path folder);
 
   // `path` relative to the root, for drawing at about width×height output pixels.
   Texture sprite(std::string_view path, float width_px, float height_px);
@@ -73,6 +81,9 @@ class Assets {
   // How many images were rasterised or rendered so far; tells a test or benchmark that a steady
   // frame reuses its textures.
   std::uint64_t rasterisations() const { return rasterisations_; }
+  // How many textures of sprites, texts and shapes are alive now; tells a test that what is no
+  // longer drawn is let go.
+  std::size_t live_textures() const;
 
  private:
   struct Impl;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -31,16 +32,69 @@ int to_mixer_volume(float v) {
   return static_cast<int>(std::lround(clamp_unit(v) * MIX_MAX_VOLUME));
 }
 
+// SDL_mixer, loaded when a device is opened rather than with the game: it brings a dozen
+// libraries of its own (MIDI synthesis and the toolkits under it), which a headless run never
+// uses and which every start would otherwise map and relocate before its first frame. Once
+// loaded it stays for the process's life: what the mixer keeps in its globals stays reachable.
+constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
+struct Mixer {
+  void* library = nullptr;
+  int (*OpenAudio)(int, Uint16, int, int) = nullptr;
+  int (*AllocateChannels)(int) = nullptr;
+  int (*MasterVolume)(int) = nullptr;
+  void (*CloseAudio)() = nullptr;
+  int (*HaltChannel)(int) = nullptr;
+  void (*FreeChunk)(Mix_Chunk*) = nullptr;
+  Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int) = nullptr;
+  int (*PlayChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
+  int (*Playing)(int) = nullptr;
+  int (*Volume)(int, int) = nullptr;
+
+  // False, with SDL's error set, when the library or one of its functions is missing.
+  bool load() {
+    library = SDL_LoadObject(kMixerLibrary);
+    if (library == nullptr)
+      return false;
+    const bool found =
+        find(OpenAudio, "Mix_OpenAudio") && find(AllocateChannels, "Mix_AllocateChannels") &&
+        find(MasterVolume, "Mix_MasterVolume") && find(CloseAudio, "Mix_CloseAudio") &&
+        find(HaltChannel, "Mix_HaltChannel") && find(FreeChunk, "Mix_FreeChunk") &&
+        find(LoadWAV_RW, "Mix_LoadWAV_RW") && find(PlayChannelTimed, "Mix_PlayChannelTimed") &&
+        find(Playing, "Mix_Playing") && find(Volume, "Mix_Volume");
+    if (!found) {
+      SDL_UnloadObject(library);
+      library = nullptr;
+    }
+    return found;
+  }
+
+ private:
+  template <class F>
+  bool find(F& f, const char* name) {
+    f = reinterpret_cast<F>(SDL_LoadFunction(library, name));
+    return f != nullptr;
+  }
+};
+
 }  // namespace
 
 struct Audio::Impl {
+  // Loaded once a device is asked for; every call below goes through it.
+  Mixer mix;
   bool device = false;
+  // Runs `open` while the device opens in the background; joined by settle().
+  std::thread opener;
+  // What went wrong while opening, to be reported on the caller's thread; empty when nothing.
+  std::string open_failure;
   std::filesystem::path root;
   LogSink log;
   // Every clip asked for so far, by the path it was asked by; null for one that is missing,
   // unreadable or cannot be loaded without a device, so each problem is reported once.
   std::unordered_map<std::string, Mix_Chunk*> chunks;
 
+  // Opens the device at the given volume; says what went wrong in open_failure.
+  void open(float master_volume);
   void report(const std::string& line) const {
     if (log)
       log(line);
@@ -61,7 +115,7 @@ Mix_Chunk* Audio::Impl::chunk(std::string_view clip) {
     // The file is closed here rather than by the mixer, which forgets to close it when it
     // cannot tell the file's format.
     if (SDL_RWops* stream = SDL_RWFromFile(file.c_str(), "rb"); stream != nullptr) {
-      loaded = Mix_LoadWAV_RW(stream, 0);
+      loaded = mix.LoadWAV_RW(stream, 0);
       SDL_RWclose(stream);
     }
     if (loaded == nullptr) {
@@ -73,38 +127,71 @@ Mix_Chunk* Audio::Impl::chunk(std::string_view clip) {
   return loaded;
 }
 
+void Audio::Impl::open(float master_volume) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    open_failure =
+        std::string("audio: no sound system (") + SDL_GetError() + "); the game runs silent";
+    return;
+  }
+  if (!mix.load()) {
+    open_failure = std::string("audio: cannot load ") + kMixerLibrary + " (" + SDL_GetError() +
+                   "); the game runs silent";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  if (mix.OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
+    open_failure = std::string("audio: cannot open the sound device (") + Mix_GetError() +
+                   "); the game runs silent";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  mix.AllocateChannels(kChannels);
+  mix.MasterVolume(to_mixer_volume(master_volume));
+  device = true;
+}
+
 Audio::Audio(Def def) : impl_(std::make_unique<Impl>()) {
   impl_->root = def.asset_root;
   impl_->log = std::move(def.log);
   if (!def.open_device)
     return;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    impl_->report(std::string("audio: no sound system (") + SDL_GetError() +
-                  "); the game runs silent");
-    return;
+  if (def.open_in_background) {
+    // The volume is set again by settle(), should it change meanwhile.
+    impl_->opener = std::thread([impl = impl_.get(), volume = master_volume_] {
+      impl->open(volume);
+      // SDL keeps its error text per thread and frees it only for threads it made itself.
+      SDL_TLSCleanup();
+    });
+  } else {
+    impl_->open(master_volume_);
+    settle();
   }
-  if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
-    impl_->report(std::string("audio: cannot open the sound device (") + Mix_GetError() +
-                  "); the game runs silent");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
-  }
-  Mix_AllocateChannels(kChannels);
-  Mix_MasterVolume(to_mixer_volume(master_volume_));
-  impl_->device = true;
 }
 
 Audio::~Audio() {
+  settle();
   if (!impl_->device)
     return;
   // Chunks may only be freed once no channel reads them.
-  Mix_HaltChannel(-1);
+  impl_->mix.HaltChannel(-1);
   for (auto& [clip, chunk] : impl_->chunks) {
     if (chunk != nullptr)
-      Mix_FreeChunk(chunk);
+      impl_->mix.FreeChunk(chunk);
   }
-  Mix_CloseAudio();
+  impl_->mix.CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void Audio::settle() const {
+  if (impl_->opener.joinable()) {
+    impl_->opener.join();
+    if (impl_->device)
+      impl_->mix.MasterVolume(to_mixer_volume(master_volume_));
+  }
+  if (!impl_->open_failure.empty()) {
+    impl_->report(impl_->open_failure);
+    impl_->open_failure.clear();
+  }
 }
 
 void Audio::set_log_sink(LogSink log) {
@@ -112,16 +199,21 @@ void Audio::set_log_sink(LogSink log) {
 }
 
 bool Audio::has_device() const {
+  settle();
   return impl_->device;
 }
 
 void Audio::set_master_volume(float volume) {
   master_volume_ = clamp_unit(volume);
+  // A device still opening takes the new volume once it is open.
+  if (impl_->opener.joinable())
+    return;
   if (impl_->device)
-    Mix_MasterVolume(to_mixer_volume(master_volume_));
+    impl_->mix.MasterVolume(to_mixer_volume(master_volume_));
 }
 
 int Audio::play(std::string_view clip, float volume, bool loop) {
+  settle();
   Mix_Chunk* chunk = impl_->chunk(clip);
   if (chunk == nullptr)
     return -1;
@@ -129,25 +221,30 @@ int Audio::play(std::string_view clip, float volume, bool loop) {
   // are never heard at the previous sound's volume. Only this thread starts channels, so a
   // channel found free stays free until we use it.
   for (int channel = 0; channel < kChannels; ++channel) {
-    if (Mix_Playing(channel) != 0)
+    if (impl_->mix.Playing(channel) != 0)
       continue;
-    Mix_Volume(channel, to_mixer_volume(volume));
-    return Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
+    impl_->mix.Volume(channel, to_mixer_volume(volume));
+    return impl_->mix.PlayChannelTimed(channel, chunk, loop ? -1 : 0, -1);
   }
   return -1;
 }
 
 void Audio::stop(int channel) {
+  // Nothing sounds before the device is open: play() waits for it.
+  if (impl_->opener.joinable())
+    return;
   // Mix_HaltChannel(-1) would silence everything: only ever pass a real channel.
   if (!impl_->device || channel < 0 || channel >= kChannels)
     return;
-  Mix_HaltChannel(channel);
+  impl_->mix.HaltChannel(channel);
 }
 
 bool Audio::playing(int channel) const {
+  if (impl_->opener.joinable())
+    return false;
   if (!impl_->device || channel < 0 || channel >= kChannels)
     return false;
-  return Mix_Playing(channel) != 0;
+  return impl_->mix.Playing(channel) != 0;
 }
 
 }  // namespace engine

@@ -12,6 +12,9 @@ namespace engine {
 // 1 full, 0 silent.
 //
 // One Audio at a time owns the mixer; it opens the device when made and closes it when gone.
+// Opening a device can take a tenth of a second (a sound server that does not answer), so a
+// game may have it opened on a thread of its own while the first frames are drawn: the first
+// call that needs the device waits for it, and until then nothing can be sounding.
 class Audio {
  public:
   // Receives one line for each thing that went wrong outside our control (no device, a clip
@@ -23,6 +26,9 @@ class Audio {
     bool open_device = true;   // false: silent from the start (headless runs, tests)
     std::string asset_root{};  // folder that holds "sounds/..."
     LogSink log{};             // may be empty: problems then go unreported
+    // Opens the device on a thread of its own (call the Audio from one thread only, and set no
+    // SDL hints while it opens); a failure is reported by the next call made on the Audio.
+    bool open_in_background = false;
   };
 
   explicit Audio(Def def);
@@ -47,6 +53,9 @@ class Audio {
 
  private:
   struct Impl;
+  // Waits for a device opened in the background and reports how that went.
+  void settle() const;
+
   std::unique_ptr<Impl> impl_;
   float master_volume_ = 1;
 };

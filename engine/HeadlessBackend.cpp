@@ -1,16 +1,23 @@
 #include "engine/HeadlessBackend.h"
 
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 
 namespace engine {
 
 std::unique_ptr<HeadlessBackend> HeadlessBackend::create(std::string* error) {
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
+  // Zeroed pages straight from the system, which take no memory until drawn on: most headless
+  // runs take no screenshot and never draw. (SDL's own surfaces clear theirs byte by byte.)
+  constexpr int kPitch = kWidth * 4;
+  void* pixels = std::calloc(static_cast<std::size_t>(kPitch) * kHeight, 1);
+  SDL_Surface* surface = pixels ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, kWidth, kHeight, 32,
+                                                                     kPitch, SDL_PIXELFORMAT_RGBA32)
+                                : nullptr;
   if (surface == nullptr) {
     if (error != nullptr)
       *error = std::string("cannot create the off-screen frame: ") + SDL_GetError();
+    std::free(pixels);
     return nullptr;
   }
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
@@ -18,6 +25,7 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(std::string* error) {
     if (error != nullptr)
       *error = std::string("cannot create the software renderer: ") + SDL_GetError();
     SDL_FreeSurface(surface);
+    std::free(pixels);
     return nullptr;
   }
   return std::unique_ptr<HeadlessBackend>(new HeadlessBackend(surface, renderer));
@@ -25,7 +33,9 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(std::string* error) {
 
 HeadlessBackend::~HeadlessBackend() {
   SDL_DestroyRenderer(renderer_);
-  SDL_FreeSurface(surface_);
+  void* pixels = surface_->pixels;
+  SDL_FreeSurface(surface_);  // does not free pixels it was given
+  std::free(pixels);
 }
 
 void HeadlessBackend::present() {

@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Audio.h"
@@ -128,6 +129,42 @@ TEST_F(AudioTest, AnUnavailableSoundSystemMeansSilenceNotFailure) {
   audio.set_master_volume(0.3f);
   EXPECT_EQ(audio.master_volume(), 0.3f);
   EXPECT_EQ(audio.play("sounds/press.wav"), -1);
+}
+
+TEST_F(AudioTest, ADeviceOpenedInTheBackgroundTakesTheVolumeSetMeanwhileAndPlays) {
+  Audio::Def d = def(true);
+  d.open_in_background = true;
+  Audio audio(d);
+  // Set while the device may still be opening: the open must not undo it.
+  audio.set_master_volume(0.5f);
+  EXPECT_FALSE(audio.playing(0));
+  audio.stop(0);
+  if (!audio.has_device())
+    GTEST_SKIP() << "the dummy sound device did not open";
+  EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME / 2);
+  EXPECT_GE(audio.play("sounds/press.wav", 1, true), 0);
+  EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
+TEST_F(AudioTest, AFailedBackgroundOpenIsReportedOnceOnTheCallersThread) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  Audio::Def d = def(true);
+  d.open_in_background = true;
+  const auto caller = std::this_thread::get_id();
+  std::vector<std::thread::id> reported_on;
+  d.log = [&](std::string_view line) {
+    log_.emplace_back(line);
+    reported_on.push_back(std::this_thread::get_id());
+  };
+  {
+    Audio audio(d);
+    EXPECT_EQ(audio.play("sounds/press.wav"), -1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_FALSE(audio.has_device());
+  }
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find("silent"), std::string::npos) << log_[0];
+  EXPECT_EQ(reported_on[0], caller);
 }
 
 // The cases below need the dummy device open.

@@ -1,0 +1,223 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Assets.h"
+#include "engine/RasterCache.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A pumpkin-ish picture with curves and soft edges, so that a cached copy that differs in any
+// pixel from a fresh rasterisation shows.
+constexpr const char* kArtwork =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'>"
+    "<ellipse cx='20' cy='17' rx='18' ry='12' fill='#ff8c1a' fill-opacity='0.9'/>"
+    "<path d='M18 6 Q20 0 24 2' stroke='#2e7d32' stroke-width='2' fill='none'/>"
+    "<circle cx='13' cy='15' r='3' fill='#201000'/></svg>";
+
+// Sprites drawn through a software renderer into a plain surface, with the picture cache in a
+// temporary folder.
+class RasterCacheTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
+  static void TearDownTestSuite() { SDL_Quit(); }
+
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("po_raster_cache_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "assets" / "sprites");
+    std::ofstream(dir_ / "assets" / "sprites" / "pumpkin.svg") << kArtwork;
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    ASSERT_NE(renderer_, nullptr) << SDL_GetError();
+  }
+
+  void TearDown() override {
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(surface_);
+    fs::remove_all(dir_);
+  }
+
+  fs::path cache_dir() const { return dir_ / "cache"; }
+
+  // The pixels of the sprite as a new Assets draws it at 50 px wide, with or without a cache.
+  std::vector<std::uint8_t> draw(const std::optional<fs::path>& cache) {
+    Assets assets(renderer_, (dir_ / "assets").string(),
+                  [this](std::string_view line) { log_.emplace_back(line); });
+    if (cache)
+      assets.use_raster_cache(*cache);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const Assets::Texture t = assets.sprite("sprites/pumpkin.svg", 50, 37.5f);
+    EXPECT_FALSE(t.placeholder);
+    const SDL_Rect dst{0, 0, t.width, t.height};
+    SDL_RenderCopy(renderer_, t.texture, nullptr, &dst);
+    SDL_RenderFlush(renderer_);
+    const auto* p = static_cast<const std::uint8_t*>(surface_->pixels);
+    return {p, p + static_cast<std::ptrdiff_t>(surface_->pitch) * surface_->h};
+  }
+
+  // The one entry the cache holds after drawing the sprite once.
+  fs::path only_entry() const {
+    std::vector<fs::path> entries;
+    for (const auto& e : fs::directory_iterator(cache_dir())) entries.push_back(e.path());
+    EXPECT_EQ(entries.size(), 1u);
+    return entries.empty() ? fs::path() : entries.front();
+  }
+
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void write(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+
+  fs::path dir_;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::vector<std::string> log_;
+};
+
+TEST_F(RasterCacheTest, AWarmCacheGivesTheSamePixelsAsRasterisingAndStaysQuiet) {
+  const auto fresh = draw(std::nullopt);
+  const auto filling = draw(cache_dir());
+  const fs::path entry = only_entry();
+  const auto written = fs::last_write_time(entry);
+  const auto from_cache = draw(cache_dir());
+  EXPECT_EQ(filling, fresh);
+  EXPECT_EQ(from_cache, fresh);
+  // Read, not rewritten; and neither a miss nor a hit is worth a log line.
+  EXPECT_EQ(fs::last_write_time(entry), written);
+  EXPECT_TRUE(log_.empty()) << log_.front();
+  // Every write went through a temporary file that was renamed into place.
+  for (const auto& e : fs::directory_iterator(cache_dir()))
+    EXPECT_EQ(e.path().extension(), ".raster") << e.path();
+}
+
+TEST_F(RasterCacheTest, TheDrawnPictureComesFromTheCacheWhenItHoldsOne) {
+  // An entry filed under the artwork's key but holding plain blue: drawing shows blue, which
+  // only a read from the cache can give.
+  const fs::path asset = dir_ / "assets" / "sprites" / "pumpkin.svg";
+  draw(cache_dir());
+  const fs::path entry = only_entry();
+  const std::string name = entry.stem().string();  // HASH-WIDTHx0
+  const std::uint64_t hash = RasterCache::hash(read(asset));
+  ASSERT_EQ(name.substr(0, 16), [&] {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string(buf);
+  }());
+  const int width = std::stoi(name.substr(17));
+  // The rasterised height, from the entry's header, so the stand-in has the artwork's shape.
+  std::int32_t height = 0;
+  std::memcpy(&height, read(entry).data() + 36, sizeof height);
+  SDL_Surface* blue = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(blue, nullptr, SDL_MapRGBA(blue->format, 0, 0, 255, 255));
+  RasterCache cache(cache_dir());
+  cache.store(hash, width, 0, *blue);
+  SDL_FreeSurface(blue);
+
+  const auto pixels = draw(cache_dir());
+  EXPECT_EQ(pixels[0], 0);
+  EXPECT_EQ(pixels[1], 0);
+  EXPECT_EQ(pixels[2], 255);
+}
+
+TEST_F(RasterCacheTest, ADamagedOrStaleEntryIsIgnoredSaidAndRebuilt) {
+  const auto fresh = draw(std::nullopt);
+  struct Case {
+    const char* what;
+    const char* said;
+    void (*spoil)(std::string& bytes);
+  };
+  const Case cases[] = {
+      {"empty", "damaged", [](std::string& b) { b.clear(); }},
+      {"cut in the header", "damaged", [](std::string& b) { b.resize(20); }},
+      {"cut in the pixels", "damaged", [](std::string& b) { b.resize(b.size() - 5); }},
+      {"a pixel changed", "damaged", [](std::string& b) { b[b.size() - 7] ^= 0x40; }},
+      {"bytes after the pixels", "damaged", [](std::string& b) { b += "x"; }},
+      {"not an entry at all", "damaged", [](std::string& b) { b.replace(0, 8, "GIF89a.."); }},
+      {"an older layout", "stale", [](std::string& b) { b[8] = 0x7f; }},
+      {"another rasteriser", "stale", [](std::string& b) { b[12] ^= 0x01; }},
+      {"other artwork's", "stale", [](std::string& b) { b[16] ^= 0x01; }},
+      {"a size claimed absurd", "damaged", [](std::string& b) { b[39] = 0x7f; }},
+  };
+  draw(cache_dir());
+  const fs::path entry = only_entry();
+  const std::string whole = read(entry);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string spoilt = whole;
+    c.spoil(spoilt);
+    write(entry, spoilt);
+    log_.clear();
+    EXPECT_EQ(draw(cache_dir()), fresh);
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_NE(log_[0].find(c.said), std::string::npos) << log_[0];
+    EXPECT_EQ(read(entry), whole) << "the entry was not rebuilt";
+  }
+}
+
+TEST_F(RasterCacheTest, ACacheFolderThatCannotBeMadeCostsOneLineAndNothingElse) {
+  const auto fresh = draw(std::nullopt);
+  // A file where the folder should be: no folder can be made there, even by root.
+  write(dir_ / "in-the-way", "a file");
+  log_.clear();
+  Assets assets(renderer_, (dir_ / "assets").string(),
+                [this](std::string_view line) { log_.emplace_back(line); });
+  assets.use_raster_cache(dir_ / "in-the-way" / "pumpkin-orbit");
+  for (const float width : {50.0f, 30.0f, 20.0f}) {
+    const Assets::Texture t = assets.sprite("sprites/pumpkin.svg", width, width * 0.75f);
+    EXPECT_FALSE(t.placeholder) << width;
+  }
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find("in-the-way"), std::string::npos) << log_[0];
+  log_.clear();
+  EXPECT_EQ(draw(dir_ / "in-the-way" / "pumpkin-orbit"), fresh);
+}
+
+TEST_F(RasterCacheTest, TheFolderFollowsXdgCacheHomeThenHome) {
+  const char* saved_xdg = std::getenv("XDG_CACHE_HOME");
+  const char* saved_home = std::getenv("HOME");
+  const std::string xdg_before = saved_xdg ? saved_xdg : "";
+  const std::string home_before = saved_home ? saved_home : "";
+  struct Case {
+    const char* xdg;  // null: unset
+    const char* home;
+    const char* folder;
+  };
+  for (const Case c : {Case{"/x/cache", "/home/p", "/x/cache/pumpkin-orbit"},
+                       Case{nullptr, "/home/p", "/home/p/.cache/pumpkin-orbit"},
+                       Case{"", "/home/p", "/home/p/.cache/pumpkin-orbit"},
+                       Case{"relative", "/home/p", "/home/p/.cache/pumpkin-orbit"},
+                       Case{nullptr, nullptr, ""}, Case{nullptr, "not/absolute", ""}}) {
+    c.xdg ? setenv("XDG_CACHE_HOME", c.xdg, 1) : unsetenv("XDG_CACHE_HOME");
+    c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+    EXPECT_EQ(RasterCache::default_folder(), fs::path(c.folder))
+        << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+  }
+  saved_xdg ? setenv("XDG_CACHE_HOME", xdg_before.c_str(), 1) : unsetenv("XDG_CACHE_HOME");
+  saved_home ? setenv("HOME", home_before.c_str(), 1) : unsetenv("HOME");
+}
+
+}  // namespace
+}  // namespace engine
