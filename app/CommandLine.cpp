@@ -223,6 +223,7 @@ constexpr std::array kEvents = {
     EventDoc{"coins", "delta, balance", "the coin balance changed by delta to balance"},
     EventDoc{"level_bought", "power_up, level, price",
              "the shop sold level of power_up (bomb, snow, star) for price"},
+    EventDoc{"circle", "coins", "the trail closed a full circle, paying coins"},
     EventDoc{"quit", "", "the game is quitting"},
 };
 

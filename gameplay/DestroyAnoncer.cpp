@@ -13,7 +13,7 @@ void DestroyAnoncer::on_became_active() {
 }
 
 engine::Sequence DestroyAnoncer::remove_after_showing() {
-  co_await engine::wait_seconds(kShownSeconds);
+  co_await engine::wait_seconds(shownSeconds);
   world().destroy(object());
 }
 

@@ -10,6 +10,8 @@ namespace po {
 class DestroyAnoncer : public engine::Behaviour {
  public:
   static constexpr double kShownSeconds = 1.3;
+  // Scene data: how long the announcement stays, seconds.
+  double shownSeconds = kShownSeconds;
 
   void on_started() override;
   void on_became_active() override;

@@ -43,8 +43,12 @@ void RotatorCsr::on_frame() {
 }
 
 void RotatorCsr::steer(int direction) {
+  const bool turns = !block && (stop || direction != state);
   state = direction;
   stop = false;
+  if (turns) {
+    for (const auto& listener : turned) listener();
+  }
 }
 
 void RotatorCsr::on_after_frame() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "engine/Behaviour.h"
 
 namespace engine {
@@ -23,6 +26,7 @@ class RotatorCsr : public engine::Behaviour {
 
   // Turns toward `direction` (+1 counter-clockwise, -1 clockwise) from now on, and starts a
   // stopped rotor. Writes without looking at `block`: while it is set, nothing shows.
+  // Raises `turned` when this sets a stopped rotor off or changes its direction.
   void steer(int direction);
 
   // Scene data, set in scene assembly: the turning speed in degrees per second, and the drift
@@ -32,6 +36,9 @@ class RotatorCsr : public engine::Behaviour {
   engine::Object* p3 = nullptr;
   engine::Object* p2 = nullptr;
   engine::Object* p1 = nullptr;
+  // Scene data: called each time a steering input sets the rotor off or turns it the other
+  // way (never while `block` is set), from whichever input it came.
+  std::vector<std::function<void()>> turned;
 
   // Runtime state, public for the steering inputs (through steer()) and the head's death;
   // every play scene load starts it afresh.

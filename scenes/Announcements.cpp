@@ -1,6 +1,9 @@
 #include "scenes/Announcements.h"
 
+#include <cstddef>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/AudioSource.h"
 #include "engine/UiText.h"
@@ -19,6 +22,37 @@ constexpr int kOrder = 60;
 // The two never overlap: a run can beat its best and open a head in the same second.
 constexpr float kRecordY = 250;
 constexpr float kNewHeadY = 370;
+// The wave banner sits between the score and the record banner's art.
+constexpr float kWaveY = 174;
+constexpr double kWaveShownSeconds = 2.0;
+
+// What each wave drops, named after how it looks; the last entry stands for every wave past the
+// scripted ones, whose kinds are drawn at random.
+struct WaveLook {
+  const char* kind;
+  const char* sprite;
+};
+constexpr WaveLook kWaveLooks[] = {
+    {"Tombstones", "sprites/hazards/tombstone.svg"},
+    {"Lanterns", "sprites/hazards/lantern.svg"},
+    {"Skulls", "sprites/hazards/skull.svg"},
+    {"Brooms", "sprites/hazards/broom.svg"},
+    {"Cauldrons", "sprites/hazards/cauldron.svg"},
+    {"Pitchforks", "sprites/hazards/pitchfork.svg"},
+    {"Swords", "sprites/hazards/sword.svg"},
+    {"Bows", "sprites/hazards/bow.svg"},
+    {"Fire staffs", "sprites/hazards/staff.svg"},
+    {"Everything at once", "sprites/hazards/skull.svg"},
+};
+
+// "Wave {n}" in the player's language, with the number put in.
+std::string wave_title(engine::World& world, int number) {
+  std::string text = localised(world, "Wave {n}");
+  const std::size_t at = text.find("{n}");
+  if (at != std::string::npos)
+    text.replace(at, 3, std::to_string(number));
+  return text;
+}
 
 // The banner's words, outlined to stand out from its art.
 void label(engine::World& world, engine::Object& parent, UiTextDef def) {
@@ -78,6 +112,40 @@ engine::Template new_head_announcement() {
            .color = kWhite});
     return root;
   };
+}
+
+std::vector<engine::Template> wave_announcements() {
+  std::vector<engine::Template> banners;
+  for (std::size_t i = 0; i < std::size(kWaveLooks); ++i) {
+    banners.push_back([i](engine::World& world) -> engine::Object& {
+      const WaveLook& look = kWaveLooks[i];
+      engine::Object& root = world.create_object("AnonserWave");
+      add_ui_image(root, {.sprite = "sprites/ui/banner_wave.svg",
+                          .rect = {270, kWaveY, 400, 80},
+                          .order = kOrder + 1});
+      root.add<DestroyAnoncer>().shownSeconds = kWaveShownSeconds;
+      auto& pop = root.add<AnnouncePop>();
+      pop.fade_from = static_cast<float>(kWaveShownSeconds) - pop.fade_seconds;
+      // The medallion at the banner's left end holds the kind's picture.
+      make_ui_image(
+          world, &root, "AnonserWaveIcon",
+          {.sprite = look.sprite, .rect = {110, kWaveY - 2, 48, 48}, .order = kOrder + 2});
+      label(world, root,
+            {.text = wave_title(world, static_cast<int>(i) + 1),
+             .rect = {295, kWaveY - 15, 300, 26},
+             .font_size = 18,
+             .color = kScoreGold,
+             .outline_color = kInk});
+      label(world, root,
+            {.text = localised(world, look.kind),
+             .rect = {295, kWaveY + 9, 300, 36},
+             .font_size = 28,
+             .color = kCream,
+             .outline_color = kInk});
+      return root;
+    });
+  }
+  return banners;
 }
 
 }  // namespace po::scenes

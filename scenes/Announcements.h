@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/World.h"
 
 namespace po::scenes {
@@ -10,5 +12,10 @@ namespace po::scenes {
 engine::Template record_announcement();
 // "New head unlocked!": the run has just opened a head by surviving long enough.
 engine::Template new_head_announcement();
+
+// The wave banners, one per 20-second wave in the spawner's order, then one for the random
+// waves past the last: "Wave 2" over the kind that now falls ("Lanterns"), beside its picture.
+// Shown under the score, clear of the two announcements above, for 2 s.
+std::vector<engine::Template> wave_announcements();
 
 }  // namespace po::scenes

@@ -25,6 +25,7 @@
 #include "gameplay/StartHint.h"
 #include "gameplay/TikvaScr.h"
 #include "gameplay/TimerScr.h"
+#include "gameplay/WaveBanner.h"
 #include "platform/Localisation.h"
 #include "platform/Platform.h"
 #include "rewards/SetHead.h"
@@ -34,6 +35,7 @@
 #include "scenes/Palette.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
+#include "scenes/TrailKit.h"
 #include "scenes/WalletKit.h"
 #include "shell/CloseSceneESC.h"
 #include "shell/Reset.h"
@@ -126,6 +128,11 @@ TimerScr& make_timer(engine::World& world, engine::Object& canvas) {
   timer.anonserNewHead = new_head_announcement();
   // The clock runs from the scene's first frame; the head's death stops it for good.
   timer.block = false;
+  // Names each wave as it comes, from the first one on.
+  auto& waves = score.object().add<WaveBanner>();
+  waves.timerScr = &timer;
+  waves.canvas = &canvas;
+  waves.banners = wave_announcements();
   return timer;
 }
 
@@ -198,6 +205,7 @@ void build_play_scene(engine::World& world) {
   sphere.starBoom = "sounds/star_boom.wav";
   sphere.addMoney = &make_wallet_bar(world, nullptr);
   tikva.sphereScr = &sphere;
+  make_trail(world, rotor, head, sphere.addMoney);
 
   engine::Object& spawner = world.create_object("GameControll");
   auto& game = spawner.add<GameControll>();

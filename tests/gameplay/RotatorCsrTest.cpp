@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -110,6 +111,45 @@ TEST_F(Rotor, BlockedRotorNeitherTurnsNorDriftsNorReadsKeys) {
   EXPECT_FLOAT_EQ(angle(), 0);
   EXPECT_EQ(rotor->state, 1);
   EXPECT_FLOAT_EQ(rotor->p1->world_position().x, 0);
+}
+
+TEST_F(Rotor, TurnedIsRaisedOnlyWhenSteeringSetsItOffOrReversesIt) {
+  int turns = 0;
+  rotor->turned.push_back([&turns] { ++turns; });
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int turns_after;
+  };
+  const Step steps[] = {
+      {"the first input, in the created direction", [&] { rotor->steer(1); }, 1},
+      {"the same direction again", [&] { rotor->steer(1); }, 1},
+      {"the other way", [&] { rotor->steer(-1); }, 2},
+      {"the left arrow while already clockwise", [&] { frame_with({engine::Key::Left}); }, 2},
+      {"the right arrow", [&] { frame_with({engine::Key::Right}); }, 3},
+      {"both arrows: left then right, ending where it was",
+       [&] {
+         frame_with({engine::Key::Left, engine::Key::Right});
+       },
+       5},
+      {"after a stop, the same direction sets it off again",
+       [&] {
+         rotor->stop = true;
+         rotor->steer(1);
+       },
+       6},
+      {"blocked at the death",
+       [&] {
+         rotor->block = true;
+         rotor->stop = true;
+         rotor->steer(-1);
+       },
+       6},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(turns, step.turns_after) << step.what;
+  }
 }
 
 TEST_F(Rotor, ReportsEachChangeOfDirectionOrStopOnce) {
