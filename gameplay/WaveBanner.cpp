@@ -15,11 +15,14 @@ void WaveBanner::on_after_frame() {
   if (wave == shown_)
     return;
   shown_ = wave;
+  if (engine::Object* previous = showing_.get())
+    world().destroy(*previous);
+  showing_ = {};
   const engine::Template& banner = banners[static_cast<std::size_t>(wave)];
   if (!banner)
     return;
   // Made under the canvas with the template's own placement, as the timer's announcements are.
-  world().instantiate(banner, canvas);
+  showing_ = engine::ObjectHandle(world().instantiate(banner, canvas));
 }
 
 int WaveBanner::wave_of(int seconds, int banner_count) {

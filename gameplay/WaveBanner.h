@@ -37,6 +37,8 @@ class WaveBanner : public engine::Behaviour {
  private:
   // The banner shown last; -1 until the first.
   int shown_ = -1;
+  // Its copy, while it is still up: a new wave's banner takes its place at once.
+  engine::ObjectHandle showing_;
 };
 
 }  // namespace po

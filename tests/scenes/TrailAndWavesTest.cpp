@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -62,6 +63,12 @@ struct PlayRun {
   }
   // Each wave banner once, as "title / kind".
   void note_banners() {
+    std::size_t up = 0;
+    for (const auto& o : world.objects()) {
+      if (o->name() == "AnonserWave" && !o->pending_destroy())
+        ++up;
+    }
+    most_up = std::max(most_up, up);
     for (const auto& o : world.objects()) {
       if (o->name() != "AnonserWave" || !seen.insert(o->id()).second)
         continue;
@@ -90,6 +97,8 @@ struct PlayRun {
   engine::World& world = game.world;
   std::set<engine::ObjectId> seen;
   std::vector<std::string> banners;
+  // The most wave banners up at once after a frame.
+  std::size_t most_up = 0;
 };
 
 TEST(PlayTrail, TheFirstSteeringStartsItUnderTheHeadAndOnlyAnUnbrokenCircleInOneWayPays) {
@@ -148,6 +157,7 @@ TEST(WaveBanners, EachWaveIsNamedAsItBeginsFromTheFirstFrameOfTheRun) {
     PlayRun run(c.resume_at);
     run.frames(150);
     EXPECT_EQ(run.banners, c.banners) << "from " << c.resume_at << " s";
+    EXPECT_EQ(run.most_up, 1u) << "a new wave's banner replaces the one still up";
   }
 }
 
