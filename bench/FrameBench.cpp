@@ -3,13 +3,15 @@
 // The frame-alone benchmarks also report the spread of single frames (median, 99th percentile
 // and slowest, in µs, leaving out frames with a scene load), once with the stores in memory and
 // once with the SQLite files the game writes to, so "the slowest frame is at most 3× the
-// median" can be read off. For the whole headless game against the floor program, see
-// compare_floor.sh beside this file.
+// median" can be read off. The head turns one way all along, so its trail is live: rewritten
+// every frame, a circle paid every two seconds, and the last circles' trails fading behind it. For
+// the whole headless game against the floor program, see compare_floor.sh beside this file.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "engine/UiImage.h"
 #include "engine/UiSystem.h"
 #include "engine/World.h"
+#include "gameplay/CreateLine.h"
 #include "gameplay/SphereScr.h"
 #include "platform/LocalGameServices.h"
 #include "platform/MemoryDebugLog.h"
@@ -68,6 +71,18 @@ struct PlayScene {
     world.input().release_key(engine::Key::Left);
     // Long enough for the falling objects to fill the screen.
     for (int i = 0; i < 600; ++i) world.step();
+    const auto* trail = world.find_first<po::CreateLine>();
+    if (!trail || !trail->live_line()) {
+      std::fprintf(stderr, "the play scene has no live trail to measure\n");
+      std::abort();
+    }
+  }
+
+  // The trail's lines now: the live one and those still fading.
+  int trail_lines() const {
+    int n = 0;
+    for (const auto& o : world.objects()) n += o->name() == "line" && !o->pending_destroy();
+    return n;
   }
 };
 
@@ -93,6 +108,7 @@ void run_timed_frames(benchmark::State& state, PlayScene& scene) {
   state.counters["p99_us"] = at(0.99);
   state.counters["max_us"] = micros.back();
   state.counters["max_per_median"] = micros.back() / at(0.5);
+  state.counters["trail_lines"] = scene.trail_lines();
 }
 
 void BM_FrameWithoutRendering(benchmark::State& state) {
