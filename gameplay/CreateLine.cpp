@@ -104,6 +104,9 @@ engine::Sequence CreateLine::UnLine(std::string lineMaterial) {
   engine::Object& line_object = world().create_object("line");
   auto& line = line_object.add<engine::LineRenderer>();
   AddLine(line, points, lineMaterial);
+  // The fade ends with this behaviour's sequences (its object switched off, say); the line
+  // must not stay up frozen then, so it goes a little after its fade would have ended anyway.
+  world().destroy(line_object, kFadeBackstopSeconds);
   const engine::ObjectHandle handle(line_object);
   for (;;) {
     engine::Object* o = handle.get();

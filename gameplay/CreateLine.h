@@ -48,6 +48,8 @@ class CreateLine : public engine::Behaviour {
   // A fading trail gets this much thinner at once and then every kFadeStepSeconds.
   static constexpr float kFadeStep = 0.01f;
   static constexpr double kFadeStepSeconds = 0.1;
+  // A fading trail is gone after this long whatever happens to its fade, seconds.
+  static constexpr double kFadeBackstopSeconds = 3.5;
   // How long the circle effect stays, seconds.
   static constexpr double kEfectSeconds = 2.0;
 

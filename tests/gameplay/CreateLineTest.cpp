@@ -230,5 +230,19 @@ TEST(Trail, AFinishedTrailFadesInHundredthsAndIsGoneThreeSecondsAfterItsCircle) 
   EXPECT_EQ(t.trail->points.size(), 180u);
 }
 
+TEST(Trail, AFadingTrailGoesEvenWhenItsFadeIsCutShort) {
+  TrailRig t;
+  t.trail->SetNewVector();
+  t.frame_at({0, 0});
+  t.walk(0, 1.5f, 6);
+  ASSERT_EQ(t.fading().size(), 1u);
+  // Switched off, the trail's object ends the fade's sequence.
+  t.trail->object().set_active(false);
+  for (int i = 0; i < 200; ++i) t.game.world.step();
+  EXPECT_EQ(t.fading().size(), 1u);
+  for (int i = 0; i < 30; ++i) t.game.world.step();
+  EXPECT_TRUE(t.fading().empty());
+}
+
 }  // namespace
 }  // namespace po
