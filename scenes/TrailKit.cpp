@@ -18,8 +18,8 @@ namespace {
 // made after the ring, it draws after it at the same order.
 constexpr int kTrailOrder = 0;
 // The oldest end of a trail has faded away; the end at the head glows warm.
-constexpr engine::Color kTrailStart = with_alpha(kAmber, 0);
-constexpr engine::Color kTrailEnd = with_alpha(kScoreGold, 210);
+constexpr engine::Color kTrailStart = with_alpha(kAmber, 40);
+constexpr engine::Color kTrailEnd = kScoreGold;
 
 engine::ParticleSystem::Def burst_of(int count) {
   engine::ParticleSystem::Def d;
@@ -55,6 +55,7 @@ CreateLine& make_trail(engine::World& world, RotatorCsr& rotor, const engine::Ob
 
   auto& trail = carrier.add<CreateLine>();
   trail.efect = circle_efect();
+  trail.material = "sprites/trail.svg";
   trail.startColor = kTrailStart;
   trail.endColor = kTrailEnd;
   trail.sortingLayer = kPlay;
