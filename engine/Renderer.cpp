@@ -39,6 +39,8 @@ constexpr double kRingPulseSeconds = 1.4;
 constexpr float kRingPulseDepth = 0.25f;  // how far the glow dims at the low of a breath
 // Corners sharper than this (as a multiple of half the width) are bevelled, not mitred.
 constexpr float kMiterLimit = 4;
+// Pixels along a line at which its texture is rasterised.
+constexpr float kLineTextureLength = 256;
 
 std::uint8_t shade(std::uint8_t c, float f) {
   return static_cast<std::uint8_t>(std::clamp(std::lround(c * f), 0L, 255L));
@@ -321,11 +323,13 @@ void Renderer::draw_line(const Camera& camera, const LineRenderer& line) {
 
   Assets::Texture texture;
   if (!line.texture.empty()) {
-    // Rasterised at power-of-two sizes, so a line that grows does not rasterise every frame.
+    // Stretched over the whole line whatever its length, it is rasterised at one length, so a
+    // line that grows and empties again (a trail) keeps drawing one picture rather than passing
+    // through a new size each time it doubles; across, at power-of-two widths.
     const auto pow2 = [](float v) {
       return static_cast<float>(std::bit_ceil(static_cast<unsigned>(std::max(1.0f, v))));
     };
-    texture = assets_.sprite(line.texture, pow2(total), pow2(line.width * unit));
+    texture = assets_.sprite(line.texture, kLineTextureLength, pow2(line.width * unit));
   }
 
   const float start_half = line.width * unit * 0.5f;
