@@ -48,9 +48,10 @@ inline constexpr std::size_t kMaxScriptLineBytes = 4096;
 
 // The largest clock jump a script may ask for, in one line or all lines together: the whole
 // span of the clock's range (about 230 years).
-inline constexpr double kMaxClockJumpMinutes = static_cast<double>(
-    std::chrono::duration_cast<std::chrono::minutes>(engine::kLatestUtc - engine::kEarliestUtc)
-        .count());
+inline constexpr double kMaxClockJumpMinutes =
+    static_cast<double>(std::chrono::duration_cast<std::chrono::minutes>(
+                            engine::kLatestUtc + std::chrono::seconds{1} - engine::kEarliestUtc)
+                            .count());
 
 struct ScriptCommand {
   enum class Kind { kKey, kPress, kTap, kDrag, kClock, kQuit };
