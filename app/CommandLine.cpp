@@ -117,10 +117,10 @@ constexpr std::array kFlags = {
           return std::nullopt;
         }},
     FlagSpec{"--data-dir", "", "DIR", "a folder",
-             "keep saved data, and the debug log, in DIR (default: "
+             "keep saved data and the debug log in DIR (default: the data in "
              "$XDG_DATA_HOME/pumpkin-orbit, or ~/.local/share/pumpkin-orbit when XDG_DATA_HOME "
-             "is unset); a folder the game makes is private to the user (0700), an existing "
-             "one keeps its mode; one copy of the game at a time may use it",
+             "is unset, and the log as Files below says); a folder the game makes is private "
+             "(0700), an existing one keeps its mode; one running game at a time may use it",
              [](const FlagSpec& flag, std::string_view value,
                 CommandLine& c) -> std::optional<std::string> {
                if (value.empty()) {
@@ -246,7 +246,9 @@ constexpr std::array<std::array<std::string_view, 2>, 6> kScriptCommands = {{
     {"FRAME drag X0 Y0 X1 Y1 N",
      "pointer down at X0 Y0 on FRAME, then moves in N equal steps (N >= 1) to reach X1 Y1 on "
      "FRAME+N, up there on FRAME+N+1"},
-    {"FRAME clock MINUTES", "the wall clock jumps forward by MINUTES (>= 0)"},
+    {"FRAME clock MINUTES",
+     "the wall clock jumps forward by MINUTES (>= 0); the jumps may not carry it past "
+     "2199-12-31T23:59:59Z"},
     {"FRAME quit", "quit"},
 }};
 constexpr std::array<std::array<std::string_view, 2>, 2> kScriptHeaders = {{
@@ -471,7 +473,9 @@ ParseResult<CommandLine> parse_command_line(int argc, const char* const* argv) {
 std::string help_text() {
   std::string text =
       "Usage: pumpkin-orbit [OPTION]...\nPumpkin Orbit, a Halloween arcade game.\n\n";
-  text += "Options (an option's value may also follow '=', as in --frames=600):\n";
+  text +=
+      "Options (an option's value may also follow '=', as in --frames=600; '--' ends\n"
+      "the options, and the game takes no other arguments):\n";
   for (const FlagSpec& flag : kFlags) {
     std::string left = flag.short_name.empty()
                            ? std::string(flag.name)
@@ -506,8 +510,8 @@ std::string help_text() {
   }
   text +=
       "which apply unless the command line gives them. '#' starts a comment; blank\n"
-      "lines are ignored. A script with an error is refused with FILE:LINE: what is\n"
-      "wrong.\n";
+      "lines are ignored. A script holds at most 16 MiB, a line at most 4096 bytes.\n"
+      "A script with an error is refused with FILE:LINE: what is wrong.\n";
   text +=
       "\nEvent log (--events FILE): one JSON object per line, \"frame\" and \"event\" first,\n"
       "then the event's fields in this order:\n";
