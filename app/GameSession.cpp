@@ -89,7 +89,9 @@ bool GameSession::open_services(const GameSessionDef& def, std::string& error) {
     }
     world_.set_event_log(&event_log_);
   }
-  // The files' times come from the world's wall clock, scripted in headless runs.
+  // The files' times come from the world's wall clock, scripted in headless runs. Every wall
+  // clock reads inside engine::kEarliestUtc..kLatestUtc, which the system clock's nanoseconds
+  // hold, so this conversion cannot overflow.
   const UtcClock utc_now = [this] {
     return std::chrono::system_clock::time_point(world_.wall_clock().now_utc());
   };
