@@ -1,15 +1,20 @@
 // Launches of the real binary that must be refused, or must end in a failure, with one clear
 // line and without touching the player's progress.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/DataFolderLock.h"
@@ -116,6 +121,49 @@ TEST_F(LaunchRefusal, ASecondCopyOnTheSameDataFolderSaysSoAndTouchesNothing) {
   EXPECT_FALSE(fs::exists(data_ / "prefs.sqlite3-wal"));
   // Not even its own output was begun.
   EXPECT_FALSE(fs::exists(dir_ / "second.jsonl"));
+}
+
+TEST_F(LaunchRefusal, ARunningGameHoldsItsFolderUntilItDiesHoweverItDies) {
+  // The first copy runs headless for far longer than the test lasts.
+  const std::string binary = PO_GAME_BINARY;
+  const std::string data = data_.string();
+  const char* argv[] = {binary.c_str(), "--headless", "--frames", "1000000000",
+                        "--data-dir",   data.c_str(), nullptr};
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  pid_t first = 0;
+  ASSERT_EQ(posix_spawn(&first, binary.c_str(), &files, nullptr, const_cast<char**>(argv), environ),
+            0);
+  posix_spawn_file_actions_destroy(&files);
+  // However the test ends, the first copy does not outlive it.
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+      }
+    }
+  } reaper{first};
+  // It has the folder once its id is in the lock file.
+  const std::string id = std::to_string(first) + "\n";
+  for (int i = 0; i < 3000 && read_file(data_ / "pumpkin-orbit.lock") != id; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(read_file(data_ / "pumpkin-orbit.lock"), id);
+
+  const Launch second = headless({});
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_EQ(second.err, "pumpkin-orbit: the game is already running with the data folder " + data +
+                            " (process " + std::to_string(first) + "); close it first\n");
+
+  // Killed outright, it cleans nothing up; the system lets go of the lock all the same.
+  ::kill(first, SIGKILL);
+  ASSERT_EQ(::waitpid(first, nullptr, 0), first);
+  reaper.pid = 0;
+  const Launch third = headless({});
+  EXPECT_EQ(third.exit_code, 0) << third.err;
 }
 
 TEST_F(LaunchRefusal, AnOutputOnTheGamesOwnFilesIsRefusedBeforeAnythingOpens) {
