@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -204,8 +205,12 @@ int run_game(const CommandLine& command_line) {
   if (!session) {
     say(error);
     // A player who started the game from a menu sees no terminal.
-    if (!headless)
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Pumpkin Orbit", error.c_str(), nullptr);
+    if (!headless) {
+      std::string sentence = error + ".";
+      sentence.front() =
+          static_cast<char>(std::toupper(static_cast<unsigned char>(sentence.front())));
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Pumpkin Orbit", sentence.c_str(), nullptr);
+    }
     return 1;
   }
 
