@@ -243,12 +243,12 @@ int run_game(const CommandLine& command_line) {
     recorder->finish();
     if (recorder->failed()) {
       say("the recording " + command_line.record_file->string() + " could not be written whole");
-      exit_code = 1;
+      exit_code = std::max(exit_code, 1);
     }
   }
   if (session->event_log().failed()) {
     say("the event log " + command_line.events_file->string() + " could not be written whole");
-    exit_code = 1;
+    exit_code = std::max(exit_code, 1);
   }
   return exit_code;
 }

@@ -265,6 +265,13 @@ TEST_F(LaunchRefusal, AScreenshotNotWrittenOrNeverReachedFailsTheRun) {
                                      (dir_ / "late.png").string() + ": the run ended on frame 60"});
   EXPECT_FALSE(fs::exists(dir_ / "late.png"));
 
+  // A refused script still outranks an output that failed with it.
+  const Launch refused =
+      headless({"--screenshot", "500:" + (dir_ / "never.png").string(), "--events", "/dev/full"},
+               "5 press NoSuchButton\n60 quit\n");
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_EQ(refused.said().size(), 3u) << refused.err;
+
   const Launch missing_folder =
       headless({"--screenshot", "5:" + (dir_ / "no-such-folder" / "a.png").string()});
   EXPECT_EQ(missing_folder.exit_code, 1);
