@@ -25,7 +25,7 @@ constexpr std::uint64_t kMaxFrame = std::numeric_limits<std::int64_t>::max();
 
 // One flag of the command line. To add a flag, add a field to CommandLine and a row to kFlags:
 // parsing, the `--flag=value` form and the help text all follow from the row.
-struct FlagSpec {
+struct FlagDef {
   std::string_view name;
   // The one-letter form, such as "-h", or empty.
   std::string_view short_name;
@@ -37,17 +37,17 @@ struct FlagSpec {
   std::string_view help;
   // Stores the value (empty for a switch); returns an error without the program prefix, or
   // nothing.
-  std::optional<std::string> (*apply)(const FlagSpec& flag, std::string_view value,
+  std::optional<std::string> (*apply)(const FlagDef& flag, std::string_view value,
                                       CommandLine& command_line);
 };
 
-std::string bad_value(const FlagSpec& flag, std::string_view value) {
+std::string bad_value(const FlagDef& flag, std::string_view value) {
   return std::string(flag.name) + " needs " + std::string(flag.needs) + ", got " + quoted(value);
 }
 
 std::optional<std::string> store_path(std::string_view value,
                                       std::optional<std::filesystem::path>& field,
-                                      const FlagSpec& flag) {
+                                      const FlagDef& flag) {
   if (value.empty()) {
     return bad_value(flag, value);
   }
@@ -56,150 +56,150 @@ std::optional<std::string> store_path(std::string_view value,
 }
 
 constexpr std::array kFlags = {
-    FlagSpec{"--headless", "", "", "",
-             "run without a window: software rendering, no sound, fixed step",
-             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
-               c.headless = true;
-               return std::nullopt;
-             }},
-    FlagSpec{"--frames", "", "N", "a whole number of frames", "quit after N frames (N >= 1)",
-             [](const FlagSpec& flag, std::string_view value,
-                CommandLine& c) -> std::optional<std::string> {
-               const std::optional<std::uint64_t> frames = parse_whole_number(value);
-               if (!frames || *frames > kMaxFrame) {
-                 return bad_value(flag, value);
-               }
-               if (*frames == 0) {
-                 return std::string(flag.name) + " needs at least 1 frame, got " + quoted(value);
-               }
-               c.frames = static_cast<std::int64_t>(*frames);
-               return std::nullopt;
-             }},
-    FlagSpec{"--seed", "", "N", "a whole number from 0 to 18446744073709551615",
-             "seed of the gameplay random source; the cosmetic one is derived "
-             "from it (default: 1 headless or with --input, taken from the clock "
-             "in a window)",
-             [](const FlagSpec& flag, std::string_view value,
-                CommandLine& c) -> std::optional<std::string> {
-               c.seed = parse_whole_number(value);
-               if (!c.seed) {
-                 return bad_value(flag, value);
-               }
-               return std::nullopt;
-             }},
-    FlagSpec{"--input", "", "FILE", "a file name", "play the input script FILE (format below)",
-             [](const FlagSpec& flag, std::string_view value, CommandLine& c) {
-               return store_path(value, c.input_file, flag);
-             }},
-    FlagSpec{"--events", "", "FILE", "a file name",
-             "write the event log to FILE as JSON Lines (events below); FILE may not be one "
-             "of the game's own files (below)",
-             [](const FlagSpec& flag, std::string_view value, CommandLine& c) {
-               return store_path(value, c.events_file, flag);
-             }},
-    FlagSpec{
-        "--screenshot", "", "FRAME:PATH", "FRAME:PATH with FRAME a whole number and PATH a file",
-        "write a PNG of frame FRAME (from 0) to PATH; may be repeated; a picture that "
-        "cannot be written, or whose frame the run never reaches, makes the exit status 1",
-        [](const FlagSpec& flag, std::string_view value,
-           CommandLine& c) -> std::optional<std::string> {
-          // Split at the first colon: the frame has none, a path may.
-          const std::size_t colon = value.find(':');
-          if (colon == std::string_view::npos || colon + 1 == value.size()) {
-            return bad_value(flag, value);
-          }
-          const std::optional<std::uint64_t> frame = parse_whole_number(value.substr(0, colon));
-          if (!frame || *frame > kMaxFrame) {
-            return bad_value(flag, value);
-          }
-          c.screenshots.push_back(
-              {static_cast<std::int64_t>(*frame), std::filesystem::path(value.substr(colon + 1))});
-          return std::nullopt;
-        }},
-    FlagSpec{"--data-dir", "", "DIR", "a folder",
-             "keep saved data and the debug log in DIR (default: the data in "
-             "$XDG_DATA_HOME/pumpkin-orbit, or ~/.local/share/pumpkin-orbit when XDG_DATA_HOME "
-             "is unset, and the log as Files below says); a folder the game makes is private "
-             "(0700), an existing one keeps its mode; one running game at a time may use it",
-             [](const FlagSpec& flag, std::string_view value,
-                CommandLine& c) -> std::optional<std::string> {
-               if (value.empty()) {
-                 return bad_value(flag, value);
-               }
-               c.data_dir = std::filesystem::path(value);
-               c.log_dir = c.data_dir;
-               return std::nullopt;
-             }},
-    FlagSpec{"--now", "", "YYYY-MM-DDTHH:MM:SSZ", "a UTC time like 2026-10-31T20:00:00Z",
-             "the UTC wall clock at the first frame, from 1970-01-01T00:00:00Z to "
-             "2199-12-31T23:59:59Z; it then moves with game time and stops at the latest "
-             "(default: 2026-10-31T20:00:00Z headless or with --input, the real clock in a "
-             "window)",
-             [](const FlagSpec& flag, std::string_view value,
-                CommandLine& c) -> std::optional<std::string> {
-               c.now = parse_utc_time(value);
-               if (!c.now) {
-                 return bad_value(flag, value);
-               }
-               if (!in_clock_range(*c.now)) {
-                 return std::string(flag.name) + " must be " + clock_range_text() + ", got " +
-                        quoted(value);
-               }
-               return std::nullopt;
-             }},
-    FlagSpec{"--record", "", "FILE", "a file name",
-             "in a window, write the player's inputs to FILE as an input script "
-             "that replays the same run headless, seed and start time included; FILE may not "
-             "be one of the game's own files",
-             [](const FlagSpec& flag, std::string_view value, CommandLine& c) {
-               return store_path(value, c.record_file, flag);
-             }},
-    FlagSpec{"--fullscreen", "", "", "", "start fullscreen",
-             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
-               c.fullscreen = true;
-               return std::nullopt;
-             }},
-    FlagSpec{"--windowed", "", "", "", "start in a window",
-             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
-               c.fullscreen = false;
-               return std::nullopt;
-             }},
-    FlagSpec{"--uncapped", "", "", "",
-             "in a window, run as fast as possible instead of 60 frames a second",
-             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
-               c.uncapped = true;
-               return std::nullopt;
-             }},
-    FlagSpec{"--signed-out", "", "", "",
-             "start without signing in to the game service: no scores or unlocks are posted and "
-             "its screens stay shut",
-             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
-               c.signed_out = true;
-               return std::nullopt;
-             }},
-    FlagSpec{"--show-fps", "", "", "", "show the frame rate in a corner of the play scene",
-             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
-               c.show_fps = true;
-               return std::nullopt;
-             }},
-    FlagSpec{"--test-aids", "", "", "",
-             "add the test aids: R reloads the current scene, and the start scene overwrites the "
-             "store with test values (750 coins, level-1 power-ups, no best time, only the first "
-             "head)",
-             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
-               c.test_aids = true;
-               return std::nullopt;
-             }},
-    FlagSpec{"--help", "-h", "", "", "show this help and exit",
-             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
-               c.help = true;
-               return std::nullopt;
-             }},
-    FlagSpec{"--version", "-V", "", "", "show the version and exit",
-             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
-               c.version = true;
-               return std::nullopt;
-             }},
+    FlagDef{"--headless", "", "", "",
+            "run without a window: software rendering, no sound, fixed step",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.headless = true;
+              return std::nullopt;
+            }},
+    FlagDef{"--frames", "", "N", "a whole number of frames", "quit after N frames (N >= 1)",
+            [](const FlagDef& flag, std::string_view value,
+               CommandLine& c) -> std::optional<std::string> {
+              const std::optional<std::uint64_t> frames = parse_whole_number(value);
+              if (!frames || *frames > kMaxFrame) {
+                return bad_value(flag, value);
+              }
+              if (*frames == 0) {
+                return std::string(flag.name) + " needs at least 1 frame, got " + quoted(value);
+              }
+              c.frames = static_cast<std::int64_t>(*frames);
+              return std::nullopt;
+            }},
+    FlagDef{"--seed", "", "N", "a whole number from 0 to 18446744073709551615",
+            "seed of the gameplay random source; the cosmetic one is derived "
+            "from it (default: 1 headless or with --input, taken from the clock "
+            "in a window)",
+            [](const FlagDef& flag, std::string_view value,
+               CommandLine& c) -> std::optional<std::string> {
+              c.seed = parse_whole_number(value);
+              if (!c.seed) {
+                return bad_value(flag, value);
+              }
+              return std::nullopt;
+            }},
+    FlagDef{"--input", "", "FILE", "a file name", "play the input script FILE (format below)",
+            [](const FlagDef& flag, std::string_view value, CommandLine& c) {
+              return store_path(value, c.input_file, flag);
+            }},
+    FlagDef{"--events", "", "FILE", "a file name",
+            "write the event log to FILE as JSON Lines (events below); FILE may not be one "
+            "of the game's own files (below)",
+            [](const FlagDef& flag, std::string_view value, CommandLine& c) {
+              return store_path(value, c.events_file, flag);
+            }},
+    FlagDef{"--screenshot", "", "FRAME:PATH",
+            "FRAME:PATH with FRAME a whole number and PATH a file",
+            "write a PNG of frame FRAME (from 0) to PATH; may be repeated; a picture that "
+            "cannot be written, or whose frame the run never reaches, makes the exit status 1",
+            [](const FlagDef& flag, std::string_view value,
+               CommandLine& c) -> std::optional<std::string> {
+              // Split at the first colon: the frame has none, a path may.
+              const std::size_t colon = value.find(':');
+              if (colon == std::string_view::npos || colon + 1 == value.size()) {
+                return bad_value(flag, value);
+              }
+              const std::optional<std::uint64_t> frame = parse_whole_number(value.substr(0, colon));
+              if (!frame || *frame > kMaxFrame) {
+                return bad_value(flag, value);
+              }
+              c.screenshots.push_back({static_cast<std::int64_t>(*frame),
+                                       std::filesystem::path(value.substr(colon + 1))});
+              return std::nullopt;
+            }},
+    FlagDef{"--data-dir", "", "DIR", "a folder",
+            "keep saved data and the debug log in DIR (default: the data in "
+            "$XDG_DATA_HOME/pumpkin-orbit, or ~/.local/share/pumpkin-orbit when XDG_DATA_HOME "
+            "is unset, and the log as Files below says); a folder the game makes is private "
+            "(0700), an existing one keeps its mode; one running game at a time may use it",
+            [](const FlagDef& flag, std::string_view value,
+               CommandLine& c) -> std::optional<std::string> {
+              if (value.empty()) {
+                return bad_value(flag, value);
+              }
+              c.data_dir = std::filesystem::path(value);
+              c.log_dir = c.data_dir;
+              return std::nullopt;
+            }},
+    FlagDef{"--now", "", "YYYY-MM-DDTHH:MM:SSZ", "a UTC time like 2026-10-31T20:00:00Z",
+            "the UTC wall clock at the first frame, from 1970-01-01T00:00:00Z to "
+            "2199-12-31T23:59:59Z; it then moves with game time and stops at the latest "
+            "(default: 2026-10-31T20:00:00Z headless or with --input, the real clock in a "
+            "window)",
+            [](const FlagDef& flag, std::string_view value,
+               CommandLine& c) -> std::optional<std::string> {
+              c.now = parse_utc_time(value);
+              if (!c.now) {
+                return bad_value(flag, value);
+              }
+              if (!in_clock_range(*c.now)) {
+                return std::string(flag.name) + " must be " + clock_range_text() + ", got " +
+                       quoted(value);
+              }
+              return std::nullopt;
+            }},
+    FlagDef{"--record", "", "FILE", "a file name",
+            "in a window, write the player's inputs to FILE as an input script "
+            "that replays the same run headless, seed and start time included; FILE may not "
+            "be one of the game's own files",
+            [](const FlagDef& flag, std::string_view value, CommandLine& c) {
+              return store_path(value, c.record_file, flag);
+            }},
+    FlagDef{"--fullscreen", "", "", "", "start fullscreen",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.fullscreen = true;
+              return std::nullopt;
+            }},
+    FlagDef{"--windowed", "", "", "", "start in a window",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.fullscreen = false;
+              return std::nullopt;
+            }},
+    FlagDef{"--uncapped", "", "", "",
+            "in a window, run as fast as possible instead of 60 frames a second",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.uncapped = true;
+              return std::nullopt;
+            }},
+    FlagDef{"--signed-out", "", "", "",
+            "start without signing in to the game service: no scores or unlocks are posted and "
+            "its screens stay shut",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.signed_out = true;
+              return std::nullopt;
+            }},
+    FlagDef{"--show-fps", "", "", "", "show the frame rate in a corner of the play scene",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.show_fps = true;
+              return std::nullopt;
+            }},
+    FlagDef{"--test-aids", "", "", "",
+            "add the test aids: R reloads the current scene, and the start scene overwrites the "
+            "store with test values (750 coins, level-1 power-ups, no best time, only the first "
+            "head)",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.test_aids = true;
+              return std::nullopt;
+            }},
+    FlagDef{"--help", "-h", "", "", "show this help and exit",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.help = true;
+              return std::nullopt;
+            }},
+    FlagDef{"--version", "-V", "", "", "show the version and exit",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.version = true;
+              return std::nullopt;
+            }},
 };
 
 // One event of the event log: its name and its fields, in the order they are written. To add an
@@ -304,8 +304,8 @@ void append_row(std::string& text, std::string_view left, std::string_view descr
   text += line + '\n';
 }
 
-const FlagSpec* find_flag(std::string_view name) {
-  const auto found = std::find_if(kFlags.begin(), kFlags.end(), [&](const FlagSpec& flag) {
+const FlagDef* find_flag(std::string_view name) {
+  const auto found = std::find_if(kFlags.begin(), kFlags.end(), [&](const FlagDef& flag) {
     return flag.name == name || (!flag.short_name.empty() && flag.short_name == name);
   });
   return found == kFlags.end() ? nullptr : &*found;
@@ -317,14 +317,14 @@ bool is_flag_word(std::string_view argument) {
   if (argument.starts_with("--")) {
     return true;
   }
-  const FlagSpec* flag = find_flag(argument);
+  const FlagDef* flag = find_flag(argument);
   return flag != nullptr && flag->short_name == argument;
 }
 
 // Whether the switch `name` (or its one-letter form) is among the options, before any "--".
 // Help and version answer wherever they stand, even beside a value that would be refused.
 bool asks_for(std::span<const std::string_view> arguments, std::string_view name) {
-  const FlagSpec* flag = find_flag(name);
+  const FlagDef* flag = find_flag(name);
   for (const std::string_view argument : arguments) {
     if (argument == "--") {
       return false;
@@ -354,7 +354,7 @@ std::optional<std::string> read_arguments(std::span<const std::string_view> argu
     const bool long_form = argument.starts_with("--");
     const std::size_t equals = long_form ? argument.find('=') : std::string_view::npos;
     const std::string_view name = argument.substr(0, equals);
-    const FlagSpec* flag = find_flag(name);
+    const FlagDef* flag = find_flag(name);
     if (flag == nullptr || (!long_form && flag->short_name != name)) {
       return "unknown flag " + quoted(name) + " (see --help)";
     }
@@ -476,7 +476,7 @@ std::string help_text() {
   text +=
       "Options (an option's value may also follow '=', as in --frames=600; '--' ends\n"
       "the options, and the game takes no other arguments):\n";
-  for (const FlagSpec& flag : kFlags) {
+  for (const FlagDef& flag : kFlags) {
     std::string left = flag.short_name.empty()
                            ? std::string(flag.name)
                            : std::string(flag.short_name) + ", " + std::string(flag.name);
