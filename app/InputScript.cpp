@@ -1,5 +1,7 @@
 #include "app/InputScript.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
@@ -375,6 +377,11 @@ ParseResult<InputScript> load_input_script(const std::filesystem::path& path) {
   }
   // Reading stops one byte past a limit: the parser then refuses the line that goes past it.
   std::string text;
+  // A plain file says its size: room for it (up to the limit) is made once.
+  struct stat info {};
+  if (::fstat(::fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    text.reserve(std::min(static_cast<std::size_t>(info.st_size), kMaxScriptBytes + 1));
+  }
   std::size_t line_length = 0;
   char buffer[4096];
   while (text.size() <= kMaxScriptBytes && line_length <= kMaxScriptLineBytes) {
