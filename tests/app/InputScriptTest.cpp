@@ -163,7 +163,7 @@ TEST(InputScript, RefusesAMalformedLineWithFileLineAndWhatIsWrong) {
       {std::string_view("\0\0 key left", 10),
        R"(run.txt:1: expected a frame number, "seed" or "now", got "\x00\x00")"},
       {"3 key le\x1b[2Jft",
-       R"(run.txt:1: unknown key "le\x1B[2Jft"; keys are left, right, up, down, escape, r, space, return)"},
+       R"(run.txt:1: unknown key "le\x1B[2Jft"; keys are left, right, up, down, escape, r, space, return, tab, shift, pad_south, pad_east, pad_start)"},
   };
   for (const auto& [text, error] : cases) {
     SCOPED_TRACE(text);
