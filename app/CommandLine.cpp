@@ -25,8 +25,10 @@ constexpr std::uint64_t kMaxFrame = std::numeric_limits<std::int64_t>::max();
 
 // One flag of the command line. To add a flag, add a field to CommandLine and a row to kFlags:
 // parsing, the `--flag=value` form and the help text all follow from the row.
-struct FlagSpec {
+struct FlagDef {
   std::string_view name;
+  // The one-letter form, such as "-h", or empty.
+  std::string_view short_name;
   // Empty for a switch; otherwise the placeholder shown in the help, such as "N" or "FILE".
   std::string_view value_name;
   // What a value must be, completing "--flag needs ...".
@@ -35,21 +37,17 @@ struct FlagSpec {
   std::string_view help;
   // Stores the value (empty for a switch); returns an error without the program prefix, or
   // nothing.
-  std::optional<std::string> (*apply)(const FlagSpec& flag, std::string_view value,
+  std::optional<std::string> (*apply)(const FlagDef& flag, std::string_view value,
                                       CommandLine& command_line);
 };
 
-std::string quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
-std::string bad_value(const FlagSpec& flag, std::string_view value) {
+std::string bad_value(const FlagDef& flag, std::string_view value) {
   return std::string(flag.name) + " needs " + std::string(flag.needs) + ", got " + quoted(value);
 }
 
 std::optional<std::string> store_path(std::string_view value,
                                       std::optional<std::filesystem::path>& field,
-                                      const FlagSpec& flag) {
+                                      const FlagDef& flag) {
   if (value.empty()) {
     return bad_value(flag, value);
   }
@@ -58,138 +56,150 @@ std::optional<std::string> store_path(std::string_view value,
 }
 
 constexpr std::array kFlags = {
-    FlagSpec{"--headless", "", "", "run without a window: software rendering, no sound, fixed step",
-             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
-               c.headless = true;
-               return std::nullopt;
-             }},
-    FlagSpec{"--frames", "N", "a whole number of frames", "quit after N frames (N >= 1)",
-             [](const FlagSpec& flag, std::string_view value,
-                CommandLine& c) -> std::optional<std::string> {
-               const std::optional<std::uint64_t> frames = parse_whole_number(value);
-               if (!frames || *frames > kMaxFrame) {
-                 return bad_value(flag, value);
-               }
-               if (*frames == 0) {
-                 return std::string(flag.name) + " needs at least 1 frame, got " + quoted(value);
-               }
-               c.frames = static_cast<std::int64_t>(*frames);
-               return std::nullopt;
-             }},
-    FlagSpec{"--seed", "N", "a whole number from 0 to 18446744073709551615",
-             "seed of the gameplay random source; the cosmetic one is derived "
-             "from it (default: 1 headless or with --input, taken from the clock "
-             "in a window)",
-             [](const FlagSpec& flag, std::string_view value,
-                CommandLine& c) -> std::optional<std::string> {
-               c.seed = parse_whole_number(value);
-               if (!c.seed) {
-                 return bad_value(flag, value);
-               }
-               return std::nullopt;
-             }},
-    FlagSpec{"--input", "FILE", "a file name", "play the input script FILE (format below)",
-             [](const FlagSpec& flag, std::string_view value, CommandLine& c) {
-               return store_path(value, c.input_file, flag);
-             }},
-    FlagSpec{"--events", "FILE", "a file name",
-             "write the event log to FILE as JSON Lines (events below)",
-             [](const FlagSpec& flag, std::string_view value, CommandLine& c) {
-               return store_path(value, c.events_file, flag);
-             }},
-    FlagSpec{"--screenshot", "FRAME:PATH", "FRAME:PATH with FRAME a whole number and PATH a file",
-             "write a PNG of frame FRAME (from 0) to PATH; may be repeated",
-             [](const FlagSpec& flag, std::string_view value,
-                CommandLine& c) -> std::optional<std::string> {
-               // Split at the first colon: the frame has none, a path may.
-               const std::size_t colon = value.find(':');
-               if (colon == std::string_view::npos || colon + 1 == value.size()) {
-                 return bad_value(flag, value);
-               }
-               const std::optional<std::uint64_t> frame =
-                   parse_whole_number(value.substr(0, colon));
-               if (!frame || *frame > kMaxFrame) {
-                 return bad_value(flag, value);
-               }
-               c.screenshots.push_back({static_cast<std::int64_t>(*frame),
-                                        std::filesystem::path(value.substr(colon + 1))});
-               return std::nullopt;
-             }},
-    FlagSpec{"--data-dir", "DIR", "a folder",
-             "keep saved data in DIR (default: $XDG_DATA_HOME/pumpkin-orbit, "
-             "or ~/.local/share/pumpkin-orbit when XDG_DATA_HOME is unset)",
-             [](const FlagSpec& flag, std::string_view value,
-                CommandLine& c) -> std::optional<std::string> {
-               if (value.empty()) {
-                 return bad_value(flag, value);
-               }
-               c.data_dir = std::filesystem::path(value);
-               return std::nullopt;
-             }},
-    FlagSpec{"--now", "YYYY-MM-DDTHH:MM:SSZ", "a UTC time like 2026-10-31T20:00:00Z",
-             "the UTC wall clock at the first frame; it then moves with game "
-             "time (default: 2026-10-31T20:00:00Z headless or with --input, "
-             "the real clock in a window)",
-             [](const FlagSpec& flag, std::string_view value,
-                CommandLine& c) -> std::optional<std::string> {
-               c.now = parse_utc_time(value);
-               if (!c.now) {
-                 return bad_value(flag, value);
-               }
-               return std::nullopt;
-             }},
-    FlagSpec{"--record", "FILE", "a file name",
-             "in a window, write the player's inputs to FILE as an input script "
-             "that replays the same run headless, seed and start time included",
-             [](const FlagSpec& flag, std::string_view value, CommandLine& c) {
-               return store_path(value, c.record_file, flag);
-             }},
-    FlagSpec{"--fullscreen", "", "", "start fullscreen",
-             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
-               c.fullscreen = true;
-               return std::nullopt;
-             }},
-    FlagSpec{"--windowed", "", "", "start in a window",
-             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
-               c.fullscreen = false;
-               return std::nullopt;
-             }},
-    FlagSpec{"--uncapped", "", "",
-             "in a window, run as fast as possible instead of 60 frames a second",
-             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
-               c.uncapped = true;
-               return std::nullopt;
-             }},
-    FlagSpec{"--signed-out", "", "",
-             "start without signing in to the game service: no scores or unlocks are posted and "
-             "its screens stay shut",
-             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
-               c.signed_out = true;
-               return std::nullopt;
-             }},
-    FlagSpec{"--show-fps", "", "", "show the frame rate in a corner of the play scene",
-             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
-               c.show_fps = true;
-               return std::nullopt;
-             }},
-    FlagSpec{"--test-aids", "", "",
-             "add the test aids: R reloads the current scene, and the start scene overwrites the "
-             "store with test values (750 coins, level-1 power-ups, no best time, only the first "
-             "head)",
-             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
-               c.test_aids = true;
-               return std::nullopt;
-             }},
-    FlagSpec{"--help", "", "", "show this help and exit",
-             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
-               c.help = true;
-               return std::nullopt;
-             }},
-    FlagSpec{"--version", "", "", "show the version and exit",
-             [](const FlagSpec&, std::string_view, CommandLine& c) -> std::optional<std::string> {
-               c.version = true;
-               return std::nullopt;
-             }},
+    FlagDef{"--headless", "", "", "",
+            "run without a window: software rendering, no sound, fixed step",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.headless = true;
+              return std::nullopt;
+            }},
+    FlagDef{"--frames", "", "N", "a whole number of frames", "quit after N frames (N >= 1)",
+            [](const FlagDef& flag, std::string_view value,
+               CommandLine& c) -> std::optional<std::string> {
+              const std::optional<std::uint64_t> frames = parse_whole_number(value);
+              if (!frames || *frames > kMaxFrame) {
+                return bad_value(flag, value);
+              }
+              if (*frames == 0) {
+                return std::string(flag.name) + " needs at least 1 frame, got " + quoted(value);
+              }
+              c.frames = static_cast<std::int64_t>(*frames);
+              return std::nullopt;
+            }},
+    FlagDef{"--seed", "", "N", "a whole number from 0 to 18446744073709551615",
+            "seed of the gameplay random source; the cosmetic one is derived "
+            "from it (default: 1 headless or with --input, taken from the clock "
+            "in a window)",
+            [](const FlagDef& flag, std::string_view value,
+               CommandLine& c) -> std::optional<std::string> {
+              c.seed = parse_whole_number(value);
+              if (!c.seed) {
+                return bad_value(flag, value);
+              }
+              return std::nullopt;
+            }},
+    FlagDef{"--input", "", "FILE", "a file name", "play the input script FILE (format below)",
+            [](const FlagDef& flag, std::string_view value, CommandLine& c) {
+              return store_path(value, c.input_file, flag);
+            }},
+    FlagDef{"--events", "", "FILE", "a file name",
+            "write the event log to FILE as JSON Lines (events below); FILE may not be one "
+            "of the game's own files (below)",
+            [](const FlagDef& flag, std::string_view value, CommandLine& c) {
+              return store_path(value, c.events_file, flag);
+            }},
+    FlagDef{"--screenshot", "", "FRAME:PATH",
+            "FRAME:PATH with FRAME a whole number and PATH a file",
+            "write a PNG of frame FRAME (from 0) to PATH; may be repeated; a picture that "
+            "cannot be written, or whose frame the run never reaches, makes the exit status 1",
+            [](const FlagDef& flag, std::string_view value,
+               CommandLine& c) -> std::optional<std::string> {
+              // Split at the first colon: the frame has none, a path may.
+              const std::size_t colon = value.find(':');
+              if (colon == std::string_view::npos || colon + 1 == value.size()) {
+                return bad_value(flag, value);
+              }
+              const std::optional<std::uint64_t> frame = parse_whole_number(value.substr(0, colon));
+              if (!frame || *frame > kMaxFrame) {
+                return bad_value(flag, value);
+              }
+              c.screenshots.push_back({static_cast<std::int64_t>(*frame),
+                                       std::filesystem::path(value.substr(colon + 1))});
+              return std::nullopt;
+            }},
+    FlagDef{"--data-dir", "", "DIR", "a folder",
+            "keep saved data and the debug log in DIR (default: the data in "
+            "$XDG_DATA_HOME/pumpkin-orbit, or ~/.local/share/pumpkin-orbit when XDG_DATA_HOME "
+            "is unset, and the log as Files below says); a folder the game makes is private "
+            "(0700), an existing one keeps its mode; one running game at a time may use it",
+            [](const FlagDef& flag, std::string_view value,
+               CommandLine& c) -> std::optional<std::string> {
+              if (value.empty()) {
+                return bad_value(flag, value);
+              }
+              c.data_dir = std::filesystem::path(value);
+              c.log_dir = c.data_dir;
+              return std::nullopt;
+            }},
+    FlagDef{"--now", "", "YYYY-MM-DDTHH:MM:SSZ", "a UTC time like 2026-10-31T20:00:00Z",
+            "the UTC wall clock at the first frame, from 1970-01-01T00:00:00Z to "
+            "2199-12-31T23:59:59Z; it then moves with game time and stops at the latest "
+            "(default: 2026-10-31T20:00:00Z headless or with --input, the real clock in a "
+            "window)",
+            [](const FlagDef& flag, std::string_view value,
+               CommandLine& c) -> std::optional<std::string> {
+              c.now = parse_utc_time(value);
+              if (!c.now) {
+                return bad_value(flag, value);
+              }
+              if (!in_clock_range(*c.now)) {
+                return std::string(flag.name) + " must be " + clock_range_text() + ", got " +
+                       quoted(value);
+              }
+              return std::nullopt;
+            }},
+    FlagDef{"--record", "", "FILE", "a file name",
+            "in a window, write the player's inputs to FILE as an input script "
+            "that replays the same run headless, seed and start time included; FILE may not "
+            "be one of the game's own files",
+            [](const FlagDef& flag, std::string_view value, CommandLine& c) {
+              return store_path(value, c.record_file, flag);
+            }},
+    FlagDef{"--fullscreen", "", "", "", "start fullscreen",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.fullscreen = true;
+              return std::nullopt;
+            }},
+    FlagDef{"--windowed", "", "", "", "start in a window",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.fullscreen = false;
+              return std::nullopt;
+            }},
+    FlagDef{"--uncapped", "", "", "",
+            "in a window, run as fast as possible instead of 60 frames a second",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.uncapped = true;
+              return std::nullopt;
+            }},
+    FlagDef{"--signed-out", "", "", "",
+            "start without signing in to the game service: no scores or unlocks are posted and "
+            "its screens stay shut",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.signed_out = true;
+              return std::nullopt;
+            }},
+    FlagDef{"--show-fps", "", "", "", "show the frame rate in a corner of the play scene",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.show_fps = true;
+              return std::nullopt;
+            }},
+    FlagDef{"--test-aids", "", "", "",
+            "add the test aids: R reloads the current scene, and the start scene overwrites the "
+            "store with test values (750 coins, level-1 power-ups, no best time, only the first "
+            "head)",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.test_aids = true;
+              return std::nullopt;
+            }},
+    FlagDef{"--help", "-h", "", "", "show this help and exit",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.help = true;
+              return std::nullopt;
+            }},
+    FlagDef{"--version", "-V", "", "", "show the version and exit",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.version = true;
+              return std::nullopt;
+            }},
 };
 
 // One event of the event log: its name and its fields, in the order they are written. To add an
@@ -237,12 +247,28 @@ constexpr std::array<std::array<std::string_view, 2>, 6> kScriptCommands = {{
     {"FRAME drag X0 Y0 X1 Y1 N",
      "pointer down at X0 Y0 on FRAME, then moves in N equal steps (N >= 1) to reach X1 Y1 on "
      "FRAME+N, up there on FRAME+N+1"},
-    {"FRAME clock MINUTES", "the wall clock jumps forward by MINUTES (>= 0)"},
+    {"FRAME clock MINUTES",
+     "the wall clock jumps forward by MINUTES (>= 0); the jumps may not carry it past "
+     "2199-12-31T23:59:59Z"},
     {"FRAME quit", "quit"},
 }};
 constexpr std::array<std::array<std::string_view, 2>, 2> kScriptHeaders = {{
     {"seed N", "like --seed"},
     {"now YYYY-MM-DDTHH:MM:SSZ", "like --now"},
+}};
+
+// The controls, as the help lists them.
+constexpr std::array<std::array<std::string_view, 2>, 10> kBindings = {{
+    {"Left/Right, A/D", "steer (turn clockwise / counter-clockwise)"},
+    {"Enter, Space", "press the focused button"},
+    {"Tab, Shift+Tab, arrows", "move the focus in menus"},
+    {"Escape", "back: close a panel, leave a run, quit from the menu"},
+    {"F11, Alt+Enter", "fullscreen on or off"},
+    {"pad D-pad, left stick", "steer; move the focus in menus"},
+    {"pad south (A/Cross)", "press the focused button, or the round button in a run"},
+    {"pad east (B/Circle)", "back"},
+    {"pad Start", "Play on the start scene, Restart after a run"},
+    {"R (with --test-aids)", "reload the current scene"},
 }};
 
 // Where descriptions start in the help, and the widest a help line may be.
@@ -279,23 +305,59 @@ void append_row(std::string& text, std::string_view left, std::string_view descr
   text += line + '\n';
 }
 
-const FlagSpec* find_flag(std::string_view name) {
-  const auto found = std::find_if(kFlags.begin(), kFlags.end(),
-                                  [&](const FlagSpec& flag) { return flag.name == name; });
+const FlagDef* find_flag(std::string_view name) {
+  const auto found = std::find_if(kFlags.begin(), kFlags.end(), [&](const FlagDef& flag) {
+    return flag.name == name || (!flag.short_name.empty() && flag.short_name == name);
+  });
   return found == kFlags.end() ? nullptr : &*found;
+}
+
+// Whether `argument` stands for a flag of its own, and so is never taken as a value: a long
+// flag, "--" or a one-letter flag.
+bool is_flag_word(std::string_view argument) {
+  if (argument.starts_with("--")) {
+    return true;
+  }
+  const FlagDef* flag = find_flag(argument);
+  return flag != nullptr && flag->short_name == argument;
+}
+
+// Whether the switch `name` (or its one-letter form) is among the options, before any "--".
+// Help and version answer wherever they stand, even beside a value that would be refused.
+bool asks_for(std::span<const std::string_view> arguments, std::string_view name) {
+  const FlagDef* flag = find_flag(name);
+  for (const std::string_view argument : arguments) {
+    if (argument == "--") {
+      return false;
+    }
+    if (argument == flag->name || argument == flag->short_name) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::optional<std::string> read_arguments(std::span<const std::string_view> arguments,
                                           CommandLine& command_line) {
+  bool options_ended = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
-    if (!argument.starts_with("-")) {
-      return "unexpected argument " + quoted(argument) + " (see --help)";
+    if (options_ended || !argument.starts_with("-") || argument == "-") {
+      return "unexpected argument " + quoted(argument) + (options_ended ? " after \"--\"" : "") +
+             " (see --help)";
     }
-    const std::size_t equals = argument.find('=');
-    const FlagSpec* flag = find_flag(argument.substr(0, equals));
-    if (flag == nullptr || !argument.starts_with("--")) {
-      return "unknown flag " + quoted(argument.substr(0, equals)) + " (see --help)";
+    if (argument == "--") {
+      // The game takes no operands: "--" only ends the options, and anything after it is
+      // refused like any other stray word.
+      options_ended = true;
+      continue;
+    }
+    const bool long_form = argument.starts_with("--");
+    const std::size_t equals = long_form ? argument.find('=') : std::string_view::npos;
+    const std::string_view name = argument.substr(0, equals);
+    const FlagDef* flag = find_flag(name);
+    if (flag == nullptr || (!long_form && flag->short_name != name)) {
+      return "unknown flag " + quoted(name) + " (see --help)";
     }
     std::string_view value;
     if (flag->value_name.empty()) {
@@ -305,7 +367,7 @@ std::optional<std::string> read_arguments(std::span<const std::string_view> argu
       }
     } else if (equals != std::string_view::npos) {
       value = argument.substr(equals + 1);
-    } else if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) {
+    } else if (i + 1 < arguments.size() && !is_flag_word(arguments[i + 1])) {
       // A following flag is not taken as the value: "--input --headless" is a forgotten file
       // name, far more often than a file called "--headless" (which --input=--headless reaches).
       value = arguments[++i];
@@ -325,6 +387,9 @@ CommandLineEnvironment CommandLineEnvironment::from_process() {
   CommandLineEnvironment environment;
   if (const char* xdg = std::getenv("XDG_DATA_HOME")) {
     environment.xdg_data_home = xdg;
+  }
+  if (const char* xdg = std::getenv("XDG_STATE_HOME")) {
+    environment.xdg_state_home = xdg;
   }
   if (const char* home = std::getenv("HOME")) {
     environment.home = home;
@@ -348,21 +413,44 @@ std::filesystem::path default_data_dir(const CommandLineEnvironment& environment
   return {};
 }
 
+std::filesystem::path default_log_dir(const CommandLineEnvironment& environment) {
+  const std::filesystem::path xdg(environment.xdg_state_home);
+  if (xdg.is_absolute()) {
+    return xdg / kProgram;
+  }
+  if (!environment.home.empty()) {
+    return std::filesystem::path(environment.home) / ".local" / "state" / kProgram;
+  }
+  return {};
+}
+
 ParseResult<CommandLine> parse_command_line(std::span<const std::string_view> arguments,
                                             const CommandLineEnvironment& environment) {
   const auto fail = [](std::string message) {
     return ParseError{std::string(kProgram) + ": " + message};
   };
+  // Help and version must answer on any machine and wherever they stand, whatever else was
+  // asked (help first when both are).
+  if (asks_for(arguments, "--help")) {
+    CommandLine help;
+    help.help = true;
+    return help;
+  }
+  if (asks_for(arguments, "--version")) {
+    CommandLine version;
+    version.version = true;
+    return version;
+  }
   CommandLine command_line;
   if (std::optional<std::string> error = read_arguments(arguments, command_line)) {
     return fail(*error);
   }
   if (command_line.data_dir.empty()) {
     command_line.data_dir = default_data_dir(environment);
+    command_line.log_dir = default_log_dir(environment);
   }
-  // Help and version must answer on any machine, whatever else was asked.
-  if (command_line.help || command_line.version) {
-    return command_line;
+  if (command_line.log_dir.empty()) {
+    command_line.log_dir = command_line.data_dir;
   }
   if (command_line.headless && command_line.record_file) {
     return fail("--record records a run in a window; it cannot be used with --headless");
@@ -386,9 +474,13 @@ ParseResult<CommandLine> parse_command_line(int argc, const char* const* argv) {
 std::string help_text() {
   std::string text =
       "Usage: pumpkin-orbit [OPTION]...\nPumpkin Orbit, a Halloween arcade game.\n\n";
-  text += "Options (an option's value may also follow '=', as in --frames=600):\n";
-  for (const FlagSpec& flag : kFlags) {
-    std::string left(flag.name);
+  text +=
+      "Options (an option's value may also follow '=', as in --frames=600; '--' ends\n"
+      "the options, and the game takes no other arguments):\n";
+  for (const FlagDef& flag : kFlags) {
+    std::string left = flag.short_name.empty()
+                           ? std::string(flag.name)
+                           : std::string(flag.short_name) + ", " + std::string(flag.name);
     if (!flag.value_name.empty()) {
       left += " " + std::string(flag.value_name);
     }
@@ -419,8 +511,8 @@ std::string help_text() {
   }
   text +=
       "which apply unless the command line gives them. '#' starts a comment; blank\n"
-      "lines are ignored. A script with an error is refused with FILE:LINE: what is\n"
-      "wrong.\n";
+      "lines are ignored. A script holds at most 16 MiB, a line at most 4096 bytes.\n"
+      "A script with an error is refused with FILE:LINE: what is wrong.\n";
   text +=
       "\nEvent log (--events FILE): one JSON object per line, \"frame\" and \"event\" first,\n"
       "then the event's fields in this order:\n";
@@ -432,14 +524,35 @@ std::string help_text() {
     }
     append_row(text, left, event.meaning);
   }
+  text += "\nKeys and gamepad:\n";
+  for (const auto& [keys, meaning] : kBindings) {
+    append_row(text, keys, meaning);
+  }
+  text +=
+      "A pad SDL does not know can be described in SDL_GAMECONTROLLERCONFIG (SDL's\n"
+      "mapping format) before the game starts.\n";
+  text +=
+      "\nFiles: the data folder holds prefs.sqlite3 and services.sqlite3 (with their\n"
+      "-wal, -shm and -journal files and any *.damaged-* copy moved aside) and\n"
+      "pumpkin-orbit.lock, which one running game holds: a second copy on the same\n"
+      "folder says so and exits 1. The debug log pumpkin-orbit.log (and the older\n"
+      "pumpkin-orbit.log.1) goes to $XDG_STATE_HOME/pumpkin-orbit (default\n"
+      "~/.local/state/pumpkin-orbit), or into DIR with --data-dir. --events,\n"
+      "--screenshot and --record refuse any of these files, symlinks resolved.\n";
   text +=
       "\nExit status: 0 when the game ends normally; 1 when it cannot start (no display,\n"
-      "no usable data folder); 2 when the command line or the input script was refused.\n";
+      "no usable data folder, the folder in use by another copy) or an output file\n"
+      "(event log, screenshot, recording) could not be written whole; 2 when the\n"
+      "command line or the input script was refused.\n";
   return text;
 }
 
 std::string version_text() {
   return std::string(kProgram) + " " + PO_VERSION;
+}
+
+std::string version_answer() {
+  return version_text() + "\nCopyright (C) 2026 the Pumpkin Orbit developers. License: MIT.\n";
 }
 
 }  // namespace po

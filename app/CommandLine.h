@@ -34,6 +34,9 @@ struct CommandLine {
   std::vector<ScreenshotRequest> screenshots;
   // Always set: --data-dir, or the XDG default.
   std::filesystem::path data_dir;
+  // Always set: where the debug log goes; the data folder with --data-dir, otherwise the XDG
+  // state folder (the data folder when there is none).
+  std::filesystem::path log_dir;
   // The UTC wall clock at the first frame.
   std::optional<std::chrono::sys_seconds> now;
   // Windowed only: where to write the player's inputs as a script.
@@ -66,9 +69,11 @@ inline constexpr int kUsageExitCode = 2;
 // The parts of the process environment the command line depends on; empty means unset.
 struct CommandLineEnvironment {
   std::string xdg_data_home;
+  std::string xdg_state_home;
   std::string home;
 
-  // Reads XDG_DATA_HOME and HOME, falling back to the password database for a missing HOME.
+  // Reads XDG_DATA_HOME, XDG_STATE_HOME and HOME, falling back to the password database for a
+  // missing HOME.
   static CommandLineEnvironment from_process();
 };
 
@@ -76,9 +81,12 @@ struct CommandLineEnvironment {
 // unset, empty or relative (the XDG rules say to ignore a relative one); empty when neither
 // gives a folder.
 std::filesystem::path default_data_dir(const CommandLineEnvironment& environment);
+// `$XDG_STATE_HOME/pumpkin-orbit`, or `$HOME/.local/state/pumpkin-orbit`, by the same rules.
+std::filesystem::path default_log_dir(const CommandLineEnvironment& environment);
 
 // `arguments` excludes the program name. Errors are one line, ready to print, such as
 // `pumpkin-orbit: --frames needs a whole number of frames, got "abc"`; exit with kUsageExitCode.
+// -h/--help and -V/--version anywhere before "--" give a command line with only that set.
 ParseResult<CommandLine> parse_command_line(std::span<const std::string_view> arguments,
                                             const CommandLineEnvironment& environment);
 // The same for main()'s arguments and the real environment.
@@ -86,7 +94,9 @@ ParseResult<CommandLine> parse_command_line(int argc, const char* const* argv);
 
 // Every flag, the input-script format and every event of the event log.
 std::string help_text();
-// `pumpkin-orbit <version>`.
+// `pumpkin-orbit <version>`, one line.
 std::string version_text();
+// What --version prints: that line, then the copyright and licence line.
+std::string version_answer();
 
 }  // namespace po

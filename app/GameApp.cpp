@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/DataFolder.h"
 #include "app/GameSession.h"
 #include "app/InputRecorder.h"
 #include "app/InputScript.h"
@@ -65,7 +67,6 @@ int run_frames(FrameLoop& loop) {
   engine::Renderer& renderer = loop.session.renderer();
   PauseOverlay pause(loop.session.assets());
   int exit_code = 0;
-  std::string error;
   bool pointer_was_held = false;
 
   for (;;) {
@@ -80,9 +81,10 @@ int run_frames(FrameLoop& loop) {
       if (window->quit_requested())
         break;
     }
-    if (loop.driver && !loop.driver->feed(world, static_cast<int>(frame), error)) {
-      if (!error.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    std::string script_error;
+    if (loop.driver && !loop.driver->feed(world, static_cast<int>(frame), script_error)) {
+      if (!script_error.empty()) {
+        std::fprintf(stderr, "%s\n", script_error.c_str());
         exit_code = kUsageExitCode;
       }
       break;
@@ -101,9 +103,11 @@ int run_frames(FrameLoop& loop) {
       if (paused)
         pause.draw(renderer.letterbox());
       for (auto it = first; it != last; ++it) {
+        std::string error;
         if (!engine::Renderer::save_screenshot(loop.session.sdl_renderer(), it->second.string(),
                                                &error)) {
-          say("cannot save the screenshot " + it->second.string() + ": " + error);
+          say("cannot save the screenshot of frame " + std::to_string(frame) + ": " + error);
+          exit_code = std::max(exit_code, 1);
         }
       }
       if (!paused)
@@ -116,6 +120,12 @@ int run_frames(FrameLoop& loop) {
     loop.session.pacer().wait();
   }
   world.emit("quit");
+  // A picture asked for and never taken is as wrong as one that could not be written.
+  for (const auto& [frame, path] : loop.screenshots) {
+    say("no screenshot of frame " + std::to_string(frame) + " for " + path.string() +
+        ": the run ended on frame " + std::to_string(world.frame()));
+    exit_code = std::max(exit_code, 1);
+  }
   return exit_code;
 }
 
@@ -123,6 +133,11 @@ int run_frames(FrameLoop& loop) {
 
 int run_game(const CommandLine& command_line) {
   const bool headless = command_line.headless;
+  // Before anything opens: no output may land on the progress.
+  if (const std::optional<std::string> refusal = refuse_own_file_outputs(command_line)) {
+    say(*refusal);
+    return kUsageExitCode;
+  }
 
   std::optional<InputScript> script;
   if (command_line.input_file) {
@@ -164,12 +179,20 @@ int run_game(const CommandLine& command_line) {
   if (!now && repeatable)
     now = kDefaultHeadlessNow;
   if (!now && command_line.record_file)
-    now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    now = engine::SystemWallClock().now_utc();
+  if (script && now) {
+    if (const std::optional<ParseError> refusal =
+            check_clock_range(*script, *now, GameSession::kStepSeconds)) {
+      std::fprintf(stderr, "%s\n", refusal->message.c_str());
+      return kUsageExitCode;
+    }
+  }
 
   std::string error;
   const std::unique_ptr<GameSession> session =
       GameSession::open(GameSessionDef{.headless = headless,
                                        .data_dir = command_line.data_dir,
+                                       .log_dir = command_line.log_dir,
                                        .events_file = command_line.events_file,
                                        .seed = seed,
                                        .now = now,
@@ -181,6 +204,13 @@ int run_game(const CommandLine& command_line) {
                         error);
   if (!session) {
     say(error);
+    // A player who started the game from a menu sees no terminal.
+    if (!headless) {
+      std::string sentence = error + ".";
+      sentence.front() =
+          static_cast<char>(std::toupper(static_cast<unsigned char>(sentence.front())));
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Pumpkin Orbit", sentence.c_str(), nullptr);
+    }
     return 1;
   }
 
@@ -213,12 +243,12 @@ int run_game(const CommandLine& command_line) {
     recorder->finish();
     if (recorder->failed()) {
       say("the recording " + command_line.record_file->string() + " could not be written whole");
-      exit_code = 1;
+      exit_code = std::max(exit_code, 1);
     }
   }
   if (session->event_log().failed()) {
     say("the event log " + command_line.events_file->string() + " could not be written whole");
-    exit_code = 1;
+    exit_code = std::max(exit_code, 1);
   }
   return exit_code;
 }

@@ -1,11 +1,11 @@
 #include "app/GameSession.h"
 
 #include <SDL_image.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <system_error>
 
+#include "app/DataFolder.h"
 #include "engine/RasterCache.h"
 #include "services/GameServiceSettings.h"
 
@@ -14,10 +14,6 @@ namespace po {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kStoreFile = "prefs.sqlite3";
-constexpr const char* kLogFile = "pumpkin-orbit.log";
-constexpr const char* kServicesFile = "services.sqlite3";
 
 // Assets sit next to the binary in a build tree (the build copies them there), or in
 // share/pumpkin-orbit beside an installed binary's bin/.
@@ -36,19 +32,6 @@ std::string asset_root() {
   return (fs::path(base) / "assets").string();
 }
 
-bool make_data_dir(const fs::path& dir, std::string& error) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec || !fs::is_directory(dir)) {
-    error = "cannot use the data folder " + dir.string() + ": " +
-            (ec ? ec.message() : std::string("not a folder"));
-    return false;
-  }
-  // What the player earned is nobody else's business.
-  ::chmod(dir.c_str(), 0700);
-  return true;
-}
-
 }  // namespace
 
 GameSession::SdlInit::~SdlInit() {
@@ -57,17 +40,29 @@ GameSession::SdlInit::~SdlInit() {
 }
 
 std::unique_ptr<GameSession> GameSession::open(const GameSessionDef& def, std::string& error) {
-  if (!make_data_dir(def.data_dir, error))
+  // What the player earned is nobody else's business: a folder made here is private.
+  std::string why;
+  if (!make_private_folder(def.data_dir, why)) {
+    error = "cannot use the data folder: " + why;
     return nullptr;
-  std::unique_ptr<GameSession> session(new GameSession(def));
+  }
+  DataFolderLock lock = DataFolderLock::acquire(def.data_dir / std::string(kLockFile));
+  if (lock.state() == DataFolderLock::State::kInUse) {
+    error = "the game is already running with the data folder " + def.data_dir.string() +
+            (lock.holder() ? " (process " + std::to_string(*lock.holder()) + ")" : "") +
+            "; close it first";
+    return nullptr;
+  }
+  std::unique_ptr<GameSession> session(new GameSession(def, std::move(lock)));
   if (!session->open_services(def, error) || !session->open_sdl(def, error))
     return nullptr;
   session->fill_services(def);
   return session;
 }
 
-GameSession::GameSession(const GameSessionDef& def)
-    : world_(engine::WorldDef{.step_seconds = 1.0 / 60.0, .seed = def.seed}),
+GameSession::GameSession(const GameSessionDef& def, DataFolderLock lock)
+    : lock_(std::move(lock)),
+      world_(engine::WorldDef{.step_seconds = kStepSeconds, .seed = def.seed}),
       scene_options_(def.scene_options) {
   if (def.now) {
     scripted_clock_.emplace(*def.now, [this] { return world_.time(); });
@@ -94,23 +89,38 @@ bool GameSession::open_services(const GameSessionDef& def, std::string& error) {
     }
     world_.set_event_log(&event_log_);
   }
-  // The files' times come from the world's wall clock, scripted in headless runs.
+  // The files' times come from the world's wall clock, scripted in headless runs. Every wall
+  // clock reads inside engine::kEarliestUtc..kLatestUtc, which the system clock's nanoseconds
+  // hold, so this conversion cannot overflow.
   const UtcClock utc_now = [this] {
     return std::chrono::system_clock::time_point(world_.wall_clock().now_utc());
   };
+  // The log folder is the data folder with --data-dir; otherwise it may still be missing.
+  std::string log_folder_error;
+  const bool log_folder_ok =
+      def.log_dir == def.data_dir || make_private_folder(def.log_dir, log_folder_error);
   debug_log_ = std::make_unique<FileDebugLog>(
-      FileDebugLog::Def{.path = def.data_dir / kLogFile, .utc_now = utc_now},
+      FileDebugLog::Def{.path = def.log_dir / std::string(kLogFile), .utc_now = utc_now},
       [this](std::string_view line) {
         world_.emit("log", {{"text", line}});
       });
-  store_ = std::make_unique<SqlitePreferenceStore>(def.data_dir / kStoreFile, *debug_log_, utc_now);
+  if (!log_folder_ok)
+    debug_log_->write("GameSession: " + log_folder_error);
+  // A folder that cannot hold the lock file (read-only) is still played; only the guard
+  // against a second copy is missing, and the log says so.
+  if (lock_.state() == DataFolderLock::State::kUnavailable) {
+    debug_log_->write("GameSession: cannot lock the data folder " + def.data_dir.string() + " (" +
+                      lock_.error() + "); a second copy would not be stopped");
+  }
+  store_ = std::make_unique<SqlitePreferenceStore>(def.data_dir / std::string(kStoreFile),
+                                                   *debug_log_, utc_now);
   prefs_ = std::make_unique<ObservedPreferenceStore>(
       *store_, [this](std::string_view key, const nlohmann::json& v) {
         world_.emit("pref_set", {{"key", key}, {"value", v}});
       });
   // Headless runs name the player the same on every machine, so their pictures match.
   game_services_ = std::make_unique<LocalGameServices>(
-      LocalGameServicesDef{.path = def.data_dir / kServicesFile,
+      LocalGameServicesDef{.path = def.data_dir / std::string(kServicesFile),
                            .catalogue = game_services_catalogue(),
                            .signed_out = def.signed_out,
                            .player_name = def.headless ? "Player" : ""},

@@ -20,6 +20,7 @@
 #include "engine/WindowBackend.h"
 #include "engine/World.h"
 #include "platform/Application.h"
+#include "platform/DataFolderLock.h"
 #include "platform/FileDebugLog.h"
 #include "platform/FixedDisplayMetrics.h"
 #include "platform/GamepadVibration.h"
@@ -34,8 +35,10 @@ namespace po {
 // What a launch opens, decided by the command line and the script before anything is opened.
 struct GameSessionDef {
   bool headless = false;
-  // Where saved data lives; the session creates it when missing.
+  // Where saved data lives, and where the debug log goes; the session creates them when
+  // missing.
   std::filesystem::path data_dir;
+  std::filesystem::path log_dir;
   std::optional<std::filesystem::path> events_file;
   std::uint64_t seed = 1;
   // Set: the wall clock starts here and moves with game time. Unset: the machine's clock.
@@ -54,8 +57,12 @@ struct GameSessionDef {
 // go first, while everything they use still exists, and SDL shuts down last of the SDL users.
 class GameSession {
  public:
+  // Every frame advances game time by this much, whatever the display does.
+  static constexpr double kStepSeconds = 1.0 / 60.0;
+
   // Opens everything `def` asks for, or returns null with `error` set to one line saying what
-  // could not be opened (the caller exits 1).
+  // could not be opened (the caller exits 1). The data folder's lock comes first: while
+  // another copy of the game holds it, nothing else is opened and the folder is not touched.
   static std::unique_ptr<GameSession> open(const GameSessionDef& def, std::string& error);
   ~GameSession();
   GameSession(const GameSession&) = delete;
@@ -94,12 +101,13 @@ class GameSession {
     ~SdlInit();
   };
 
-  explicit GameSession(const GameSessionDef& def);
+  GameSession(const GameSessionDef& def, DataFolderLock lock);
   bool open_services(const GameSessionDef& def, std::string& error);
   bool open_sdl(const GameSessionDef& def, std::string& error);
   void fill_services(const GameSessionDef& def);
 
-  // Built by the constructor.
+  // Built by the constructor; the lock goes last, after every file in the folder is closed.
+  DataFolderLock lock_;
   engine::World world_;
   QuitFlag quit_;
   scenes::SceneOptions scene_options_;

@@ -1,5 +1,7 @@
 #include "app/InputScript.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
@@ -20,10 +22,6 @@ constexpr std::string_view kSpaces = " \t\r\v\f";
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
-}
-
-std::string quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -75,6 +73,11 @@ std::optional<Number> parse_decimal(std::string_view text, bool allow_negative) 
     return std::nullopt;
   }
   return value;
+}
+
+// A minute count for a message, to whole minutes.
+std::string whole(double minutes) {
+  return std::to_string(static_cast<long long>(minutes));
 }
 
 const char* kind_word(ScriptCommand::Kind kind) {
@@ -151,6 +154,9 @@ class ScriptParser {
       script_.now = parse_utc_time(words[1]);
       if (!script_.now) {
         return "now needs a UTC time like 2026-10-31T20:00:00Z, got " + quoted(words[1]);
+      }
+      if (!in_clock_range(*script_.now)) {
+        return "now must be " + clock_range_text() + ", got " + quoted(words[1]);
       }
     }
     first_line = line_number;
@@ -250,7 +256,13 @@ class ScriptParser {
       if (!minutes) {
         return "clock MINUTES must be a number of minutes, at least 0, got " + quoted(argument(0));
       }
+      if (*minutes > kMaxClockJumpMinutes - jumped_minutes_) {
+        return "clock jumps may add up to at most " + whole(kMaxClockJumpMinutes) +
+               " minutes (the clock's whole range), got " + quoted(argument(0)) +
+               (jumped_minutes_ > 0 ? " after " + whole(jumped_minutes_) : std::string());
+      }
       command.minutes = *minutes;
+      jumped_minutes_ += *minutes;
     } else if (verb == "quit") {
       command.kind = ScriptCommand::Kind::kQuit;
       if (argument_count != 0) {
@@ -302,6 +314,8 @@ class ScriptParser {
   int seed_line_ = 0;
   int now_line_ = 0;
   Hold pointer_hold_;
+  // The clock jumps so far, together.
+  double jumped_minutes_ = 0;
   std::map<std::string, Hold, std::less<>> key_holds_;
 };
 
@@ -325,14 +339,28 @@ int ScriptCommand::release_frame() const {
 ParseResult<InputScript> parse_input_script(std::string_view text, std::string_view file_name) {
   ScriptParser parser(file_name);
   int line_number = 0;
-  while (!text.empty()) {
+  std::size_t line_start = 0;
+  while (line_start < text.size()) {
     ++line_number;
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (std::optional<std::string> error = parser.read_line(line_number, line)) {
-      return ParseError{std::string(file_name) + ":" + std::to_string(line_number) + ": " + *error};
+    const std::size_t end = std::min(text.find('\n', line_start), text.size());
+    const std::string_view line = text.substr(line_start, end - line_start);
+    const auto refuse = [&](const std::string& error) {
+      return ParseError{std::string(file_name) + ":" + std::to_string(line_number) + ": " + error};
+    };
+    // Where the line ends, its newline included.
+    const std::size_t next = end < text.size() ? end + 1 : end;
+    if (next > kMaxScriptBytes) {
+      return refuse("the script goes on past " + std::to_string(kMaxScriptBytes) +
+                    " bytes, the most a script may hold");
     }
+    if (line.size() > kMaxScriptLineBytes) {
+      return refuse("the line is longer than " + std::to_string(kMaxScriptLineBytes) +
+                    " bytes, the longest a script line may be");
+    }
+    if (std::optional<std::string> error = parser.read_line(line_number, line)) {
+      return refuse(*error);
+    }
+    line_start = next;
   }
   return parser.take();
 }
@@ -347,17 +375,75 @@ ParseResult<InputScript> load_input_script(const std::filesystem::path& path) {
   if (!file) {
     return cannot_read(errno);
   }
+  // Reading stops one byte past a limit: the parser then refuses the line that goes past it.
   std::string text;
+  // A plain file says its size: room for it (up to the limit) is made once.
+  struct stat info {};
+  if (::fstat(::fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    text.reserve(std::min(static_cast<std::size_t>(info.st_size), kMaxScriptBytes + 1));
+  }
+  std::size_t line_length = 0;
   char buffer[4096];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+  while (text.size() <= kMaxScriptBytes && line_length <= kMaxScriptLineBytes) {
+    const std::size_t wanted = std::min(sizeof buffer, kMaxScriptBytes + 1 - text.size());
+    const std::size_t count = std::fread(buffer, 1, wanted, file.get());
+    if (count == 0) {
+      break;
+    }
     text.append(buffer, count);
+    const std::string_view chunk(buffer, count);
+    const std::size_t newline = chunk.rfind('\n');
+    line_length = newline == std::string_view::npos ? line_length + count : count - newline - 1;
   }
   // A folder opens fine and fails only on reading (EISDIR).
   if (std::ferror(file.get())) {
     return cannot_read(errno != 0 ? errno : EIO);
   }
   return parse_input_script(text, path.string());
+}
+
+std::optional<ParseError> check_clock_range(const InputScript& script, engine::UtcTime start,
+                                            double step_seconds) {
+  double jumped_seconds = 0;
+  const double room = static_cast<double>((engine::kLatestUtc - start).count());
+  for (const ScriptCommand& command : script.commands) {
+    if (command.kind != ScriptCommand::Kind::kClock) {
+      continue;
+    }
+    jumped_seconds += command.minutes * 60.0;
+    if (command.frame * step_seconds + jumped_seconds > room) {
+      return ParseError{script.file + ":" + std::to_string(command.line) +
+                        ": the clock jump on frame " + std::to_string(command.frame) +
+                        " takes the wall clock past " + format_utc_time(engine::kLatestUtc) +
+                        ", the latest it can read (the run starts at " + format_utc_time(start) +
+                        ")"};
+    }
+  }
+  return std::nullopt;
+}
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+bool in_clock_range(std::chrono::sys_seconds time) {
+  return time >= engine::kEarliestUtc && time <= engine::kLatestUtc;
+}
+
+std::string clock_range_text() {
+  return "from " + format_utc_time(engine::kEarliestUtc) + " to " +
+         format_utc_time(engine::kLatestUtc);
 }
 
 std::optional<std::uint64_t> parse_whole_number(std::string_view text) {

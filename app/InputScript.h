@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/ParseResult.h"
+#include "engine/WallClock.h"
 
 namespace po {
 
@@ -37,6 +39,19 @@ namespace po {
 // The largest frame number a script may name (about six months at 60 frames a second); it keeps
 // every derived frame (a drag's last one) inside an int.
 inline constexpr int kMaxScriptFrame = 1'000'000'000;
+
+// The most a script may hold, and the longest line (bytes, without the newline). A script is
+// written by hand or by the recorder; anything near these is a wrong file (a device, a
+// picture), and reading stops as soon as either is passed.
+inline constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxScriptLineBytes = 4096;
+
+// The largest clock jump a script may ask for, in one line or all lines together: the whole
+// span of the clock's range (about 230 years).
+inline constexpr double kMaxClockJumpMinutes =
+    static_cast<double>(std::chrono::duration_cast<std::chrono::minutes>(
+                            engine::kLatestUtc + std::chrono::seconds{1} - engine::kEarliestUtc)
+                            .count());
 
 struct ScriptCommand {
   enum class Kind { kKey, kPress, kTap, kDrag, kClock, kQuit };
@@ -73,12 +88,30 @@ struct InputScript {
 };
 
 // Errors read `FILE:LINE: what is wrong`, for example `run.txt:7: frame 12 comes after frame 30`.
+// A script past kMaxScriptBytes, or with a line past kMaxScriptLineBytes, is refused on the line
+// where it goes past.
 ParseResult<InputScript> parse_input_script(std::string_view text, std::string_view file_name);
 
-// Reads and parses a script file; an unreadable one gives `FILE: cannot read: <reason>`.
+// Reads and parses a script file, never reading much beyond the limits above (a device such as
+// /dev/zero is refused after a few kilobytes); an unreadable one gives
+// `FILE: cannot read: <reason>`.
 ParseResult<InputScript> load_input_script(const std::filesystem::path& path);
 
+// A script's clock jumps, made on a run whose wall clock starts at `start` and whose frames last
+// `step_seconds`, must keep the clock inside its range: the first jump that would carry it past
+// engine::kLatestUtc is refused as `FILE:LINE: ...`.
+std::optional<ParseError> check_clock_range(const InputScript& script, engine::UtcTime start,
+                                            double step_seconds);
+
 // Notation shared by scripts and the command line.
+
+// `text` in double quotes for an error message, with control characters (a newline, a NUL)
+// written as \xNN so that the message stays one readable line.
+std::string quoted(std::string_view text);
+// A time inside the clock's range (engine::kEarliestUtc..kLatestUtc).
+bool in_clock_range(std::chrono::sys_seconds time);
+// What an out-of-range time is told: "from 1970-01-01T00:00:00Z to 2199-12-31T23:59:59Z".
+std::string clock_range_text();
 
 // Digits only (no sign, no spaces), fitting 64 bits.
 std::optional<std::uint64_t> parse_whole_number(std::string_view text);

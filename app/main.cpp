@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command_line.version) {
-    std::printf("%s\n", po::version_text().c_str());
+    std::fputs(po::version_answer().c_str(), stdout);
     return 0;
   }
   return po::run_game(command_line);

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "engine/Assets.h"
 #include "engine/Camera.h"
@@ -539,6 +543,54 @@ void Renderer::draw_text(const UiText& text) {
   draw_at(t, x, y);
 }
 
+namespace {
+
+// An SDL stream that grows a byte buffer, so that a PNG is encoded whole before any of it is
+// written to a file.
+struct PngBuffer {
+  std::vector<unsigned char>* bytes = nullptr;
+  std::size_t position = 0;
+};
+
+bool encode_png(SDL_Surface* surface, std::vector<unsigned char>& png) {
+  SDL_RWops* stream = SDL_AllocRW();
+  if (!stream)
+    return false;
+  PngBuffer buffer{&png, 0};
+  stream->type = SDL_RWOPS_UNKNOWN;
+  stream->hidden.unknown.data1 = &buffer;
+  stream->size = [](SDL_RWops* s) -> Sint64 {
+    return static_cast<Sint64>(static_cast<PngBuffer*>(s->hidden.unknown.data1)->bytes->size());
+  };
+  stream->seek = [](SDL_RWops* s, Sint64 offset, int whence) -> Sint64 {
+    auto& b = *static_cast<PngBuffer*>(s->hidden.unknown.data1);
+    const Sint64 base = whence == RW_SEEK_SET   ? 0
+                        : whence == RW_SEEK_CUR ? static_cast<Sint64>(b.position)
+                                                : static_cast<Sint64>(b.bytes->size());
+    if (base + offset < 0)
+      return -1;
+    b.position = static_cast<std::size_t>(base + offset);
+    return base + offset;
+  };
+  stream->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  stream->write = [](SDL_RWops* s, const void* data, size_t size, size_t count) -> size_t {
+    auto& b = *static_cast<PngBuffer*>(s->hidden.unknown.data1);
+    const std::size_t length = size * count;
+    if (b.bytes->size() < b.position + length)
+      b.bytes->resize(b.position + length);
+    std::memcpy(b.bytes->data() + b.position, data, length);
+    b.position += length;
+    return count;
+  };
+  stream->close = [](SDL_RWops* s) -> int {
+    SDL_FreeRW(s);
+    return 0;
+  };
+  return IMG_SavePNG_RW(surface, stream, 1) == 0;
+}
+
+}  // namespace
+
 bool Renderer::save_screenshot(SDL_Renderer* renderer, const std::string& png_path,
                                std::string* error) {
   auto fail = [error](std::string why) {
@@ -556,13 +608,31 @@ bool Renderer::save_screenshot(SDL_Renderer* renderer, const std::string& png_pa
     return fail(std::string("out of memory for the screenshot: ") + SDL_GetError());
   bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, surface->pixels,
                                  surface->pitch) == 0;
+  std::vector<unsigned char> png;
   if (!ok) {
     fail(std::string("cannot read the pixels back: ") + SDL_GetError());
-  } else if (IMG_SavePNG(surface, png_path.c_str()) != 0) {
-    ok = fail("cannot write '" + png_path + "': " + IMG_GetError());
+  } else if (!encode_png(surface, png)) {
+    ok = fail(std::string("cannot encode the PNG: ") + IMG_GetError());
   }
   SDL_FreeSurface(surface);
-  return ok;
+  if (!ok)
+    return false;
+  // Written here rather than by SDL_image, whose file writer drops the errors of the last
+  // buffered write and of closing: a full disk must not pass for a picture.
+  errno = 0;
+  std::FILE* file = std::fopen(png_path.c_str(), "wb");
+  if (!file)
+    return fail("cannot write '" + png_path + "': " + std::strerror(errno));
+  const bool written =
+      std::fwrite(png.data(), 1, png.size(), file) == png.size() && std::fflush(file) == 0;
+  const int write_error = errno;
+  if (std::fclose(file) != 0 || !written) {
+    return fail("cannot write '" + png_path + "': " +
+                std::strerror(!written && write_error != 0 ? write_error
+                              : errno != 0                 ? errno
+                                                           : EIO));
+  }
+  return true;
 }
 
 }  // namespace engine

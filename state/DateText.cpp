@@ -89,6 +89,9 @@ std::optional<engine::UtcTime> DateText::parse(std::string_view text) {
 engine::UtcTime DateText::add_minutes(engine::UtcTime now, double minutes) {
   if (std::isnan(minutes))
     minutes = 0;
+  // A `now` the text cannot hold (from a broken clock) is held at the nearer end first, so
+  // that the differences below stay far from the integer limits.
+  now = std::clamp(now, zero_date(), last_date());
   // Clamp in floating point first so a huge offset cannot overflow the integer seconds.
   const double earliest = static_cast<double>((zero_date() - now).count());
   const double latest = static_cast<double>((last_date() - now).count());
@@ -128,7 +131,8 @@ bool DateText::is_due(engine::World& world, TagsPrefs key) {
 }
 
 std::chrono::seconds DateText::time_left(engine::World& world, TagsPrefs key) {
-  const auto left = read(world, key) - world.wall_clock().now_utc();
+  const engine::UtcTime now = std::clamp(world.wall_clock().now_utc(), zero_date(), last_date());
+  const auto left = read(world, key) - now;
   return std::max(left, chr::seconds{0});
 }
 

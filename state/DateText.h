@@ -40,7 +40,8 @@ class DateText {
   // length, separators or digits, or no such calendar day or time of day).
   static std::optional<engine::UtcTime> parse(std::string_view text);
   // `now` plus `minutes` (fractions allowed), to whole seconds, a fraction dropped toward the
-  // past; clamped to the representable range. A NaN offset counts as 0.
+  // past; clamped to the representable range, as is a `now` outside it. A NaN offset counts
+  // as 0.
   static engine::UtcTime add_minutes(engine::UtcTime now, double minutes);
 
   // Stores the wall clock's now plus `minutes` under `key`.

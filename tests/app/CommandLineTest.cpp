@@ -13,8 +13,10 @@ namespace {
 
 using std::chrono::sys_days;
 
-const CommandLineEnvironment kEnvironment{"/xdg/data", "/home/player"};
+const CommandLineEnvironment kEnvironment{
+    .xdg_data_home = "/xdg/data", .xdg_state_home = "/xdg/state", .home = "/home/player"};
 const std::filesystem::path kDefaultDataDir = "/xdg/data/pumpkin-orbit";
+const std::filesystem::path kDefaultLogDir = "/xdg/state/pumpkin-orbit";
 
 ParseResult<CommandLine> parse(std::vector<std::string_view> arguments,
                                const CommandLineEnvironment& environment = kEnvironment) {
@@ -66,7 +68,24 @@ TEST(CommandLine, AcceptsEveryFlagInBothFormsAndFillsOnlyWhatWasGiven) {
          c.now = sys_days{std::chrono::year{2024} / 2 / 29} + std::chrono::hours{23} +
                  std::chrono::minutes{59} + std::chrono::seconds{59};
        }},
-      {{"--data-dir", "saves"}, [](CommandLine& c) { c.data_dir = "saves"; }},
+      {{"--now", "1970-01-01T00:00:00Z"},
+       [](CommandLine& c) { c.now = sys_days{std::chrono::year{1970} / 1 / 1}; }},
+      {{"--now", "2199-12-31T23:59:59Z"},
+       [](CommandLine& c) {
+         c.now = sys_days{std::chrono::year{2200} / 1 / 1} - std::chrono::seconds{1};
+       }},
+      // The debug log goes beside data in a folder of the player's choosing.
+      {{"--data-dir", "saves"},
+       [](CommandLine& c) {
+         c.data_dir = "saves";
+         c.log_dir = "saves";
+       }},
+      // "--" ends the options; with nothing after it, it changes nothing.
+      {{"--headless", "--frames", "1", "--"},
+       [](CommandLine& c) {
+         c.headless = true;
+         c.frames = 1;
+       }},
       {{"--record", "mine.txt", "--uncapped"},
        [](CommandLine& c) {
          c.record_file = "mine.txt";
@@ -83,13 +102,12 @@ TEST(CommandLine, AcceptsEveryFlagInBothFormsAndFillsOnlyWhatWasGiven) {
          c.show_fps = true;
          c.test_aids = true;
        }},
-      {{"--help"}, [](CommandLine& c) { c.help = true; }},
-      {{"--version"}, [](CommandLine& c) { c.version = true; }},
   };
   for (const GoodCase& test : cases) {
     SCOPED_TRACE(describe(test.arguments));
     CommandLine expected;
     expected.data_dir = kDefaultDataDir;
+    expected.log_dir = kDefaultLogDir;
     test.expect(expected);
     const ParseResult<CommandLine> result = parse(test.arguments);
     ASSERT_TRUE(result.ok()) << result.error();
@@ -124,6 +142,19 @@ TEST(CommandLine, RefusesBadFlagsAndValuesWithOneLineNamingThem) {
        R"(pumpkin-orbit: --now needs a UTC time like 2026-10-31T20:00:00Z, got "2026-10-31 20:00:00Z")"},
       {{"--now=2026-10-31T20:00:00"},
        R"(pumpkin-orbit: --now needs a UTC time like 2026-10-31T20:00:00Z, got "2026-10-31T20:00:00")"},
+      // Real dates the clocks cannot hold: past the system clock's nanoseconds, or before 1970.
+      {{"--now", "9999-12-31T23:00:00Z"},
+       "pumpkin-orbit: --now must be from 1970-01-01T00:00:00Z to 2199-12-31T23:59:59Z, got "
+       "\"9999-12-31T23:00:00Z\""},
+      {{"--now", "2200-01-01T00:00:00Z"},
+       "pumpkin-orbit: --now must be from 1970-01-01T00:00:00Z to 2199-12-31T23:59:59Z, got "
+       "\"2200-01-01T00:00:00Z\""},
+      {{"--now", "1969-12-31T23:59:59Z"},
+       "pumpkin-orbit: --now must be from 1970-01-01T00:00:00Z to 2199-12-31T23:59:59Z, got "
+       "\"1969-12-31T23:59:59Z\""},
+      // A control character is shown, not printed, so the message stays one line.
+      {{"--frames", "1\n2"},
+       R"(pumpkin-orbit: --frames needs a whole number of frames, got "1\x0A2")"},
       {{"--screenshot", "abc"},
        "pumpkin-orbit: --screenshot needs FRAME:PATH with FRAME a whole number and PATH a file, "
        "got \"abc\""},
@@ -142,10 +173,23 @@ TEST(CommandLine, RefusesBadFlagsAndValuesWithOneLineNamingThem) {
       {{"--headless=yes"}, R"(pumpkin-orbit: --headless takes no value, got "yes")"},
       {{"--bogus"}, R"(pumpkin-orbit: unknown flag "--bogus" (see --help))"},
       {{"--bogus=3"}, R"(pumpkin-orbit: unknown flag "--bogus" (see --help))"},
-      {{"-h"}, R"(pumpkin-orbit: unknown flag "-h" (see --help))"},
       {{"-headless"}, R"(pumpkin-orbit: unknown flag "-headless" (see --help))"},
-      {{"--"}, R"(pumpkin-orbit: unknown flag "--" (see --help))"},
+      {{"-x"}, R"(pumpkin-orbit: unknown flag "-x" (see --help))"},
+      // One-letter flags do not bundle.
+      {{"-hV"}, R"(pumpkin-orbit: unknown flag "-hV" (see --help))"},
+      {{"--h"}, R"(pumpkin-orbit: unknown flag "--h" (see --help))"},
+      {{"--help=yes"}, R"(pumpkin-orbit: --help takes no value, got "yes")"},
+      {{"-"}, R"(pumpkin-orbit: unexpected argument "-" (see --help))"},
       {{"run.txt"}, R"(pumpkin-orbit: unexpected argument "run.txt" (see --help))"},
+      // The game takes no operands: after "--", flags and words alike are stray.
+      {{"--", "run.txt"},
+       R"(pumpkin-orbit: unexpected argument "run.txt" after "--" (see --help))"},
+      {{"--headless", "--", "--frames", "5"},
+       R"(pumpkin-orbit: unexpected argument "--frames" after "--" (see --help))"},
+      {{"--", "--help"}, R"(pumpkin-orbit: unexpected argument "--help" after "--" (see --help))"},
+      {{"--", "--"}, R"(pumpkin-orbit: unexpected argument "--" after "--" (see --help))"},
+      // "--" is never a value.
+      {{"--input", "--"}, "pumpkin-orbit: --input needs a file name"},
       // The first fault is the one reported.
       {{"--frames", "0", "--bogus"}, R"(pumpkin-orbit: --frames needs at least 1 frame, got "0")"},
       {{"--headless", "--record", "r.txt"},
@@ -159,28 +203,76 @@ TEST(CommandLine, RefusesBadFlagsAndValuesWithOneLineNamingThem) {
   }
 }
 
-TEST(CommandLine, DataFolderFollowsXdgDataHomeThenHome) {
+TEST(CommandLine, HelpAndVersionAnswerWhereverTheyStandWhateverElseIsAsked) {
   struct Case {
-    CommandLineEnvironment environment;
-    std::filesystem::path expected;
+    std::vector<std::string_view> arguments;
+    bool help;
+    bool version;
   };
   const std::vector<Case> cases = {
-      {{"/xdg/data", "/home/player"}, "/xdg/data/pumpkin-orbit"},
-      {{"", "/home/player"}, "/home/player/.local/share/pumpkin-orbit"},
-      // The XDG rules say a relative XDG_DATA_HOME is invalid and must be ignored.
-      {{"relative/data", "/home/player"}, "/home/player/.local/share/pumpkin-orbit"},
-      {{"/xdg/data", ""}, "/xdg/data/pumpkin-orbit"},
+      {{"--help"}, true, false},
+      {{"-h"}, true, false},
+      {{"--version"}, false, true},
+      {{"-V"}, false, true},
+      {{"--help", "--frames", "0"}, true, false},
+      {{"--frames", "abc", "-h"}, true, false},
+      {{"--bogus", "stray", "--help"}, true, false},
+      // A flag is never taken as the value of the one before it.
+      {{"--input", "--help"}, true, false},
+      {{"--seed", "-h"}, true, false},
+      {{"--frames", "-V"}, false, true},
+      {{"-V", "--now", "9999-12-31T23:00:00Z"}, false, true},
+      {{"--version", "-h"}, true, false},
   };
   for (const Case& test : cases) {
-    SCOPED_TRACE(test.environment.xdg_data_home + " | " + test.environment.home);
+    SCOPED_TRACE(describe(test.arguments));
+    const ParseResult<CommandLine> result = parse(test.arguments);
+    ASSERT_TRUE(result.ok()) << result.error();
+    CommandLine expected;
+    expected.help = test.help;
+    expected.version = test.version;
+    EXPECT_EQ(result.value(), expected);
+  }
+  // Only a flag of its own asks: a value spelled like one is just a value.
+  const ParseResult<CommandLine> value = parse({"--input=--help"});
+  ASSERT_TRUE(value.ok()) << value.error();
+  EXPECT_FALSE(value.value().help);
+  EXPECT_EQ(value.value().input_file, "--help");
+}
+
+TEST(CommandLine, DataAndLogFoldersFollowTheXdgFoldersThenHome) {
+  struct Case {
+    CommandLineEnvironment environment;
+    std::filesystem::path data;
+    std::filesystem::path log;
+  };
+  const std::vector<Case> cases = {
+      {{"/xdg/data", "/xdg/state", "/home/player"},
+       "/xdg/data/pumpkin-orbit",
+       "/xdg/state/pumpkin-orbit"},
+      {{"", "", "/home/player"},
+       "/home/player/.local/share/pumpkin-orbit",
+       "/home/player/.local/state/pumpkin-orbit"},
+      // The XDG rules say a relative folder is invalid and must be ignored.
+      {{"relative/data", "relative/state", "/home/player"},
+       "/home/player/.local/share/pumpkin-orbit",
+       "/home/player/.local/state/pumpkin-orbit"},
+      {{"/xdg/data", "/xdg/state", ""}, "/xdg/data/pumpkin-orbit", "/xdg/state/pumpkin-orbit"},
+      // With no state folder to be found, the log stays beside the data.
+      {{"/xdg/data", "", ""}, "/xdg/data/pumpkin-orbit", "/xdg/data/pumpkin-orbit"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.environment.xdg_data_home + " | " + test.environment.xdg_state_home + " | " +
+                 test.environment.home);
     const ParseResult<CommandLine> result = parse({}, test.environment);
     ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result.value().data_dir, test.expected);
+    EXPECT_EQ(result.value().data_dir, test.data);
+    EXPECT_EQ(result.value().log_dir, test.log);
   }
 }
 
 TEST(CommandLine, WithoutAnyHomeFolderOnlyAnExplicitDataDirWill) {
-  const CommandLineEnvironment nowhere{"", ""};
+  const CommandLineEnvironment nowhere{};
   const ParseResult<CommandLine> missing = parse({"--headless"}, nowhere);
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(),
@@ -190,6 +282,7 @@ TEST(CommandLine, WithoutAnyHomeFolderOnlyAnExplicitDataDirWill) {
   const ParseResult<CommandLine> given = parse({"--data-dir", "/saves"}, nowhere);
   ASSERT_TRUE(given.ok()) << given.error();
   EXPECT_EQ(given.value().data_dir, "/saves");
+  EXPECT_EQ(given.value().log_dir, "/saves");
 
   // Asking for help must work on any machine.
   EXPECT_TRUE(parse({"--help"}, nowhere).ok());
@@ -200,7 +293,7 @@ TEST(CommandLine, WithoutAnyHomeFolderOnlyAnExplicitDataDirWill) {
 class ProcessEnvironmentTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+    for (const char* name : {"XDG_DATA_HOME", "XDG_STATE_HOME", "HOME"}) {
       const char* value = std::getenv(name);
       saved_.push_back({name, value != nullptr ? std::optional<std::string>(value) : std::nullopt});
     }
@@ -221,6 +314,7 @@ class ProcessEnvironmentTest : public testing::Test {
 
 TEST_F(ProcessEnvironmentTest, MainArgumentsAreReadAgainstTheRealEnvironment) {
   setenv("XDG_DATA_HOME", "/from/env", 1);
+  setenv("XDG_STATE_HOME", "/state/env", 1);
   setenv("HOME", "/home/env", 1);
   const char* argv[] = {"pumpkin-orbit", "--headless", "--frames=3"};
   ParseResult<CommandLine> result = parse_command_line(3, argv);
@@ -228,11 +322,14 @@ TEST_F(ProcessEnvironmentTest, MainArgumentsAreReadAgainstTheRealEnvironment) {
   EXPECT_TRUE(result.value().headless);
   EXPECT_EQ(result.value().frames, 3);
   EXPECT_EQ(result.value().data_dir, "/from/env/pumpkin-orbit");
+  EXPECT_EQ(result.value().log_dir, "/state/env/pumpkin-orbit");
 
   unsetenv("XDG_DATA_HOME");
+  unsetenv("XDG_STATE_HOME");
   result = parse_command_line(1, argv);
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(result.value().data_dir, "/home/env/.local/share/pumpkin-orbit");
+  EXPECT_EQ(result.value().log_dir, "/home/env/.local/state/pumpkin-orbit");
 }
 
 TEST(CommandLine, HeadlessDefaultsAreTheDocumentedOnes) {
@@ -258,8 +355,8 @@ TEST(CommandLine, HelpListsEveryFlagCommandAndEventWithinEightyColumns) {
                                 "--signed-out",
                                 "--show-fps",
                                 "--test-aids",
-                                "--help",
-                                "--version",
+                                "-h, --help",
+                                "-V, --version",
                                 "FRAME key NAME",
                                 "FRAME press NAME",
                                 "FRAME tap X Y",
@@ -278,7 +375,14 @@ TEST(CommandLine, HelpListsEveryFlagCommandAndEventWithinEightyColumns) {
                                 "continue_offer ",
                                 "  quit ",
                                 "2026-10-31T20:00:00Z",
-                                "~/.local/share/pumpkin-orbit"}) {
+                                "~/.local/share/pumpkin-orbit",
+                                "~/.local/state/pumpkin-orbit",
+                                "pumpkin-orbit.lock",
+                                "SDL_GAMECONTROLLERCONFIG",
+                                "F11, Alt+Enter",
+                                "Tab, Shift+Tab",
+                                "pad east (B/Circle)",
+                                "pad Start"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
   std::istringstream lines(help);
@@ -289,11 +393,13 @@ TEST(CommandLine, HelpListsEveryFlagCommandAndEventWithinEightyColumns) {
   }
 }
 
-TEST(CommandLine, VersionNamesTheProgramAndItsVersion) {
+TEST(CommandLine, VersionNamesTheProgramItsVersionAndItsLicence) {
   const std::string version = version_text();
   ASSERT_TRUE(version.starts_with("pumpkin-orbit "));
   EXPECT_GT(version.size(), std::string_view("pumpkin-orbit ").size());
   EXPECT_EQ(version.find('\n'), std::string::npos);
+  EXPECT_EQ(version_answer(),
+            version + "\nCopyright (C) 2026 the Pumpkin Orbit developers. License: MIT.\n");
 }
 
 }  // namespace

@@ -142,6 +142,28 @@ TEST(InputScript, RefusesAMalformedLineWithFileLineAndWhatIsWrong) {
       {"now", R"(run.txt:1: expected "now YYYY-MM-DDTHH:MM:SSZ")"},
       {"now 2026-02-30T00:00:00Z",
        R"(run.txt:1: now needs a UTC time like 2026-10-31T20:00:00Z, got "2026-02-30T00:00:00Z")"},
+      // Real dates outside what the clocks hold.
+      {"now 1600-01-01T00:00:00Z",
+       "run.txt:1: now must be from 1970-01-01T00:00:00Z to 2199-12-31T23:59:59Z, got "
+       "\"1600-01-01T00:00:00Z\""},
+      {"now 9999-12-31T23:00:00Z",
+       "run.txt:1: now must be from 1970-01-01T00:00:00Z to 2199-12-31T23:59:59Z, got "
+       "\"9999-12-31T23:00:00Z\""},
+      // A jump no clock can make, in one line or over several.
+      {"5 clock 99999999999999999999",
+       "run.txt:1: clock jumps may add up to at most 120968640 minutes (the clock's whole "
+       "range), got \"99999999999999999999\""},
+      {"5 clock 120968640.5",
+       "run.txt:1: clock jumps may add up to at most 120968640 minutes (the clock's whole "
+       "range), got \"120968640.5\""},
+      {"5 clock 100000000\n6 clock 20968641",
+       "run.txt:2: clock jumps may add up to at most 120968640 minutes (the clock's whole "
+       "range), got \"20968641\" after 100000000"},
+      // Bytes that would break the message's line are shown, not printed.
+      {std::string_view("\0\0 key left", 10),
+       R"(run.txt:1: expected a frame number, "seed" or "now", got "\x00\x00")"},
+      {"3 key le\x1b[2Jft",
+       R"(run.txt:1: unknown key "le\x1B[2Jft"; keys are left, right, up, down, escape, r, space, return, tab, shift, pad_south, pad_east, pad_start)"},
   };
   for (const auto& [text, error] : cases) {
     SCOPED_TRACE(text);
@@ -149,6 +171,107 @@ TEST(InputScript, RefusesAMalformedLineWithFileLineAndWhatIsWrong) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), error);
   }
+}
+
+TEST(InputScript, TheLongestJumpsAndFarthestStartsStillParse) {
+  const ParseResult<InputScript> result = parse_input_script(
+      "now 2199-12-31T23:59:59Z\n0 clock 60000000\n1 clock 60968640\n", "run.txt");
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result.value().commands.size(), 2u);
+  EXPECT_TRUE(parse_input_script("now 1970-01-01T00:00:00Z\n", "run.txt").ok());
+}
+
+TEST(InputScript, ClockJumpsMustKeepTheWallClockInsideItsRangeFromTheRunsStart) {
+  using namespace std::chrono;
+  const engine::UtcTime halloween = sys_days{year{2026} / 10 / 31} + hours{20};
+  const engine::UtcTime last_hour = engine::kLatestUtc - hours{1};
+  struct Case {
+    std::string_view script;
+    engine::UtcTime start;
+    std::string_view error;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {"0 clock 1440\n60 clock 1440\n", halloween, ""},
+      {"0 clock 59\n", last_hour, ""},
+      // A second short of the end: 59 minutes of jumps and 59 s of game time.
+      {"3540 clock 59\n", last_hour, ""},
+      {"3660 clock 59\n", last_hour,
+       "run.txt:1: the clock jump on frame 3660 takes the wall clock past 2199-12-31T23:59:59Z, "
+       "the latest it can read (the run starts at 2199-12-31T22:59:59Z)"},
+      // The sum counts: each jump alone fits, the second one together does not.
+      {"0 key left\n1 clock 30\n2 clock 31\n", last_hour,
+       "run.txt:3: the clock jump on frame 2 takes the wall clock past 2199-12-31T23:59:59Z, "
+       "the latest it can read (the run starts at 2199-12-31T22:59:59Z)"},
+      {"0 clock 100000000\n", halloween,
+       "run.txt:1: the clock jump on frame 0 takes the wall clock past 2199-12-31T23:59:59Z, "
+       "the latest it can read (the run starts at 2026-10-31T20:00:00Z)"},
+      // Game time past the end with no jump is left to the clock, which stops there.
+      {"1000000000 quit\n", last_hour, ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.script);
+    const ParseResult<InputScript> script = parse_input_script(test.script, "run.txt");
+    ASSERT_TRUE(script.ok()) << script.error();
+    const std::optional<ParseError> refusal =
+        check_clock_range(script.value(), test.start, 1.0 / 60.0);
+    if (test.error.empty()) {
+      EXPECT_FALSE(refusal) << refusal->message;
+    } else {
+      ASSERT_TRUE(refusal);
+      EXPECT_EQ(refusal->message, test.error);
+    }
+  }
+}
+
+TEST(InputScript, AScriptOrALinePastItsLimitIsRefusedOnTheLineThatGoesPast) {
+  const std::string longest_line = "0 press " + std::string(kMaxScriptLineBytes - 8, 'x');
+  ASSERT_EQ(longest_line.size(), kMaxScriptLineBytes);
+  EXPECT_TRUE(parse_input_script(longest_line + "\n", "run.txt").ok());
+  EXPECT_TRUE(parse_input_script(longest_line, "run.txt").ok());
+
+  const ParseResult<InputScript> too_long =
+      parse_input_script("# fine\n" + longest_line + "x\n0 quit\n", "run.txt");
+  ASSERT_FALSE(too_long.ok());
+  EXPECT_EQ(too_long.error(),
+            "run.txt:2: the line is longer than 4096 bytes, the longest a script line may be");
+
+  // Exactly the most a script may hold, in comment lines of 1024 bytes, then one byte more.
+  const std::string comment = "#" + std::string(1022, '-') + "\n";
+  std::string full;
+  for (std::size_t i = 0; i < kMaxScriptBytes / comment.size(); ++i) full += comment;
+  ASSERT_EQ(full.size(), kMaxScriptBytes);
+  EXPECT_TRUE(parse_input_script(full, "run.txt").ok());
+  const ParseResult<InputScript> too_big = parse_input_script(full + "\n", "run.txt");
+  ASSERT_FALSE(too_big.ok());
+  EXPECT_EQ(too_big.error(),
+            "run.txt:16385: the script goes on past 16777216 bytes, the most a "
+            "script may hold");
+}
+
+TEST(InputScript, LoadingADeviceStopsAtTheLineLimit) {
+  // An endless stream of bytes without a newline: refused on its first line, not read to the
+  // end of memory.
+  const ParseResult<InputScript> zeros = load_input_script("/dev/zero");
+  ASSERT_FALSE(zeros.ok());
+  EXPECT_EQ(zeros.error(),
+            "/dev/zero:1: the line is longer than 4096 bytes, the longest a script line may be");
+}
+
+TEST(InputScript, LoadingAHugeFileStopsJustPastTheSizeLimit) {
+  const std::filesystem::path path =
+      std::filesystem::path(testing::TempDir()) / "input_script_test_huge.txt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    const std::string blank(1023, ' ');
+    // 20 MiB of blank lines: every line is fine, the whole is not.
+    for (int i = 0; i < 20 * 1024; ++i) out << blank << '\n';
+  }
+  const ParseResult<InputScript> result = load_input_script(path);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), path.string() +
+                                ":16385: the script goes on past 16777216 bytes, the most a "
+                                "script may hold");
+  std::filesystem::remove(path);
 }
 
 TEST(InputScript, CountsEveryLineAndKeepsCommandsInFileOrder) {

@@ -80,6 +80,16 @@ TEST(DateText, HugeOrBrokenOffsetsStayInsideTheRange) {
   EXPECT_EQ(DateText::add_minutes(now, std::nan("")), now);
 }
 
+TEST(DateText, ANowAtTheIntegerLimitsIsHeldInsideTheRangeBeforeAnythingIsAdded) {
+  // The differences to the range's ends would overflow 64-bit seconds from here.
+  const UtcTime far_future{chr::seconds{std::numeric_limits<chr::seconds::rep>::max()}};
+  const UtcTime far_past{chr::seconds{std::numeric_limits<chr::seconds::rep>::min()}};
+  EXPECT_EQ(DateText::add_minutes(far_future, 0), DateText::last_date());
+  EXPECT_EQ(DateText::add_minutes(far_future, -1), DateText::last_date() - chr::minutes{1});
+  EXPECT_EQ(DateText::add_minutes(far_past, 1), DateText::zero_date() + chr::minutes{1});
+  EXPECT_EQ(DateText::add_minutes(far_past, -1e30), DateText::zero_date());
+}
+
 class StoredDate : public ::testing::Test {
  protected:
   StoredDate() {
@@ -109,6 +119,15 @@ TEST_F(StoredDate, IsDueFromTheStoredMomentOn) {
   clock.now += chr::seconds{1};
   EXPECT_TRUE(DateText::is_due(game.world, TagsPrefs::dataSpin));
   clock.now += chr::hours{1};
+  EXPECT_EQ(DateText::time_left(game.world, TagsPrefs::dataSpin), chr::seconds{0});
+}
+
+TEST_F(StoredDate, TimeLeftFromABrokenClockStaysInsideTheRange) {
+  game.memory.set_string("dataSpin", "2024-10-31 21:05:09");
+  clock.now = UtcTime{chr::seconds{std::numeric_limits<chr::seconds::rep>::min()}};
+  EXPECT_EQ(DateText::time_left(game.world, TagsPrefs::dataSpin),
+            at(chr::year{2024} / 10 / 31, 21, 5, 9) - DateText::zero_date());
+  clock.now = UtcTime{chr::seconds{std::numeric_limits<chr::seconds::rep>::max()}};
   EXPECT_EQ(DateText::time_left(game.world, TagsPrefs::dataSpin), chr::seconds{0});
 }
 
