@@ -61,7 +61,11 @@ void ParticleSystem::emit(int count) {
     const float speed = def.speed_min + random.value() * (def.speed_max - def.speed_min);
     p.velocity = rotated({speed, 0}, angle);
     p.position = origin;
-    if (def.emit_radius > 0) {
+    if (def.emit_box.x > 0 && def.emit_box.y > 0) {
+      const Vec2 offset{(random.value() - 0.5f) * def.emit_box.x,
+                        (random.value() - 0.5f) * def.emit_box.y};
+      p.position += def.world_space ? rotated(offset, turn) : offset;
+    } else if (def.emit_radius > 0) {
       // sqrt keeps the disc evenly filled instead of crowding its centre.
       const float r = def.emit_radius * std::sqrt(random.value());
       p.position += rotated({r, 0}, random.value() * 360.0f);

@@ -19,9 +19,12 @@ class ParticleSystem : public Behaviour {
     float lifetime_max = 1;
     float speed_min = 1;  // world units per second
     float speed_max = 2;
-    float direction = 90;     // degrees in the object's frame, 0 along +x, counter-clockwise
-    float spread = 360;       // full width of the cone of directions, degrees
-    float emit_radius = 0;    // particles start anywhere in this disc around the object
+    float direction = 90;   // degrees in the object's frame, 0 along +x, counter-clockwise
+    float spread = 360;     // full width of the cone of directions, degrees
+    float emit_radius = 0;  // particles start anywhere in this disc around the object
+    // When both sides are above zero, particles start anywhere in this rectangle (width,
+    // height in the object's frame, centred on it) instead of the disc: a bar, a strip.
+    Vec2 emit_box;
     Vec2 gravity;             // world units per second², in the world
     float start_size = 0.2f;  // diameter, world units
     float end_size = 0;

@@ -8,6 +8,7 @@
 #include "engine/AudioSource.h"
 #include "engine/ExplosionForce.h"
 #include "engine/Object.h"
+#include "engine/ParticleSystem.h"
 #include "engine/RigidBody.h"
 #include "engine/SpriteFragments.h"
 #include "engine/SpriteRenderer.h"
@@ -19,6 +20,7 @@
 #include "gameplay/FireBool.h"
 #include "gameplay/GameControll.h"
 #include "gameplay/GetHead.h"
+#include "gameplay/IceWall.h"
 #include "gameplay/LampRandom.h"
 #include "gameplay/MetlaRotet.h"
 #include "gameplay/MoveSkull.h"
@@ -30,6 +32,8 @@
 #include "platform/Platform.h"
 #include "platform/Vibration.h"
 #include "services/PlayGames.h"
+#include "state/AddMoney.h"
+#include "state/Economic.h"
 #include "state/TagsEnum.h"
 #include "state/TagsPrefs.h"
 
@@ -46,6 +50,20 @@ constexpr double kEffectSeconds = 1.5;
 // near the head over the 0.3 s before the freeze, big enough to read as a blow.
 constexpr engine::Vec2 kKnock{0.9f, 1.2f};
 constexpr float kKnockSpin = 300;
+// A bomb's payments come this far apart, one for each object it destroyed.
+constexpr double kBombPaymentStep = 0.5;
+// The last second of the star and the snowflake: thinned as a warning.
+constexpr double kWarningSeconds = 1.0;
+// The star glow's particle budget, full and thinned.
+constexpr int kDenseGlow = 1000;
+constexpr int kThinGlow = 100;
+// The ice wall's frost, thinned: start size and speed.
+constexpr float kThinFrost = 0.1f;
+// How long the melting ice wall stays after the spawner resumes.
+constexpr double kWallLingers = 2.0;
+// From the thinning until what the wall holds shatters: half a second before the wall goes,
+// so its last trace is seen breaking up.
+constexpr float kWallMelts = 2.5f;
 
 // Removes the first behaviour of each type the object carries, in the order given.
 template <class... Motion>
@@ -70,9 +88,35 @@ void make_static(engine::Object& object) {
 }
 }  // namespace
 
+void SphereScr::on_created() {
+  const PreferenceStore& store = prefs(world());
+  // Absent levels read 0, which plays as level 1. A level the shop cannot have stored (bad
+  // data) plays as the nearest real one: a negative bomb level would blow up everything.
+  bool out_of_range = false;
+  auto level = [&](TagsPrefs key) {
+    const int stored = store.get_int(name_of(key));
+    if (stored >= 0 && stored <= Economic::maxLevel)
+      return stored;
+    out_of_range = true;
+    return std::clamp(stored, 1, Economic::maxLevel);
+  };
+  BOMB_LVL = level(TagsPrefs::bomblvl) / 2 + 1;
+  SNOW_LVL = static_cast<float>(level(TagsPrefs::snowlvl) / 2);
+  STAR_LVL = static_cast<float>(level(TagsPrefs::starlvl) / 2);
+  if (out_of_range) {
+    debug_log(world()).write(
+        "SphereScr: a stored power-up level is outside 1..20; the nearest level is played");
+  }
+}
+
 void SphereScr::Detect(engine::Object& other) {
-  // The pickups (coin, bomb, star, snowflake) are not handled yet; each handler acts only on
-  // its own tag, so the hazard handler can come last without seeing them.
+  if (other.pending_destroy())
+    return;
+  // Each handler acts only on its own tag, so at most one of them acts.
+  DetectCoin(other);
+  DetectBomb(other);
+  DetectStar(other);
+  DetectSnow(other);
   DetectEnemy(other);
 }
 
@@ -221,6 +265,172 @@ engine::Sequence SphereScr::Stop() {
 void SphereScr::ProgressAchivement(AchieveName achivementId, int progress) {
   if (auto* games = world().find_first<PlayGames>())
     games->ProgressAchievement(games->GetAchievements(achivementId), progress);
+}
+
+// ---- pickups and power-ups ----
+
+// One row of what the three power-up pickups differ in.
+struct SphereScr::PowerUp {
+  TagsEnum tag;
+  const char* kind;  // as the power_up event names it
+  engine::Template SphereScr::*effect;
+  std::string SphereScr::*clip;
+  bool SphereScr::*flag;
+  AchieveName achievement;
+};
+
+void SphereScr::DetectCoin(engine::Object& other) {
+  if (other.tag() != name_of(TagsEnum::coin))
+    return;
+  if (world().events_enabled())
+    world().emit("pickup", {{"template", other.name()}});
+  show_effect(coinBom, other.world_position());
+  // The upper bound is left out: 5..9, doubled, an even 10..18. No sound of its own: the
+  // wallet's coin sound is the coin's.
+  pay(world().random().range(Economic::takeCoin1, Economic::takeCoin2 - 1) * 2);
+  world().destroy(other);
+}
+
+void SphereScr::DetectBomb(engine::Object& other) {
+  take_power_up(other, {TagsEnum::bomb, "bomb", &SphereScr::bombEffect, &SphereScr::explou,
+                        &SphereScr::bombActive, AchieveName::Bomb});
+}
+
+void SphereScr::DetectStar(engine::Object& other) {
+  take_power_up(other, {TagsEnum::star, "star", &SphereScr::starEffect, &SphereScr::starSou,
+                        &SphereScr::starActive, AchieveName::Star});
+}
+
+void SphereScr::DetectSnow(engine::Object& other) {
+  take_power_up(other, {TagsEnum::snow, "snow", &SphereScr::snowexplo, &SphereScr::smowSou,
+                        &SphereScr::snowActive, AchieveName::Snowflake});
+}
+
+void SphereScr::take_power_up(engine::Object& pickup, const PowerUp& kind) {
+  if (pickup.tag() != name_of(kind.tag))
+    return;
+  if (world().events_enabled())
+    world().emit("pickup", {{"template", pickup.name()}});
+  show_effect(this->*kind.effect, pickup.world_position());
+  play(this->*kind.clip);
+  // Deferred: the pickup stays in its place among the container's children until the frame
+  // ends, so the bomb's chain below meets it and counts it.
+  world().destroy(pickup);
+  if (!(this->*kind.flag)) {
+    this->*kind.flag = true;
+    power_up_event(kind.kind, "start");
+    switch (kind.tag) {
+      case TagsEnum::bomb:
+        start_sequence(Bomb(engine::ObjectHandle(pickup)));
+        break;
+      case TagsEnum::star:
+        start_sequence(Star());
+        break;
+      default:
+        start_sequence(Snows());
+        break;
+    }
+  }
+  ProgressAchivement(kind.achievement, 1);
+}
+
+engine::Sequence SphereScr::Bomb(engine::ObjectHandle pickup) {
+  int n = BOMB_LVL;
+  double delay = 0;
+  if (blMain && n > 0) {
+    // A copy: the list is the container's, and destroying changes nothing in it this frame.
+    const std::vector<engine::Object*> falling = blMain->children();
+    for (engine::Object* child : falling) {
+      // Something already going this frame (a coin just taken, a hazard broken on the star)
+      // was paid or dealt with once; only the bomb itself is counted in its place.
+      if (child->pending_destroy() && child != pickup.get())
+        continue;
+      if (bombEffect) {
+        engine::Object& blast = world().instantiate(bombEffect);
+        blast.set_world_position(child->world_position());
+        world().destroy(blast, kEffectSeconds);
+      }
+      world().destroy(*child);
+      start_sequence(BombMoney(delay));
+      delay += kBombPaymentStep;
+      if (--n == 0)
+        break;
+    }
+  }
+  bombActive = false;
+  power_up_event("bomb", "end");
+  co_await engine::next_frame();
+}
+
+engine::Sequence SphereScr::BombMoney(double tm) {
+  co_await engine::wait_seconds(tm);
+  pay(world().random().range(1, BOMB_LVL) * 2);
+}
+
+engine::Sequence SphereScr::Star() {
+  // The glow is the head's first child; a handle, as the head goes at a death.
+  engine::ObjectHandle glow;
+  if (tikva && !tikva->children().empty())
+    glow = engine::ObjectHandle(*tikva->children().front());
+  auto set_glow = [&glow](int max_particles, bool on) {
+    engine::Object* o = glow.get();
+    if (!o)
+      return;
+    if (auto* particles = o->get<engine::ParticleSystem>())
+      particles->def.max_particles = max_particles;
+    o->set_active(on);
+  };
+  set_glow(kDenseGlow, true);
+  co_await engine::wait_seconds(STAR_LVL);
+  set_glow(kThinGlow, true);
+  power_up_event("star", "thinning");
+  co_await engine::wait_seconds(kWarningSeconds);
+  starActive = false;
+  set_glow(kThinGlow, false);
+  power_up_event("star", "end");
+}
+
+engine::Sequence SphereScr::Snows() {
+  engine::ObjectHandle wall;
+  if (icewall) {
+    engine::Object& copy = world().instantiate(icewall);
+    if (auto* holder = copy.get<IceWall>())
+      holder->blMain = blMain;
+    wall = engine::ObjectHandle(copy);
+  }
+  if (gameControll)
+    gameControll->blo = true;
+  co_await engine::wait_seconds(SNOW_LVL);
+  if (engine::Object* copy = wall.get()) {
+    if (auto* frost = copy->get<engine::ParticleSystem>()) {
+      frost->def.start_size = kThinFrost;
+      frost->def.speed_min = kThinFrost;
+      frost->def.speed_max = kThinFrost;
+    }
+    if (auto* holder = copy->get<IceWall>())
+      holder->melt(kWallMelts);
+  }
+  power_up_event("snow", "thinning");
+  co_await engine::wait_seconds(kWarningSeconds);
+  if (engine::Object* copy = wall.get())
+    world().destroy(*copy, kWallLingers);
+  // After a death the spawner stays stopped: this may run in the 0.3 s before Stop ends it.
+  if (gameControll && !detect) {
+    gameControll->blo = false;
+    gameControll->Spawn();
+  }
+  snowActive = false;
+  power_up_event("snow", "end");
+}
+
+void SphereScr::power_up_event(const char* kind, const char* state) {
+  if (world().events_enabled())
+    world().emit("power_up", {{"kind", kind}, {"state", state}});
+}
+
+void SphereScr::pay(int coins) {
+  if (addMoney)
+    addMoney->Add(coins);
 }
 
 void SphereScr::play(const std::string& clip) {

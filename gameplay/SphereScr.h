@@ -26,11 +26,21 @@ class TimerScr;
 // s later and the steering button becomes the end-of-run button. The head dies once; later hazards
 // are ignored.
 //
+// The pickups: a coin pays 10..18 coins at once; a bomb blows up the oldest falling objects
+// and pays for each, one payment every half second; a star makes hazards break on the head for
+// a while; a snowflake raises an ice wall above the orbit and pauses the spawner. A pickup taken
+// while its power-up runs shows, sounds and counts, but neither restarts nor lengthens it.
+// Their strengths are the shop's levels, read when this is created.
+//
 // The object carrying this also carries the AudioSource on which all these sounds play.
 class SphereScr : public engine::Behaviour {
  public:
-  // The head's collider began to touch `other`. Pickups (coin, bomb, star, snowflake) are not
-  // handled yet; only hazards act.
+  // Reads the power-up levels: they hold for the whole run.
+  void on_created() override;
+
+  // The head's collider began to touch `other`: the pickup handlers, then the hazard handler,
+  // each acting only on its own tag. Something already on its way out (blown up by a bomb in
+  // this same frame) is neither taken nor deadly.
   void Detect(engine::Object& other);
 
   // The power-up flags. The spawner reads them to hold back a pickup of a running power-up.
@@ -56,6 +66,29 @@ class SphereScr : public engine::Behaviour {
   // Reports achievement progress through the game services; nothing when they are absent.
   void ProgressAchivement(AchieveName achivementId, int progress);
 
+  // The pickups, each acting only on its own tag ("coin", "bomb", "star", "snow").
+  void DetectCoin(engine::Object& other);
+  void DetectBomb(engine::Object& other);
+  void DetectStar(engine::Object& other);
+  void DetectSnow(engine::Object& other);
+  // Blows up to BOMB_LVL falling objects, oldest first, the bomb pickup itself in its place.
+  engine::Sequence Bomb(engine::ObjectHandle pickup);
+  // The coins for one object the bomb destroyed, `tm` seconds after the bomb.
+  engine::Sequence BombMoney(double tm);
+  // The star glow, dense for STAR_LVL seconds, then thin for one more.
+  engine::Sequence Star();
+  // The ice wall and the spawner's pause, SNOW_LVL seconds whole and one more thinning.
+  engine::Sequence Snows();
+
+  // What the three power-up pickups share: their effect, sound, removal and achievement, and
+  // the start of `sequence` when its power-up is idle.
+  struct PowerUp;
+  void take_power_up(engine::Object& pickup, const PowerUp& kind);
+  // Logs `power_up` with its kind and state (start, thinning, end).
+  void power_up_event(const char* kind, const char* state);
+  // Pays through the wallet; nothing when the scene has none.
+  void pay(int coins);
+
   // Plays `clip` on this object's audio source; silent when it has none.
   void play(const std::string& clip);
   // Makes a copy of an effect at `at`, turned at random, gone after 1.5 s.
@@ -79,8 +112,8 @@ class SphereScr : public engine::Behaviour {
   engine::Vec2 viewMin{-2.8125f, -5};
   engine::Vec2 viewMax{2.8125f, 5};
 
-  // Scene data the pickups and power-ups will use: unset (null, empty, 0) until they are
-  // wired; the star's break effect shows nothing until then.
+  // Scene data of the pickups and power-ups; what is unset (null, empty) is skipped: no wallet
+  // pays nothing, an empty template shows nothing, an empty clip plays nothing.
   AddMoney* addMoney = nullptr;
   engine::Template starEffect;
   std::string explou;
@@ -90,7 +123,9 @@ class SphereScr : public engine::Behaviour {
   std::string starSou;
   engine::Template snowexplo;
   engine::Template coinBom;
-  // Power-up strengths, read when the head is created.
+  // Power-up strengths, read when this is created from the shop's levels 1..20: BOMB_LVL
+  // objects a bomb destroys at most (1..11; also the top of each payment, halved), STAR_LVL and
+  // SNOW_LVL seconds of the star's and the snowflake's full phase (0..10).
   int BOMB_LVL = 0;
   float STAR_LVL = 0;
   float SNOW_LVL = 0;

@@ -33,6 +33,7 @@
 #include "scenes/ContinuePanel.h"
 #include "scenes/EnemyTemplates.h"
 #include "scenes/Palette.h"
+#include "scenes/PowerUpTemplates.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/TrailKit.h"
@@ -163,6 +164,8 @@ void build_play_scene(engine::World& world) {
   // The head is carried by the rotor, never pushed: a kinematic body that follows its object.
   head.add<engine::RigidBody>().type = engine::BodyType::Kinematic;
   head.add<engine::CircleCollider>(0.34f);
+  // The star glow must be the head's first child, ahead of the pieces the head is cut into.
+  add_star_glow(world, head);
   head.add<engine::SpriteFragments>().fragment_layer = kFragmentLayer;
   auto& tikva = head.add<TikvaScr>();
 
@@ -204,6 +207,14 @@ void build_play_scene(engine::World& world) {
   sphere.smash = "sounds/smash.wav";
   sphere.starBoom = "sounds/star_boom.wav";
   sphere.addMoney = &make_wallet_bar(world, nullptr);
+  sphere.coinBom = coin_burst_template();
+  sphere.bombEffect = explosion_template();
+  sphere.starEffect = star_burst_template();
+  sphere.snowexplo = snow_burst_template();
+  sphere.icewall = ice_wall_template();
+  sphere.explou = "sounds/bomb.wav";
+  sphere.starSou = "sounds/star.wav";
+  sphere.smowSou = "sounds/snowflake.wav";
   tikva.sphereScr = &sphere;
   make_trail(world, rotor, head, sphere.addMoney);
 

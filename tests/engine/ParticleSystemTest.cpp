@@ -32,5 +32,32 @@ TEST(ParticleSystemTest, ALifetimeChangedWhilePlayingAppliesToNewParticlesOnly) 
   for (const auto& p : live) EXPECT_LE(p.age, p.lifetime);
 }
 
+TEST(ParticleSystemTest, ABoxEmitterFillsItsTurnedRectangleAndNothingBeyond) {
+  World world;
+  engine::Object& bar = world.create_object("bar");
+  bar.set_world_position({1, 2});
+  bar.set_world_rotation(90);  // the 4 × 0.2 strip stands upright
+  auto& frost = bar.add<ParticleSystem>();
+  frost.def.rate = 0;
+  frost.def.burst = 400;
+  frost.def.max_particles = 400;
+  frost.def.emit_radius = 3;  // the box wins over the disc
+  frost.def.emit_box = {4, 0.2f};
+  world.step();  // started: the burst, then one step of flight
+  frost.clear();
+  frost.emit(400);
+
+  float low = 1e9f, high = -1e9f;
+  for (const auto& p : frost.particles()) {
+    EXPECT_NEAR(p.position.x, 1, 0.1f + 1e-4f);
+    low = std::min(low, p.position.y);
+    high = std::max(high, p.position.y);
+  }
+  EXPECT_GE(low, 0 - 1e-4f);
+  EXPECT_LE(high, 4 + 1e-4f);
+  EXPECT_LT(low, 0.3f) << "the whole length is used";
+  EXPECT_GT(high, 3.7f);
+}
+
 }  // namespace
 }  // namespace engine

@@ -372,7 +372,7 @@ TEST_F(Death, PickupsAndUntaggedObjectsDoNotKill) {
     sphere->Detect(o);
   }
   EXPECT_FALSE(sphere->detect);
-  EXPECT_EQ(sound->plays(), 0);
+  EXPECT_NE(sound->clip, "sounds/smash.wav");
 }
 
 TEST_F(Death, TheHeadCutsItsPiecesWhenItStarts) {

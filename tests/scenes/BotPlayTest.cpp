@@ -15,6 +15,7 @@
 #include "engine/RigidBody.h"
 #include "engine/UiSystem.h"
 #include "engine/World.h"
+#include "gameplay/GameControll.h"
 #include "gameplay/RotatorCsr.h"
 #include "gameplay/SphereScr.h"
 #include "scenes/Scenes.h"
@@ -196,6 +197,18 @@ Survival play(std::uint64_t seed, int wave, Player player) {
   // The spawner reads the carried time when the play scene starts, as for a continued run.
   ads->time = kWaveSeconds * (wave - 1);
   world.load_scene(scenes::kPlayScene);
+  // The table ranks the hazards alone. The pickups still fall, with the same draws, but under a
+  // tag nothing handles, so the head passes through them: a lucky bomb or star never flatters a
+  // wave, nor a snowflake's pause.
+  if (auto* spawner = world.find_first<GameControll>()) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      spawner->enemys[i] = [made = spawner->enemys[i]](engine::World& w) -> engine::Object& {
+        engine::Object& o = made(w);
+        o.set_tag(std::string(name_of(TagsEnum::kuski)));
+        return o;
+      };
+    }
+  }
 
   auto* rotor = world.find_first<RotatorCsr>();
   auto* sphere = world.find_first<SphereScr>();
