@@ -225,6 +225,8 @@ constexpr std::array kEvents = {
     EventDoc{"achievement_increment", "name, id, steps",
              "steps were added to an incremental achievement"},
     EventDoc{"death", "seconds, hazard_template", "a hazard killed the head"},
+    EventDoc{"pickup", "template", "the head took a pickup"},
+    EventDoc{"power_up", "kind, state", "a power-up (bomb, star, snow) started, thinned or ended"},
     EventDoc{"head_opened", "index", "surviving long enough opened a head"},
     EventDoc{"reveal", "tier, opened", "a head tier was bought; the head it opens is stored"},
     EventDoc{"head_selected", "index", "an open head was chosen as the current head"},

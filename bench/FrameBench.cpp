@@ -19,6 +19,7 @@
 
 #include "engine/Assets.h"
 #include "engine/Audio.h"
+#include "engine/Behaviour.h"
 #include "engine/HeadlessBackend.h"
 #include "engine/Physics.h"
 #include "engine/Renderer.h"
@@ -27,19 +28,44 @@
 #include "engine/UiSystem.h"
 #include "engine/World.h"
 #include "gameplay/CreateLine.h"
+#include "gameplay/IceWall.h"
 #include "gameplay/SphereScr.h"
 #include "platform/LocalGameServices.h"
 #include "platform/MemoryDebugLog.h"
 #include "platform/MemoryPreferenceStore.h"
 #include "platform/SqlitePreferenceStore.h"
+#include "scenes/EnemyTemplates.h"
 #include "scenes/Scenes.h"
 #include "services/GameServiceSettings.h"
+#include "state/Economic.h"
 
 namespace {
 
-// The play scene, running, with its head already turning. The star is kept on, so hazards
-// break on the head instead of ending the run: the play area stays as busy as in a long run.
-// Without a store given, it keeps its own in memory; without a game service, nothing is posted.
+// Every 4 s, inside a frame (so the frame's timing includes it), the head takes a bomb
+// at the strongest level: a chain of eleven explosions and their payments.
+class BombEvery : public engine::Behaviour {
+ public:
+  void on_frame() override {
+    if (++frames_ % kFrames != 0)
+      return;
+    engine::Object& bomb =
+        world().instantiate(po::scenes::enemy_templates()[1], world().find("BlockMain"));
+    bomb.set_world_position({0, 4});
+    sphere->Detect(bomb);
+  }
+  static constexpr int kFrames = 4 * 60;
+  po::SphereScr* sphere = nullptr;
+
+ private:
+  int frames_ = 0;
+};
+
+// The play scene, running, with its head already turning and every power-up's looks at work.
+// The star is kept on, its glow dense, so hazards break on the head instead of ending the run;
+// an ice wall holds what falls onto it; a bomb every 4 s blows up the oldest eleven, which keeps
+// the pile on the wall to what a snowflake's few seconds gather. The play area stays as busy
+// as in a long run. Without a store given, it keeps its own in memory; without a game service,
+// nothing is posted.
 struct PlayScene {
   po::MemoryPreferenceStore memory_prefs;
   po::MemoryDebugLog log;
@@ -61,9 +87,15 @@ struct PlayScene {
     po::scenes::register_scenes(world);
     world.load_scene(po::scenes::kStartScene);
     world.step();
+    (prefs ? *prefs : memory_prefs).set_int("bomblvl", po::Economic::maxLevel);
     world.load_scene(po::scenes::kPlayScene);
     world.step();
-    world.find_first<po::SphereScr>()->StarActive(true);
+    auto* sphere = world.find_first<po::SphereScr>();
+    sphere->StarActive(true);
+    sphere->tikva->children().front()->set_active(true);  // the star glow, dense
+    engine::Object& wall = world.instantiate(sphere->icewall);
+    wall.get<po::IceWall>()->blMain = sphere->blMain;
+    world.create_object("BombEvery").add<BombEvery>().sphere = sphere;
     world.input().begin_frame();
     world.input().press_key(engine::Key::Left);
     world.step();

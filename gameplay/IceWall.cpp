@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Object.h"
+#include "engine/Physics.h"
 #include "engine/RigidBody.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
@@ -13,6 +14,8 @@ namespace po {
 namespace {
 // How much of the wall's picture remains once it has melted.
 constexpr float kMeltedAlpha = 0.25f;
+// How close to the resting line an object counts as resting on it.
+constexpr float kOnTheLine = 1e-4f;
 // How long a shattered object's effect stays.
 constexpr double kShatterSeconds = 1.5;
 }  // namespace
@@ -40,9 +43,12 @@ void IceWall::melt(float seconds) {
 }
 
 void IceWall::hold_what_falls() {
+  // Rebuilt every frame: what rests on the wall now, so nothing gone or knocked off lingers.
+  held.clear();
   if (!blMain)
     return;
   const float line = object().world_position().y + rest_height;
+  const auto* physics = world().services().find<engine::Physics>();
   for (engine::Object* falling : blMain->children()) {
     if (falling->pending_destroy() || !falling->active())
       continue;
@@ -51,19 +57,26 @@ void IceWall::hold_what_falls() {
     if (!body || body->type != engine::BodyType::Dynamic || !body->simulated)
       continue;
     engine::Vec2 at = falling->world_position();
-    if (at.y >= line || at.y < line - catch_depth)
+    // Resting exactly on the line (a weightless shot stays there) counts as held too.
+    if (at.y > line + kOnTheLine || at.y < line - catch_depth)
       continue;
     engine::Vec2 velocity = body->velocity();
     if (velocity.y > 0)
       continue;
-    at.y = line;
-    falling->set_world_position(at);
-    velocity.y = 0;
-    body->set_velocity(velocity);
-    const bool known = std::any_of(held.begin(), held.end(),
-                                   [falling](const auto& h) { return h.get() == falling; });
-    if (!known)
-      held.emplace_back(*falling);
+    if (at.y < line) {
+      at.y = line;
+      falling->set_world_position(at);
+    }
+    if (velocity.y < 0) {
+      velocity.y = 0;
+      body->set_velocity(velocity);
+    }
+    // The wall bears its weight through the next step, so it rests without being put back
+    // every frame (which would make physics re-file it each time). The sum is the physics'
+    // own, so the two cancel exactly.
+    if (physics && body->mass > 0)
+      body->add_force(physics->gravity() * (body->gravity_scale * body->mass) * -1.0f);
+    held.emplace_back(*falling);
   }
 }
 

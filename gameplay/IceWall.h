@@ -43,7 +43,7 @@ class IceWall : public engine::Behaviour {
   float melt_left = 0;
   float melt_length = 0;
   bool melted = false;
-  // What rests on the wall now or did, in the order it landed.
+  // What rests on the wall as of the latest frame, in the container's order.
   std::vector<engine::ObjectHandle> held;
 
  private:

@@ -93,8 +93,8 @@ engine::Object& build_coin_burst(engine::World& world) {
   coins.lifetime_min = 0.55f;
   coins.lifetime_max = 0.9f;
   coins.gravity = {0, -7};
-  coins.start_size = 0.2f;
-  coins.end_size = 0.1f;
+  coins.start_size = 0.26f;
+  coins.end_size = 0.14f;
   coins.start_color = rgba(0xffffff);
   coins.end_color = rgba(0xffe9a0, 60);
   add_part(world, root, "Coins", 2, coins);
@@ -264,29 +264,30 @@ engine::Object& add_star_glow(engine::World& world, engine::Object& head) {
   halo.sprite = "sprites/ui/glow.svg";
   halo.size = {1.5f, 1.5f};
   halo.sorting_layer = kPlay;
-  halo.order = 2;
+  halo.order = 1;
 
-  // Glints swarm about the head and trail behind it as it turns. The star sets the budget:
-  // 1000 while it runs whole (far above the ~260 alive at this rate, so dense), 100 in its last
-  // second, when the swarm visibly thins.
+  // Glints stream out from behind the head, an aura around its outline that trails behind it
+  // as it turns; behind it, so the face stays clear. The star sets the budget: 1000 while it
+  // runs whole (far above the ~230 alive at this rate, so dense), 100 in its last second, when
+  // the aura visibly thins.
   auto& glints = glow.add<engine::ParticleSystem>();
   Def& d = glints.def;
   d.sprite = kSparkle;
   d.additive = true;
-  d.rate = 480;
+  d.rate = 420;
   d.max_particles = 1000;
-  d.emit_radius = 0.46f;
-  d.speed_min = 0.1f;
-  d.speed_max = 0.6f;
+  d.emit_radius = 0.36f;
+  d.speed_min = 0.4f;
+  d.speed_max = 1.1f;
   d.lifetime_min = 0.3f;
-  d.lifetime_max = 0.75f;
-  d.start_size = 0.2f;
-  d.end_size = 0.02f;
-  d.start_color = rgba(0xfff0a0, 235);
-  d.end_color = rgba(0xffa020, 0);
+  d.lifetime_max = 0.8f;
+  d.start_size = 0.24f;
+  d.end_size = 0.03f;
+  d.start_color = rgba(0xffe070, 255);
+  d.end_color = rgba(0xff8a20, 0);
   d.world_space = true;
   glints.sorting_layer = kPlay;
-  glints.order = 4;
+  glints.order = 2;
   glow.set_active(false);
   return glow;
 }

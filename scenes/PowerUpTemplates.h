@@ -22,7 +22,7 @@ engine::Template snow_burst_template();
 // Where the ice wall stands: across the play area, clear above the orbit's top (the head's top
 // edge reaches y = 0.58) by more than half the longest hazard, so nothing resting on it reaches
 // the head.
-inline constexpr engine::Vec2 kIceWallAt{0, 1.9f};
+inline constexpr engine::Vec2 kIceWallAt{0, 1.5f};
 // The snowflake's ice wall: an icy translucent bar with frost rising off it (the particle
 // system on the root, which the snowflake thins at the end) and IceWall, which holds up what
 // falls onto it and shatters it into frozen shards as the wall melts away.
