@@ -8,6 +8,7 @@
 #include "engine/RigidBody.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
+#include "state/TagsEnum.h"
 
 namespace po {
 
@@ -50,7 +51,9 @@ void IceWall::hold_what_falls() {
   const float line = object().world_position().y + rest_height;
   const auto* physics = world().services().find<engine::Physics>();
   for (engine::Object* falling : blMain->children()) {
-    if (falling->pending_destroy() || !falling->active())
+    // Only hazards: a pickup drifts through the ice to the head, never lost on the wall.
+    if (falling->pending_destroy() || !falling->active() ||
+        falling->tag() != name_of(TagsEnum::block))
       continue;
     auto* body = falling->get<engine::RigidBody>();
     // A frozen or not yet launched body is not falling.

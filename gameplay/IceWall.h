@@ -11,10 +11,10 @@ class Object;
 
 namespace po {
 
-// The snowflake's ice wall, across the play area above the orbit: what falls onto it rests on
-// it, and when the wall melts away what it holds shatters with it, so the wall never drops a
-// pile of hazards onto the head at once. Anything already below its top (a fireball shot from
-// under it) or moving up through it passes; only downward movement is stopped.
+// The snowflake's ice wall, across the play area above the orbit: a hazard that falls onto it
+// rests on it, and when the wall melts away what it holds shatters with it, so the wall never
+// drops a pile of hazards onto the head at once. Pickups drift through the ice; so does
+// anything already below its top (a fireball shot from under it) or moving up through it.
 //
 // It holds by hand rather than by contact: everything that falls is a trigger, so no collider
 // would hold it. After the play area's other work each frame, a falling object that has just

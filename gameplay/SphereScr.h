@@ -81,7 +81,7 @@ class SphereScr : public engine::Behaviour {
   engine::Sequence Snows();
 
   // What the three power-up pickups share: their effect, sound, removal and achievement, and
-  // the start of `sequence` when its power-up is idle.
+  // the start of their sequence when their power-up is idle.
   struct PowerUp;
   void take_power_up(engine::Object& pickup, const PowerUp& kind);
   // Logs `power_up` with its kind and state (start, thinning, end).

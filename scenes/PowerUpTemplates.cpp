@@ -131,18 +131,18 @@ engine::Object& build_explosion(engine::World& world) {
   embers.end_color = rgba(0xd8301a, 0);
   add_part(world, root, "Embers", 3, embers);
 
-  add_part(world, root, "Shock", 1, ring(0.4f, 2.1f, 0.35f, rgba(0xffc870, 200)));
+  add_part(world, root, "Shock", 1, ring(0.4f, 1.7f, 0.32f, rgba(0xffc870, 200)));
 
   // Smoke: slow, dark, swelling and rising as it fades, behind the rest.
-  Def smoke = one_shot(8);
+  Def smoke = one_shot(6);
   smoke.emit_radius = 0.2f;
   smoke.speed_min = 0.2f;
   smoke.speed_max = 0.7f;
   smoke.lifetime_min = 0.8f;
   smoke.lifetime_max = 1.3f;
   smoke.gravity = {0, 0.5f};
-  smoke.start_size = 0.4f;
-  smoke.end_size = 1.1f;
+  smoke.start_size = 0.32f;
+  smoke.end_size = 0.85f;
   smoke.start_color = rgba(0x6a5a70, 170);
   smoke.end_color = rgba(0x3a3048, 0);
   add_part(world, root, "Smoke", 0, smoke);
@@ -217,8 +217,8 @@ engine::Object& build_ice_wall(engine::World& world) {
   auto& frost = wall.add<engine::ParticleSystem>();
   Def& d = frost.def;
   d.sprite = kFrost;
-  d.rate = 36;
-  d.max_particles = 120;
+  d.rate = 28;
+  d.max_particles = 100;
   d.emit_box = {kIceWallSize.x * 0.92f, kIceWallSize.y * 0.5f};
   d.direction = 90;
   d.spread = 70;
@@ -227,7 +227,7 @@ engine::Object& build_ice_wall(engine::World& world) {
   d.lifetime_min = 0.9f;
   d.lifetime_max = 1.6f;
   d.gravity = {0, -0.1f};
-  d.start_size = 0.42f;
+  d.start_size = 0.36f;
   d.end_size = 0.08f;
   d.start_color = rgba(0xf4fdff, 200);
   d.end_color = rgba(0x8fdcff, 0);
@@ -268,20 +268,20 @@ engine::Object& add_star_glow(engine::World& world, engine::Object& head) {
 
   // Glints stream out from behind the head, an aura around its outline that trails behind it
   // as it turns; behind it, so the face stays clear. The star sets the budget: 1000 while it
-  // runs whole (far above the ~230 alive at this rate, so dense), 100 in its last second, when
+  // runs whole (far above the ~190 alive at this rate, so dense), 100 in its last second, when
   // the aura visibly thins.
   auto& glints = glow.add<engine::ParticleSystem>();
   Def& d = glints.def;
   d.sprite = kSparkle;
   d.additive = true;
-  d.rate = 420;
+  d.rate = 340;
   d.max_particles = 1000;
   d.emit_radius = 0.36f;
   d.speed_min = 0.4f;
   d.speed_max = 1.1f;
   d.lifetime_min = 0.3f;
   d.lifetime_max = 0.8f;
-  d.start_size = 0.24f;
+  d.start_size = 0.22f;
   d.end_size = 0.03f;
   d.start_color = rgba(0xffe070, 255);
   d.end_color = rgba(0xff8a20, 0);

@@ -576,8 +576,10 @@ class IceWallHold : public ::testing::Test {
   }
   ~IceWallHold() override { game.world.remove_system(physics); }
 
-  engine::Object& dropped(engine::Vec2 at, engine::Vec2 velocity, float gravity = 0.3f) {
+  engine::Object& dropped(engine::Vec2 at, engine::Vec2 velocity, float gravity = 0.3f,
+                          const char* tag = "block") {
     engine::Object& o = game.world.create_object("Falling", block_main);
+    o.set_tag(tag);
     o.set_world_position(at);
     auto& body = o.add<engine::RigidBody>();
     body.gravity_scale = gravity;
@@ -599,6 +601,7 @@ TEST_F(IceWallHold, HoldsWhatFallsOntoItAndLetsThroughWhatIsUnderOrRising) {
   engine::Object& shot = dropped({1, 3.5f}, {0, -10}, 0);  // an arrow's speed
   engine::Object& under = dropped({0, 1.0f}, {0, -1});
   engine::Object& rising = dropped({0.5f, 1.6f}, {0, 3}, 0);  // a fireball shot upward
+  engine::Object& coin = dropped({-0.5f, 3.5f}, {0, -1}, 0.3f, "coin");
 
   game.run(4 * kFps);
   EXPECT_NEAR(slow.world_position().y, line, 1e-4f);
@@ -606,6 +609,7 @@ TEST_F(IceWallHold, HoldsWhatFallsOntoItAndLetsThroughWhatIsUnderOrRising) {
   EXPECT_NEAR(slow.world_position().x, -1, 1e-4f);
   EXPECT_LT(under.world_position().y, 0) << "what is below the wall falls on";
   EXPECT_GT(rising.world_position().y, 5) << "what rises passes through";
+  EXPECT_LT(coin.world_position().y, 0) << "a pickup drifts through to the head";
   EXPECT_EQ(wall->held.size(), 2u);
 }
 
