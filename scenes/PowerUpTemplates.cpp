@@ -213,7 +213,7 @@ engine::Object& build_ice_wall(engine::World& world) {
   // In front of what rests on it, so a long hazard looks stuck in the ice.
   bar.order = 6;
 
-  // Frost smoking off the whole bar; the snowflake's warning shrinks it to a few specks.
+  // Frost smoking off the whole bar; the snowflake's warning shrinks it to a few motes.
   auto& frost = wall.add<engine::ParticleSystem>();
   Def& d = frost.def;
   d.sprite = kFrost;
