@@ -49,8 +49,30 @@ const T* MemoryPreferenceStore::find(std::string_view key) const {
   return it != values_.end() ? std::get_if<T>(&it->second) : nullptr;
 }
 
+void MemoryPreferenceStore::begin_batch() {
+  undo_.clear();
+}
+
+void MemoryPreferenceStore::end_batch(bool keep) {
+  if (!keep) {
+    // Latest first, so a key written twice ends with what it held before the first write.
+    for (auto undo = undo_.rbegin(); undo != undo_.rend(); ++undo) {
+      if (undo->second) {
+        values_.insert_or_assign(undo->first, std::move(*undo->second));
+      } else {
+        values_.erase(undo->first);
+      }
+    }
+  }
+  undo_.clear();
+}
+
 void MemoryPreferenceStore::put(std::string_view key, Value value) {
   auto it = values_.find(key);
+  if (in_batch()) {
+    undo_.emplace_back(std::string(key),
+                       it != values_.end() ? std::optional<Value>(it->second) : std::nullopt);
+  }
   if (it != values_.end()) {
     it->second = std::move(value);
   } else {

@@ -2,9 +2,12 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/PreferenceStore.h"
 
@@ -13,6 +16,8 @@ namespace po {
 // A preference store that lives only as long as the object: the store of unit tests, and the
 // cache behind the file store. Same typed rules as every store: a key holds the type of its
 // latest write; an absent key, or a read of another type, gives 0, 0.0 or the empty text.
+// A batch writes at once and keeps what each key held before, to put it back when the batch
+// writes nothing.
 class MemoryPreferenceStore : public PreferenceStore {
  public:
   bool has_key(std::string_view key) const override;
@@ -27,6 +32,10 @@ class MemoryPreferenceStore : public PreferenceStore {
   // "int", "float" or "string": the type the key holds; empty when it is absent.
   std::string_view type_of(std::string_view key) const;
 
+ protected:
+  void begin_batch() override;
+  void end_batch(bool keep) override;
+
  private:
   using Value = std::variant<int, float, std::string>;
 
@@ -37,6 +46,9 @@ class MemoryPreferenceStore : public PreferenceStore {
 
   // std::less<> lets string_view keys look up without building a std::string.
   std::map<std::string, Value, std::less<>> values_;
+  // While a batch is open: each key it wrote with what the key held before (nothing when it was
+  // absent), in the order written.
+  std::vector<std::pair<std::string, std::optional<Value>>> undo_;
 };
 
 }  // namespace po

@@ -1,6 +1,7 @@
 #include "platform/ObservedPreferenceStore.h"
 
 #include <nlohmann/json.hpp>
+#include <string>
 #include <utility>
 
 namespace po {
@@ -39,10 +40,26 @@ void ObservedPreferenceStore::set_string(std::string_view key, std::string_view 
   notify(key, nlohmann::json(std::string(value)));
 }
 
-void ObservedPreferenceStore::notify(std::string_view key, const nlohmann::json& value) const {
-  if (on_write_) {
-    on_write_(key, value);
+void ObservedPreferenceStore::begin_batch() {
+  inner_batch_.emplace(inner_);
+}
+
+void ObservedPreferenceStore::end_batch(bool keep) {
+  if (keep) {
+    inner_batch_->commit();
   }
+  inner_batch_.reset();
+}
+
+void ObservedPreferenceStore::notify(std::string_view key, const nlohmann::json& value) {
+  if (!on_write_) {
+    return;
+  }
+  if (!in_batch()) {
+    on_write_(key, value);
+    return;
+  }
+  when_written([this, key = std::string(key), value] { on_write_(key, value); });
 }
 
 }  // namespace po

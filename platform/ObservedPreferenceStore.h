@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,9 @@
 namespace po {
 
 // Passes every call through to another store and reports each write after it has been made,
-// so the game can record `pref_set` events in its event log without the callers knowing.
+// so the game can record `pref_set` events in its event log without the callers knowing. A
+// batch here is a batch of the inner store, and its writes are reported once it has committed,
+// in the order they were made: a write the game reported is one the inner store has kept.
 class ObservedPreferenceStore final : public PreferenceStore {
  public:
   // `value` is a JSON integer, a JSON number holding the float widened to double, or a string.
@@ -29,12 +32,18 @@ class ObservedPreferenceStore final : public PreferenceStore {
   void set_float(std::string_view key, float value) override;
   void set_string(std::string_view key, std::string_view value) override;
 
+ protected:
+  void begin_batch() override;
+  void end_batch(bool keep) override;
+
  private:
-  void notify(std::string_view key, const nlohmann::json& value) const;
+  void notify(std::string_view key, const nlohmann::json& value);
 
   // Set at construction, never null.
   PreferenceStore& inner_;
   Observer on_write_;
+  // The inner store's batch while one is open here.
+  std::optional<Batch> inner_batch_;
 };
 
 }  // namespace po

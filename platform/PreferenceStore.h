@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace po {
 
@@ -10,8 +12,37 @@ namespace po {
 // A key that is absent, or that holds another type than the one asked for, reads as
 // 0, 0.0 or the empty text. Every write has reached the store when the call returns: it
 // survives the game being killed right after.
+//
+// Writes that only make sense together (the coins of a purchase and what they bought) go in
+// one Batch: they reach the store all at once when it commits, or not at all.
 class PreferenceStore {
  public:
+  // A scope whose writes are stored together:
+  //
+  //   PreferenceStore::Batch batch(store);
+  //   store.set_int("coin", coins - price);
+  //   store.set_int("bomblvl", level + 1);
+  //   batch.commit();
+  //
+  // Reads inside see the pending values. A batch left without commit (an early return, an
+  // exception) writes nothing: every key reads as it did before it. A batch opened inside
+  // another one folds into it: its commit waits for the outer one, and leaving it without
+  // commit spoils the outer one, which then writes nothing either.
+  class Batch {
+   public:
+    explicit Batch(PreferenceStore& store);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    // Stores the batch's writes; call once. What waited for them (when_written) runs now.
+    void commit();
+
+   private:
+    PreferenceStore& store_;
+    bool done_ = false;
+  };
+
   virtual ~PreferenceStore() = default;
 
   virtual bool has_key(std::string_view key) const = 0;
@@ -25,6 +56,29 @@ class PreferenceStore {
   virtual void set_int(std::string_view key, int value) = 0;
   virtual void set_float(std::string_view key, float value) = 0;
   virtual void set_string(std::string_view key, std::string_view value) = 0;
+
+  // Runs `action` once the writes made so far have reached the store: at once outside a batch,
+  // at the commit of the outermost batch inside one (in the order the actions came), never when
+  // that batch writes nothing. What the game reports as saved waits for it this way.
+  void when_written(std::function<void()> action);
+
+  // True while a batch is open.
+  bool in_batch() const { return depth_ > 0; }
+
+ protected:
+  // The outermost batch opens.
+  virtual void begin_batch() = 0;
+  // The outermost batch ends: `keep` stores its writes, otherwise they are all undone.
+  virtual void end_batch(bool keep) = 0;
+
+ private:
+  void leave(bool committed);
+
+  // Open batches, the outermost included.
+  int depth_ = 0;
+  // An inner batch was left without commit: the outer one writes nothing.
+  bool spoiled_ = false;
+  std::vector<std::function<void()>> waiting_;
 };
 
 }  // namespace po

@@ -140,10 +140,50 @@ SqliteFile::OpenResult SqlitePreferenceStore::load(sqlite3* db) {
   return {};
 }
 
+void SqlitePreferenceStore::begin_batch() {
+  cache_batch_.emplace(cache_);
+  batch_saving_ = false;
+  if (!upsert_) {
+    return;  // Opening already said that progress will not be saved.
+  }
+  // Immediate: the write lock is taken now, so no write of the batch waits for another launch.
+  if (sqlite3_exec(file_.db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    file_.log().write("Could not start saving preferences together to " + file_.path().string() +
+                      ": " + sqlite3_errmsg(file_.db()) +
+                      "; the values written together are kept for this launch only");
+    return;
+  }
+  batch_saving_ = true;
+}
+
+void SqlitePreferenceStore::end_batch(bool keep) {
+  if (batch_saving_) {
+    batch_saving_ = false;
+    if (!keep) {
+      sqlite3_exec(file_.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    } else if (sqlite3_exec(file_.db(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      file_.log().write("Could not save preferences written together to " + file_.path().string() +
+                        ": " + sqlite3_errmsg(file_.db()) +
+                        "; the values are kept for this launch only");
+      // A commit that failed may leave its transaction open; none of it is kept in the file.
+      if (!sqlite3_get_autocommit(file_.db())) {
+        sqlite3_exec(file_.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+      }
+    }
+  }
+  if (keep) {
+    cache_batch_->commit();
+  }
+  cache_batch_.reset();
+}
+
 void SqlitePreferenceStore::save(std::string_view key, const char* type,
                                  const std::function<int(sqlite3_stmt*)>& bind_value) {
   if (!upsert_) {
     return;  // Opening already said that progress will not be saved.
+  }
+  if (in_batch() && !batch_saving_) {
+    return;  // The batch could not be saved, and said so: none of it goes to the file.
   }
   sqlite3_stmt* stmt = upsert_.get();
   int rc = SqliteFile::bind_text(stmt, 1, key);
@@ -163,6 +203,14 @@ void SqlitePreferenceStore::save(std::string_view key, const char* type,
   }
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
+  if (rc != SQLITE_DONE && batch_saving_) {
+    // The values written with it would be saved without it: the batch's transaction goes, and
+    // the batch's other values are kept for this launch only, like this one.
+    file_.log().write("Preference file " + file_.name() + ": the values written together with '" +
+                      std::string(key) + "' are kept for this launch only");
+    sqlite3_exec(file_.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    batch_saving_ = false;
+  }
 }
 
 void SqlitePreferenceStore::check_type(std::string_view key, std::string_view wanted) const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,7 +23,10 @@ namespace po {
 // write-ahead log when its call returns and survives the game being killed or crashing.
 //
 // The whole file is read into memory at opening; reads never touch the disk. Each write is its
-// own transaction. A write that fails is logged and still reads back for this launch. A row that
+// own transaction, and a batch is one transaction for all of its writes: the game killed before
+// its commit leaves the file as it was before the batch. A write that fails is logged and still
+// reads back for this launch; so does the rest of its batch, which is then not saved either, so
+// that the file never holds part of one. A row that
 // cannot be read (a value of the wrong type, a type the game does not know) is one bad key: it
 // is logged and reads as absent until written again, and the rest of the store stands. So is a
 // key read as another type than it holds, logged once.
@@ -58,6 +62,10 @@ class SqlitePreferenceStore final : public PreferenceStore {
   // False when this launch saves nothing.
   bool is_persistent() const { return file_.is_persistent(); }
 
+ protected:
+  void begin_batch() override;
+  void end_batch(bool keep) override;
+
  private:
   // Prepares the write and reads every row into `loading_`; a row that cannot be read is logged
   // and skipped, never fatal.
@@ -76,6 +84,10 @@ class SqlitePreferenceStore final : public PreferenceStore {
   MemoryPreferenceStore loading_;
   // The file's rows plus every write of this launch, durable or not.
   MemoryPreferenceStore cache_;
+  // The cache's batch while one is open here.
+  std::optional<Batch> cache_batch_;
+  // Within a batch: true while its transaction stands and its writes go into it.
+  bool batch_saving_ = false;
   // Keys already logged for being read as another type.
   mutable std::set<std::string, std::less<>> mistyped_;
 };

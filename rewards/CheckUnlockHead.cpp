@@ -11,6 +11,7 @@
 #include "engine/UiElement.h"
 #include "engine/UiText.h"
 #include "platform/Platform.h"
+#include "platform/PreferenceStore.h"
 #include "rewards/SetHead.h"
 #include "state/AddMoney.h"
 #include "state/ChechMoney.h"
@@ -107,11 +108,16 @@ void CheckUnlockHead::StartRandom(Tier param) {
     return;
   }
 
+  // The coins, the opened head and the head worn are stored together: the game killed in
+  // between can never take the coins without the head.
+  PreferenceStore& store = prefs(world());
+  PreferenceStore::Batch purchase(store);
   addMoney->Del(param.price);
   const int opened = locked[static_cast<std::size_t>(
       world().random().range(0, static_cast<int>(locked.size()) - 1))];
   HeadPrefs::SetPrefs(world(), opened, 1);
-  prefs(world()).set_int(name_of(TagsPrefs::head), opened);
+  store.set_int(name_of(TagsPrefs::head), opened);
+  purchase.commit();
   world().emit("reveal", {{"tier", tier}, {"opened", opened}});
   revealing_ = true;
   start_sequence(RandOpen(tier, std::move(locked), opened));

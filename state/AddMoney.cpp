@@ -9,6 +9,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/UiText.h"
 #include "platform/Platform.h"
+#include "platform/PreferenceStore.h"
 #include "state/BalanceFollower.h"
 #include "state/TagsPrefs.h"
 
@@ -65,9 +66,14 @@ void AddMoney::change_balance(long long delta) {
   const int old = balance();
   const int stored = static_cast<int>(std::clamp<long long>(
       old + delta, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-  prefs(world()).set_int(name_of(TagsPrefs::coin), stored);
+  PreferenceStore& store = prefs(world());
+  store.set_int(name_of(TagsPrefs::coin), stored);
   show_balance(stored);
-  world().emit("coins", {{"delta", static_cast<long long>(stored) - old}, {"balance", stored}});
+  // Inside a purchase the balance is reported once the purchase is stored, with what it bought.
+  engine::World& w = world();
+  store.when_written([&w, delta = static_cast<long long>(stored) - old, stored] {
+    w.emit("coins", {{"delta", delta}, {"balance", stored}});
+  });
 }
 
 void AddMoney::refresh_procach() {

@@ -16,7 +16,8 @@ namespace po {
 //
 // Every change plays the coin sound, shows its animation, refreshes the upgrades panel when the
 // scene has one (see BalanceFollower) and logs the event `coins` with the change and the new
-// balance.
+// balance. A change made inside a batch of the store (a purchase) is part of it: the event is
+// logged when the batch commits, and not at all when it writes nothing.
 class AddMoney : public engine::Behaviour {
  public:
   void on_started() override;

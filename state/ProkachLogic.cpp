@@ -10,6 +10,7 @@
 #include "engine/UiText.h"
 #include "platform/Localisation.h"
 #include "platform/Platform.h"
+#include "platform/PreferenceStore.h"
 #include "state/AddMoney.h"
 #include "state/Economic.h"
 #include "state/MoneyLvl.h"
@@ -137,9 +138,14 @@ void ProkachLogic::buy(PowerUp p) {
     debug_log(world()).write("ProkachLogic: no wallet to pay with; nothing bought");
     return;
   }
-  // The wallet refreshes this panel once already, with the old level and the new balance.
+  // The coins and the level are stored together: the game killed in between can never take
+  // the one without the other. The wallet refreshes this panel once already, with the old level
+  // and the new balance.
+  PreferenceStore& store = prefs(world());
+  PreferenceStore::Batch purchase(store);
   addMoney->Del(price);
-  prefs(world()).set_int(name_of(s.key), lvl + 1);
+  store.set_int(name_of(s.key), lvl + 1);
+  purchase.commit();
   world().emit("level_bought", {{"power_up", s.name}, {"level", lvl + 1}, {"price", price}});
   celebrate(s);
   setLvl();

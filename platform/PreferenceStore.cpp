@@ -1,0 +1,55 @@
+#include "platform/PreferenceStore.h"
+
+#include <cassert>
+#include <utility>
+
+namespace po {
+
+PreferenceStore::Batch::Batch(PreferenceStore& store) : store_(store) {
+  if (store_.depth_++ == 0) {
+    store_.begin_batch();
+  }
+}
+
+PreferenceStore::Batch::~Batch() {
+  if (!done_) {
+    store_.leave(false);
+  }
+}
+
+void PreferenceStore::Batch::commit() {
+  assert(!done_ && "a batch commits once");
+  if (done_) {
+    return;
+  }
+  done_ = true;
+  store_.leave(true);
+}
+
+void PreferenceStore::when_written(std::function<void()> action) {
+  if (depth_ == 0) {
+    action();
+  } else {
+    waiting_.push_back(std::move(action));
+  }
+}
+
+void PreferenceStore::leave(bool committed) {
+  if (!committed) {
+    spoiled_ = true;
+  }
+  if (--depth_ > 0) {
+    return;
+  }
+  const bool keep = !spoiled_;
+  spoiled_ = false;
+  std::vector<std::function<void()>> waiting = std::move(waiting_);
+  waiting_.clear();
+  end_batch(keep);
+  if (keep) {
+    // An action may write again: the batch is over, so that write is one of its own.
+    for (const std::function<void()>& action : waiting) action();
+  }
+}
+
+}  // namespace po
