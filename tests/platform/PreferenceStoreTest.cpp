@@ -3,9 +3,11 @@
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -95,7 +97,8 @@ std::string backend_name(const ::testing::TestParamInfo<Backend>& info) {
 
 class PreferenceStoreRules : public ::testing::TestWithParam<Backend> {
  protected:
-  std::unique_ptr<PreferenceStore> open() {
+  // `file` names the file store's file in the test's folder.
+  std::unique_ptr<PreferenceStore> open(const std::string& file = "prefs.sqlite3") {
     switch (GetParam()) {
       case Backend::kMemory:
         return std::make_unique<MemoryPreferenceStore>();
@@ -104,7 +107,7 @@ class PreferenceStoreRules : public ::testing::TestWithParam<Backend> {
             inner_, [](std::string_view, const nlohmann::json&) {});
       case Backend::kSqlite:
       case Backend::kSqliteReopened:
-        return std::make_unique<SqlitePreferenceStore>(dir_.path() / "prefs.sqlite3", log_,
+        return std::make_unique<SqlitePreferenceStore>(dir_.path() / file, log_,
                                                        test::fixed_utc_now);
     }
     return nullptr;
@@ -202,6 +205,187 @@ TEST(ObservedPreferenceStore, ReadsComeFromTheInnerStoreAndReportNothing) {
   EXPECT_EQ(store.get_float("datacof"), 1440.0f);
   EXPECT_EQ(store.get_string("vibr"), "on");
   EXPECT_EQ(events, 0);
+}
+
+// How one purchase's batch is run: the writes go in where `write` is called.
+struct BatchCase {
+  const char* name;
+  void (*run)(PreferenceStore& store, const std::function<void()>& write);
+  // True when the writes must be stored, false when the store must read as before.
+  bool kept;
+};
+
+const BatchCase kBatchCases[] = {
+    {"committed",
+     [](PreferenceStore& store, const std::function<void()>& write) {
+       PreferenceStore::Batch batch(store);
+       write();
+       batch.commit();
+     },
+     true},
+    {"left without commit",
+     [](PreferenceStore& store, const std::function<void()>& write) {
+       PreferenceStore::Batch batch(store);
+       write();
+     },
+     false},
+    {"left by an exception",
+     [](PreferenceStore& store, const std::function<void()>& write) {
+       try {
+         PreferenceStore::Batch batch(store);
+         write();
+         throw std::runtime_error("the game failed between the writes");
+       } catch (const std::runtime_error&) {
+       }
+     },
+     false},
+    {"nested, both committed",
+     [](PreferenceStore& store, const std::function<void()>& write) {
+       PreferenceStore::Batch outer(store);
+       {
+         PreferenceStore::Batch inner(store);
+         write();
+         inner.commit();
+       }
+       outer.commit();
+     },
+     true},
+    {"nested, the inner one left without commit",
+     [](PreferenceStore& store, const std::function<void()>& write) {
+       PreferenceStore::Batch outer(store);
+       {
+         PreferenceStore::Batch inner(store);
+         write();
+       }
+       outer.commit();
+     },
+     false},
+    {"nested, the outer one left without commit",
+     [](PreferenceStore& store, const std::function<void()>& write) {
+       PreferenceStore::Batch outer(store);
+       PreferenceStore::Batch inner(store);
+       write();
+       inner.commit();
+     },
+     false},
+};
+
+TEST_P(PreferenceStoreRules, ABatchStoresAllOfItsWritesOrNone) {
+  for (const BatchCase& c : kBatchCases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = std::string(c.name) + ".sqlite3";
+    inner_ = MemoryPreferenceStore();
+    std::unique_ptr<PreferenceStore> store = open(file);
+    store->set_int("coin", 750);
+    store->set_int("bomblvl", 1);
+    store->set_string("sound", "on");
+
+    c.run(*store, [&] {
+      ASSERT_TRUE(store->in_batch());
+      store->set_int("coin", 650);
+      store->set_int("coin", 500);  // a key written twice goes back to its value before both
+      store->set_int("bomblvl", 2);
+      store->set_float("sound", 0.5f);  // and one that changes type goes back to its type
+      store->set_string("head_status", "1;1");
+      // Reads inside the batch see what it wrote.
+      EXPECT_EQ(store->get_int("coin"), 500);
+      EXPECT_EQ(store->get_int("bomblvl"), 2);
+      EXPECT_EQ(store->get_float("sound"), 0.5f);
+      EXPECT_EQ(store->get_string("head_status"), "1;1");
+    });
+    EXPECT_FALSE(store->in_batch());
+    // The store is itself again: a single write afterwards is stored on its own.
+    store->set_int("best", 12);
+
+    if (GetParam() == Backend::kSqliteReopened) {
+      store.reset();
+      store = open(file);
+    }
+    EXPECT_EQ(store->get_int("coin"), c.kept ? 500 : 750);
+    EXPECT_EQ(store->get_int("bomblvl"), c.kept ? 2 : 1);
+    EXPECT_EQ(store->get_float("sound"), c.kept ? 0.5f : 0.0f);
+    EXPECT_EQ(store->get_string("sound"), c.kept ? "" : "on");
+    EXPECT_EQ(store->has_key("head_status"), c.kept);
+    EXPECT_EQ(store->get_int("best"), 12);
+  }
+  EXPECT_THAT(log_.lines(), ::testing::Each(::testing::HasSubstr("where the game reads")));
+}
+
+TEST_P(PreferenceStoreRules, WhatWaitsForTheWritesRunsAtTheOutermostCommitInItsOrder) {
+  std::unique_ptr<PreferenceStore> store = open();
+  std::vector<std::string> ran;
+  store->when_written([&] { ran.push_back("outside a batch"); });
+  EXPECT_EQ(ran, std::vector<std::string>{"outside a batch"}) << "at once";
+  ran.clear();
+  {
+    PreferenceStore::Batch outer(*store);
+    store->set_int("coin", 650);
+    store->when_written([&] { ran.push_back("paid " + std::to_string(store->get_int("coin"))); });
+    {
+      PreferenceStore::Batch inner(*store);
+      store->when_written([&] { ran.push_back("inner"); });
+      inner.commit();
+    }
+    EXPECT_TRUE(ran.empty()) << "the inner commit waits for the outer one";
+    store->when_written([&] {
+      ran.push_back("bought");
+      // Once the batch is over, a write made here is a single write of its own.
+      EXPECT_FALSE(store->in_batch());
+      store->set_int("best", 3);
+      store->when_written([&] { ran.push_back("after"); });
+    });
+    outer.commit();
+  }
+  EXPECT_EQ(ran, (std::vector<std::string>{"paid 650", "inner", "bought", "after"}));
+  EXPECT_EQ(store->get_int("best"), 3);
+
+  ran.clear();
+  {
+    PreferenceStore::Batch abandoned(*store);
+    store->set_int("coin", 1);
+    store->when_written([&] { ran.push_back("never"); });
+  }
+  {
+    PreferenceStore::Batch next(*store);
+    next.commit();
+  }
+  EXPECT_TRUE(ran.empty()) << "a batch that writes nothing runs nothing, then or later";
+}
+
+TEST(ObservedPreferenceStore, ReportsABatchsWritesOnlyOnceItCommittedInTheirOrder) {
+  MemoryPreferenceStore inner;
+  inner.set_int("coin", 750);
+  std::vector<Event> events;
+  ObservedPreferenceStore store(inner, [&](std::string_view key, const nlohmann::json& value) {
+    // What the inner store holds for both keys when the first report goes out.
+    events.push_back({std::string(key), value, {inner.get_int("coin"), inner.get_int("bomblvl")}});
+  });
+  {
+    PreferenceStore::Batch batch(store);
+    store.set_int("coin", 650);
+    store.when_written([&] { events.push_back({"wallet", nullptr, nullptr}); });
+    store.set_int("bomblvl", 2);
+    EXPECT_TRUE(inner.in_batch()) << "the batch is the inner store's";
+    EXPECT_TRUE(events.empty()) << "nothing is reported before the commit";
+    batch.commit();
+  }
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].key, "coin");
+  EXPECT_EQ(events[0].value, 650);
+  EXPECT_EQ(events[0].inner_value, nlohmann::json::array({650, 2})) << "both already written";
+  EXPECT_EQ(events[1].key, "wallet");
+  EXPECT_EQ(events[2].key, "bomblvl");
+  EXPECT_FALSE(inner.in_batch());
+
+  events.clear();
+  {
+    PreferenceStore::Batch abandoned(store);
+    store.set_int("coin", 0);
+    store.set_int("bomblvl", 3);
+  }
+  EXPECT_TRUE(events.empty()) << "a batch that writes nothing reports nothing";
+  EXPECT_EQ(inner.get_int("coin"), 650);
+  EXPECT_EQ(inner.get_int("bomblvl"), 2);
 }
 
 }  // namespace

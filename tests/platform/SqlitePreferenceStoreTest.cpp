@@ -297,6 +297,38 @@ TEST_F(SqlitePreferenceStoreTest, AFailedWriteIsLoggedAndStillReadsBackThisLaunc
               ElementsAre(AllOf(HasSubstr("'coin'"), HasSubstr("kept for this launch only"))));
 }
 
+TEST_F(SqlitePreferenceStoreTest, AFailedWriteInABatchKeepsTheWholeBatchOutOfTheFile) {
+  open()->set_int("coin", 750);
+  std::unique_ptr<SqlitePreferenceStore> store = open();
+  // The level cannot be stored, as on a full disk; the coins could.
+  RawDb(file()).exec(
+      "CREATE TRIGGER no_level BEFORE INSERT ON prefs WHEN NEW.key = 'bomblvl'"
+      " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  {
+    PreferenceStore::Batch purchase(*store);
+    store->set_int("coin", 650);
+    store->set_int("bomblvl", 2);
+    store->set_int("starlvl", 2);
+    purchase.commit();
+  }
+  // This launch plays on with the purchase; the file keeps none of it.
+  EXPECT_EQ(store->get_int("coin"), 650);
+  EXPECT_EQ(store->get_int("bomblvl"), 2);
+  EXPECT_EQ(store->get_int("starlvl"), 2);
+  EXPECT_THAT(log_.lines(),
+              ElementsAre(AllOf(HasSubstr("'bomblvl'"), HasSubstr("kept for this launch only")),
+                          AllOf(HasSubstr("written together with 'bomblvl'"),
+                                HasSubstr("kept for this launch only"))));
+  // A single write afterwards is stored again.
+  store->set_int("best", 5);
+  store.reset();
+  store = open();
+  EXPECT_EQ(store->get_int("coin"), 750);
+  EXPECT_FALSE(store->has_key("bomblvl"));
+  EXPECT_FALSE(store->has_key("starlvl"));
+  EXPECT_EQ(store->get_int("best"), 5);
+}
+
 TEST_F(SqlitePreferenceStoreTest, QuotesAndSqlInKeysAndValuesStayData) {
   const std::vector<std::string> texts = {
       "'",    "\"", ";",       "it's", "x'; DROP TABLE prefs; --", "Robert'); DELETE FROM prefs;--",
@@ -459,6 +491,86 @@ TEST_F(SqlitePreferenceStoreTest, AWriteTheGameReportedSurvivesAKillRightAfterTh
   const int best = open()->get_int("best");
   EXPECT_GE(best, reported);
   EXPECT_LE(best, reported + 1);
+  EXPECT_THAT(log_.lines(), IsEmpty());
+}
+
+// Where a child process making a purchase is killed.
+struct KillCase {
+  const char* name;
+  // Makes the purchase on the child's file store, or on `reporting` over it, whose first report
+  // of a write kills the child; either way the child is killed before it returns.
+  void (*purchase)(PreferenceStore& store, PreferenceStore& reporting);
+  // True when the purchase must be in the file afterwards, false when the file must be as before.
+  bool stored;
+};
+
+void kill_self() {
+  ::kill(::getpid(), SIGKILL);
+}
+
+const KillCase kKillCases[] = {
+    {"after the coins, before the level",
+     [](PreferenceStore& store, PreferenceStore&) {
+       PreferenceStore::Batch purchase(store);
+       store.set_int("coin", 650);
+       kill_self();
+     },
+     false},
+    {"after both writes, before the commit",
+     [](PreferenceStore& store, PreferenceStore&) {
+       PreferenceStore::Batch purchase(store);
+       store.set_int("coin", 650);
+       store.set_int("bomblvl", 2);
+       kill_self();
+     },
+     false},
+    {"right after the commit",
+     [](PreferenceStore& store, PreferenceStore&) {
+       PreferenceStore::Batch purchase(store);
+       store.set_int("coin", 650);
+       store.set_int("bomblvl", 2);
+       purchase.commit();
+       kill_self();
+     },
+     true},
+    {"at the report of the first write",
+     [](PreferenceStore&, PreferenceStore& reporting) {
+       PreferenceStore::Batch purchase(reporting);
+       reporting.set_int("coin", 650);
+       reporting.set_int("bomblvl", 2);
+       reporting.when_written([] { ::_exit(3); });  // never reached: the first report kills
+       purchase.commit();
+     },
+     true},
+};
+
+TEST_F(SqlitePreferenceStoreTest, APurchaseKilledAnywhereLeavesTheCoinsAndTheLevelTogether) {
+  for (const KillCase& c : kKillCases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::unique_ptr<SqlitePreferenceStore> store = open();
+      store->set_int("coin", 750);
+      store->set_int("bomblvl", 1);
+    }
+    pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      // No destructor runs, nothing is rolled back or checkpointed on the way out.
+      MemoryDebugLog child_log;
+      auto* store = new SqlitePreferenceStore(file(), child_log, test::fixed_utc_now);
+      auto* observed = new ObservedPreferenceStore(
+          *store, [](std::string_view, const nlohmann::json&) { kill_self(); });
+      c.purchase(*store, *observed);
+      ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    std::unique_ptr<SqlitePreferenceStore> store = open();
+    EXPECT_EQ(store->get_int("coin"), c.stored ? 650 : 750);
+    EXPECT_EQ(store->get_int("bomblvl"), c.stored ? 2 : 1);
+  }
   EXPECT_THAT(log_.lines(), IsEmpty());
 }
 

@@ -33,6 +33,7 @@
 #include "state/ChechMoney.h"
 #include "state/HeadPrefs.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/WriteTrace.h"
 
 namespace po {
 namespace {
@@ -429,6 +430,21 @@ TEST_F(HeadsCollection, LeavingDuringTheRevealKeepsTheHeadThatWasPaidFor) {
   load(scenes::kHeadsScene);
   EXPECT_TRUE(shown("Open" + std::to_string(opened)));
   EXPECT_TRUE(shown("Worn" + std::to_string(opened)));
+}
+
+TEST_F(HeadsCollection, ThePaymentTheHeadAndTheHeadWornAreStoredInOneBatch) {
+  game.store.set_int("coin", 250);
+  open_collection();
+  WriteTrace trace(game.world, game.store);
+  press("BuyTier0");
+  EXPECT_EQ(trace.lines, (std::vector<std::string>{"begin", "set coin", "set head_status",
+                                                   "set head", "commit"}));
+  const int opened = events("reveal").at(0)["opened"];
+  EXPECT_EQ(coins(), 0);
+  EXPECT_EQ(current(), opened);
+  EXPECT_EQ(HeadPrefs::GetPrefs(game.world, opened), 1);
+  ASSERT_EQ(events("coins").size(), 1u);
+  EXPECT_EQ(events("coins")[0]["frame"], events("reveal")[0]["frame"]);
 }
 
 TEST_F(HeadsCollection, AShopHiddenDuringItsRevealFinishesItWhenShownAgain) {

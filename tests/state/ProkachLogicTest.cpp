@@ -16,6 +16,7 @@
 #include "state/AddMoney.h"
 #include "state/ProkachLogic.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/WriteTrace.h"
 
 namespace po {
 namespace {
@@ -262,6 +263,28 @@ TEST(ProkachLogic, EachBuyPaysOnceFromTheStoredBalanceSoAStalePanelNeverOverspen
   EXPECT_EQ(shop.stored_level(PowerUp::star), 1);
   EXPECT_EQ(shop.events_named("level_bought").size(), 1u);
   EXPECT_EQ(shop.effects().size(), 1u);
+}
+
+TEST(ProkachLogic, EachBuyStoresItsCoinsAndItsLevelInOneBatch) {
+  for (PowerUp p : kAll) {
+    Shop shop(1000, 3, 3, 3);
+    SCOPED_TRACE(shop.card(p).card->name());
+    WriteTrace trace(shop.game.world, shop.game.store);
+    shop.game.written_keys.clear();
+    shop.buy(p);
+    const std::string level = p == PowerUp::bomb   ? "bomblvl"
+                              : p == PowerUp::snow ? "snowlvl"
+                                                   : "starlvl";
+    EXPECT_EQ(trace.lines,
+              (std::vector<std::string>{"begin", "set coin", "set " + level, "commit"}));
+    EXPECT_EQ(shop.game.written_keys, (std::vector<std::string>{"coin", level}));
+    // The wallet's event and the purchase's come after the commit, in the order of the writes.
+    const std::string log = shop.log_text.str();
+    EXPECT_LT(log.find(R"("event":"coins","delta":-200,"balance":800)"),
+              log.find(R"("event":"level_bought")"));
+    EXPECT_EQ(shop.stored_level(p), 4);
+    EXPECT_EQ(shop.coins(), 800);
+  }
 }
 
 TEST(ProkachLogic, TheWalletsEveryChangeRefreshesTheButtons) {

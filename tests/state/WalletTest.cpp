@@ -13,6 +13,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/UiButton.h"
 #include "engine/UiText.h"
+#include "platform/PreferenceStore.h"
 #include "state/AddMoney.h"
 #include "state/AddMoneyEfect.h"
 #include "state/BalanceFollower.h"
@@ -171,6 +172,29 @@ TEST(AddMoney, WithoutProcachAChangeTouchesNothingButTheWallet) {
   w.wallet->Del(20);
   EXPECT_EQ(w.game.written_keys, (std::vector<std::string>{"coin", "coin"}));
   EXPECT_EQ(w.stored(), 35);
+}
+
+TEST(AddMoney, InsideABatchTheChangeIsLoggedAtTheCommitAndNotAtAllWhenItWritesNothing) {
+  Wallet w(300);
+  {
+    PreferenceStore::Batch purchase(w.game.store);
+    w.wallet->Del(100);
+    EXPECT_EQ(w.wallet->balance(), 200) << "the batch's own reads see the payment";
+    EXPECT_EQ(w.label->text, "200");
+    EXPECT_EQ(w.spend->plays(), 1) << "the sound and the coins flying do not wait";
+    EXPECT_EQ(w.log_text.str().find(R"("event":"coins")"), std::string::npos);
+    purchase.commit();
+  }
+  EXPECT_NE(w.log_text.str().find(R"("event":"coins","delta":-100,"balance":200)"),
+            std::string::npos);
+
+  const std::string logged = w.log_text.str();
+  {
+    PreferenceStore::Batch abandoned(w.game.store);
+    w.wallet->Del(200);
+  }
+  EXPECT_EQ(w.stored(), 200) << "nothing was paid";
+  EXPECT_EQ(w.log_text.str(), logged) << "and nothing is reported";
 }
 
 // A popup as a scene wires it, with its collect button; shown and clicked by hand.
