@@ -2,8 +2,9 @@
 // preference store and to the local leaderboard, on the frame that reached it. Each benchmark
 // times every write on its own and reports the median, the 99th percentile and the
 // slowest, so that the occasional checkpoint shows. The *FullSync ones make the same writes with
-// a sync of the disk on every commit, as the stores did before, for comparison. Whole frames
-// with the stores on file are in FrameBench.
+// a sync of the disk on every commit, as the stores did before, for comparison. The Purchase
+// ones store a shop's purchase (coins and level) as one batch and as two single writes. Whole
+// frames with the stores on file are in FrameBench.
 //
 // The files live in a fresh folder under $PO_BENCH_DIR (default /var/tmp): put it on the disk the
 // player's data would be on; a tmpfs makes every sync free.
@@ -139,6 +140,32 @@ void BM_PreferenceWriteFullSync(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_PreferenceWriteFullSync)->Iterations(3000);
+
+// A purchase in the upgrades shop: the coins and the level, stored together in one batch.
+void BM_PurchaseBatch(benchmark::State& state) {
+  BenchFolder folder;
+  po::MemoryDebugLog log;
+  po::SqlitePreferenceStore store(folder.path() / "prefs.sqlite3", log, fixed_now);
+  time_each(state, [&store](std::int64_t i) {
+    po::PreferenceStore::Batch purchase(store);
+    store.set_int("coin", static_cast<int>(-i));
+    store.set_int("bomblvl", static_cast<int>(i));
+    purchase.commit();
+  });
+}
+BENCHMARK(BM_PurchaseBatch)->Iterations(3000);
+
+// The same two writes, each on its own, as a purchase was stored before batches.
+void BM_PurchaseTwoWrites(benchmark::State& state) {
+  BenchFolder folder;
+  po::MemoryDebugLog log;
+  po::SqlitePreferenceStore store(folder.path() / "prefs.sqlite3", log, fixed_now);
+  time_each(state, [&store](std::int64_t i) {
+    store.set_int("coin", static_cast<int>(-i));
+    store.set_int("bomblvl", static_cast<int>(i));
+  });
+}
+BENCHMARK(BM_PurchaseTwoWrites)->Iterations(3000);
 
 void BM_LeaderboardPost(benchmark::State& state) {
   BenchFolder folder;
