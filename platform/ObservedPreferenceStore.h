@@ -13,7 +13,8 @@ namespace po {
 // Passes every call through to another store and reports each write after it has been made,
 // so the game can record `pref_set` events in its event log without the callers knowing. A
 // batch here is a batch of the inner store, and its writes are reported once it has committed,
-// in the order they were made: a write the game reported is one the inner store has kept.
+// in the order they were made: a write the game reported is one the inner store has kept. (A
+// batch opened on the inner store itself is not seen here: its writes are reported at once.)
 class ObservedPreferenceStore final : public PreferenceStore {
  public:
   // `value` is a JSON integer, a JSON number holding the float widened to double, or a string.
