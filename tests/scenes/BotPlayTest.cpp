@@ -5,35 +5,29 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
-#include <limits>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "engine/Object.h"
 #include "engine/Physics.h"
-#include "engine/RigidBody.h"
 #include "engine/UiSystem.h"
 #include "engine/World.h"
 #include "gameplay/GameControll.h"
-#include "gameplay/RotatorCsr.h"
-#include "gameplay/SphereScr.h"
 #include "scenes/Scenes.h"
 #include "services/GetAdds.h"
 #include "services/GoogleAdsInitialize.h"
 #include "state/TagsEnum.h"
-#include "tests/scenes/ColliderGeometry.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/LookAheadBot.h"
 
 namespace po {
 namespace {
 
 // The play scene as the player meets it: the head circles the pivot and the only choice is
-// which way. A bot that looks a little ahead plays the real scene over several seeds, from the
-// start of each wave, and its survival times tell how hard each wave is to live through.
+// which way. A bot that looks a little ahead (tests/support/LookAheadBot.h) plays the real scene
+// over several seeds, from the start of each wave, and its survival times tell how hard each wave
+// is to live through.
 
-// Downward, world units per second squared: the physics' own default, which the game keeps.
-const float kGravity = -engine::PhysicsDef{}.gravity.y;
 constexpr int kWaveSeconds = 20;
 constexpr int kWaves = 9;
 constexpr const char* kHazards[kWaves] = {"Tombstone", "Lantern", "Skull", "Broom", "Cauldron",
@@ -50,120 +44,6 @@ constexpr int kSeedCount = static_cast<int>(std::size(kSeeds));
 // 20.0 / 19.0 / 12.6 / 12.9 / 10.0 / 9.4 / 7.7 / 5.5 / 6.0 s (the wave 1 tombstone outlasted in
 // every seed); the dozen seeds below keep the test quick and show the same shape.
 constexpr int kThinkFrames = 18;
-// How far ahead it looks, and how finely.
-constexpr float kLookAhead = 0.6f;
-constexpr int kSamples = 18;
-// Its plans: keep a direction, or keep it this long and then turn back.
-constexpr float kTurnBackAfter[] = {0.15f, 0.3f};
-// No hazard's collider reaches further than this from its object's position.
-constexpr float kHazardReach = 1.5f;
-
-// The head on its circle, as read from the scene: where it is and how it can move.
-struct Head {
-  engine::Vec2 pivot;
-  float angle = 0;  // radians about the pivot, counter-clockwise from the right
-  float orbit = 0;  // distance from the pivot
-  float radius = 0;
-  float turn_rate = 0;  // radians per second
-};
-
-// What the bot knows of one hazard: where its colliders are now, how it moves, and how much
-// gravity pulls it.
-struct Threat {
-  test::Extent box;
-  engine::Vec2 velocity;
-  float fall = 0;  // downward acceleration, world units per second squared
-};
-
-// Collects every armed hazard (and launched shot) under `o` that could reach the head's circle
-// within the look-ahead.
-void collect_threats(const engine::Object& o, const Head& head, std::vector<Threat>& out) {
-  for (const engine::Object* c : o.children()) {
-    // Parts with bodies of their own, and shots not yet launched, hang below their hazard.
-    collect_threats(*c, head, out);
-    if (!c->active() || c->pending_destroy() || c->tag() != name_of(TagsEnum::block))
-      continue;
-    const auto* body = c->get<engine::RigidBody>();
-    if (!body || !body->simulated)
-      continue;
-    const float fall =
-        body->type == engine::BodyType::Dynamic ? body->gravity_scale * kGravity : 0.0f;
-    const engine::Vec2 velocity = body->velocity();
-    const float travel = velocity.length() * kLookAhead + 0.5f * fall * kLookAhead * kLookAhead;
-    if ((c->world_position() - head.pivot).length() >
-        head.orbit + head.radius + kHazardReach + travel)
-      continue;
-    const test::Extent box = test::world_extent(*c);
-    if (!box.empty())
-      out.push_back({box, velocity, fall});
-  }
-}
-
-// Distance between the head's circle and a box moved by `shift`, negative when they overlap.
-float clearance(engine::Vec2 centre, float radius, const test::Extent& b, engine::Vec2 shift) {
-  const float dx = std::max({b.min_x + shift.x - centre.x, 0.0f, centre.x - b.max_x - shift.x});
-  const float dy = std::max({b.min_y + shift.y - centre.y, 0.0f, centre.y - b.max_y - shift.y});
-  return std::hypot(dx, dy) - radius;
-}
-
-// The smallest clearance of a head at `centre` to any threat `t` seconds from now.
-float nearest(const std::vector<Threat>& threats, engine::Vec2 centre, float radius, float t) {
-  float out = std::numeric_limits<float>::max();
-  for (const Threat& threat : threats) {
-    const engine::Vec2 shift{threat.velocity.x * t,
-                             threat.velocity.y * t - 0.5f * threat.fall * t * t};
-    out = std::min(out, clearance(centre, radius, threat.box, shift));
-  }
-  return out;
-}
-
-// How a plan fares: the later the first hit the better, then the wider the narrowest miss.
-struct Outcome {
-  float first_hit = std::numeric_limits<float>::max();  // no hit foreseen
-  float narrowest = std::numeric_limits<float>::max();
-  bool better_than(const Outcome& o) const {
-    if (first_hit != o.first_hit)
-      return first_hit > o.first_hit;
-    return narrowest > o.narrowest;
-  }
-};
-
-// Turns `direction` until `turn_back_at`, then the other way, and sees what it meets.
-Outcome foresee(const std::vector<Threat>& threats, const Head& head, int direction,
-                float turn_back_at) {
-  Outcome out;
-  const float dt = kLookAhead / kSamples;
-  for (int i = 1; i <= kSamples; ++i) {
-    const float t = dt * static_cast<float>(i);
-    const float forward = std::min(t, turn_back_at);
-    const float back = t - forward;
-    const float a = head.angle + head.turn_rate * static_cast<float>(direction) * (forward - back);
-    const engine::Vec2 at = head.pivot + engine::Vec2{std::cos(a), std::sin(a)} * head.orbit;
-    const float gap = nearest(threats, at, head.radius, t);
-    out.narrowest = std::min(out.narrowest, gap);
-    if (gap < 0) {
-      out.first_hit = t;
-      break;
-    }
-  }
-  return out;
-}
-
-// Picks the direction whose best plan foresees the latest hit, or failing any, the widest miss.
-int choose_direction(const std::vector<Threat>& threats, const Head& head) {
-  int chosen = 1;
-  Outcome best{.first_hit = -1};
-  for (const int direction : {1, -1}) {
-    for (const float turn_back_at : {kLookAhead, kTurnBackAfter[0], kTurnBackAfter[1]}) {
-      const Outcome o = foresee(threats, head, direction, turn_back_at);
-      if (o.better_than(best)) {
-        best = o;
-        chosen = direction;
-      }
-    }
-  }
-  return chosen;
-}
 
 // What one run showed.
 struct Survival {
@@ -210,37 +90,25 @@ Survival play(std::uint64_t seed, int wave, Player player) {
     }
   }
 
-  auto* rotor = world.find_first<RotatorCsr>();
-  auto* sphere = world.find_first<SphereScr>();
-  engine::Object* block_main = world.find("BlockMain");
-  if (!rotor || !sphere || !sphere->tikva || !block_main) {
+  test::LookAheadBot bot;
+  if (!bot.attach(world)) {
     ADD_FAILURE() << "the play scene lacks its rotor, head or hazard container";
     return {};
   }
-  const test::Extent head_box = test::world_extent(*sphere->tikva);
-  Head head{.pivot = rotor->object().world_position(),
-            .radius = (head_box.max_x - head_box.min_x) / 2,
-            .turn_rate = rotor->rotateSpeed * std::numbers::pi_v<float> / 180};
 
   Survival run;
-  std::vector<Threat> threats;
   const auto cap_frames = static_cast<int>(std::lround(kCapSeconds / kStep));
   int frame = 0;
-  while (frame < cap_frames && !sphere->detect) {
+  while (frame < cap_frames && !bot.hit()) {
     if (frame % kThinkFrames == 0) {
-      const engine::Vec2 at = sphere->tikva->world_position() - head.pivot;
-      head.angle = std::atan2(at.y, at.x);
-      head.orbit = at.length();
-      if (player == Player::kCareful) {
-        threats.clear();
-        collect_threats(*block_main, head, threats);
-      }
-      // As the steering inputs do: a direction, and the rotor set going.
-      rotor->steer(player == Player::kCareful ? choose_direction(threats, head) : 1);
+      if (player == Player::kCareful)
+        bot.look_and_steer();
+      else
+        bot.steer_blind(1);
     }
     world.step();
     ++frame;
-    for (const engine::Object* o : block_main->children()) {
+    for (const engine::Object* o : bot.block_main().children()) {
       if (run.first_hazard.empty() && o->tag() == name_of(TagsEnum::block))
         run.first_hazard = o->name();
     }
