@@ -3,7 +3,7 @@
 // wave, at a human reaction time, and the wallet's `coins` events tell what each run earned.
 // It prints, per reaction time, the survival seconds and the coins per run (median and
 // quartiles), where the coins came from, and how many runs a player needs to gather 100 coins
-// (the first power-up level in the shop) and 250 coins (the first head tier).
+// (the first power-up level in the shop), 250 coins (the first head tier) and 350 (both).
 //
 // A "player" here plays the seeds in a row from one seed on, wrapping round the list, and keeps
 // every coin (nothing is bought before the first goal): each starting seed is one player, so the
@@ -26,6 +26,7 @@
 #include "engine/UiSystem.h"
 #include "engine/World.h"
 #include "scenes/Scenes.h"
+#include "state/TagsPrefs.h"
 #include "tests/support/GameWorld.h"
 #include "tests/support/LookAheadBot.h"
 
@@ -36,8 +37,8 @@ constexpr double kStep = 1.0 / 60.0;
 constexpr double kCapSeconds = 600;
 // After the hit the run's last payments (a bomb's chain is paid out over time) may still land.
 constexpr double kAfterHitSeconds = 3;
-// The shop's first level, and the first head tier.
-constexpr int kGoals[] = {100, 250};
+// The shop's first level, the first head tier, and both.
+constexpr int kGoals[] = {100, 250, 350};
 // Reaction times, in frames of 1/60 s: 250 ms and 300 ms.
 constexpr int kThinkFrames[] = {15, 18};
 
@@ -96,6 +97,13 @@ Run play(std::uint64_t seed, int think_frames) {
     }
   }
   run.pickup_coins = run.coins - run.circle_coins;
+  // The wallet's events and the store must tell the same story, or the figures mean nothing.
+  if (game.memory.get_int(po::name_of(po::TagsPrefs::coin)) != run.coins) {
+    std::fprintf(stderr, "seed %llu: the store holds %d coins, the events add up to %d\n",
+                 static_cast<unsigned long long>(seed),
+                 game.memory.get_int(po::name_of(po::TagsPrefs::coin)), run.coins);
+    std::exit(1);
+  }
   return run;
 }
 
