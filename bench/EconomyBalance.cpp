@@ -48,6 +48,7 @@ struct Run {
   int pickup_coins = 0;  // of which paid on the frame the head took a pickup or a bomb paid out
   int circle_coins = 0;  // of which paid by full circles of the trail
   int pickups = 0;       // pickups taken
+  int coins_taken = 0;   // of which coins
   bool capped = false;
 };
 
@@ -94,6 +95,7 @@ Run play(std::uint64_t seed, int think_frames) {
       run.circle_coins += e["coins"].get<int>();
     } else if (name == "pickup") {
       ++run.pickups;
+      run.coins_taken += e["template"] == "Coin";
     }
   }
   run.pickup_coins = run.coins - run.circle_coins;
@@ -171,6 +173,7 @@ int main(int argc, char** argv) {
     print_spread("  from pickups", column(runs, [](const Run& r) { return r.pickup_coins; }));
     print_spread("  from full circles", column(runs, [](const Run& r) { return r.circle_coins; }));
     print_spread("pickups taken", column(runs, [](const Run& r) { return r.pickups; }));
+    print_spread("  of which coins", column(runs, [](const Run& r) { return r.coins_taken; }));
     const auto capped =
         std::count_if(runs.begin(), runs.end(), [](const Run& r) { return r.capped; });
     if (capped > 0)
