@@ -10,15 +10,7 @@ endforeach()
 add_custom_target(po_assets ALL DEPENDS ${po_asset_outputs})
 add_dependencies(pumpkin-orbit po_assets)
 
-# `cmake --install` puts the game where a desktop expects it: the binary in bin/, its assets in
-# share/pumpkin-orbit/, the desktop entry and the icon where launchers look for them.
+# An installed game finds its assets in share/pumpkin-orbit/ beside its bin/ folder.
 include(GNUInstallDirs)
 install(TARGETS pumpkin-orbit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pumpkin-orbit/assets
-  PATTERN "pumpkin-orbit.desktop" EXCLUDE)
-install(FILES ${CMAKE_SOURCE_DIR}/assets/pumpkin-orbit.desktop
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/assets/icon/pumpkin-orbit.png
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
-install(FILES ${CMAKE_SOURCE_DIR}/assets/icon/pumpkin-orbit.svg
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pumpkin-orbit/assets)

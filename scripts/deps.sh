@@ -1,8 +1,12 @@
 # Sourced by scripts/play and scripts/test: installs the Debian packages the build needs.
+# The last line is what the package checks and `cpack` use: the validators of the desktop
+# entry and the metainfo, the icon renderer, the manual-page tools, dpkg-shlibdeps and the
+# formatter scripts/test holds every source to.
 po_packages=(cmake g++ make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev libsqlite3-dev nlohmann-json3-dev libfontconfig-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev)
+  libgtest-dev libgmock-dev libbenchmark-dev
+  appstream desktop-file-utils librsvg2-bin groff-base man-db gzip dpkg-dev clang-format git)
 
 po_install_missing() {
   local missing=()
