@@ -222,8 +222,35 @@ engine::Object& make_lantern(engine::World& world) {
 engine::Object& make_skull(engine::World& world) {
   engine::Object& o = make_root(world, "Skull", TagsEnum::block, kSkull, kDrawnFall);
   const Art& a = kSkull;
-  add_outline(o, {a.outline({{8, 44}, {20, 14}, {50, 4}, {80, 14}, {92, 44}, {84, 68}, {16, 68}}),
-                  a.outline({{16, 66}, {84, 66}, {77, 88}, {62, 96}, {38, 96}, {23, 88}})});
+  // A bone's shaft, 13 wide with its dark rim, between the centres of its ends.
+  auto shaft = [&a](Vec2 from, Vec2 to) {
+    const Vec2 d = to - from;
+    const Vec2 side = Vec2{-d.y, d.x} * (6.5f / d.length());
+    return a.outline({from + side, to + side, to - side, from - side});
+  };
+  // A bone's end: its two round knobs (radius 7.5 with the rim) in one outline, an octagon
+  // stretched along the line through their centres, its corners a little outside the curve.
+  auto knobs = [&a](Vec2 p, Vec2 q) {
+    const Vec2 along = (q - p) * (1 / (q - p).length());
+    std::vector<Vec2> out;
+    for (const auto& [centre, ahead] : {std::pair{q, along}, std::pair{p, along * -1.0f}}) {
+      for (const float turn : {-67.5f, -22.5f, 22.5f, 67.5f}) {
+        const Vec2 r = engine::rotated(ahead, turn) * (1.04f * 7.5f);
+        out.push_back(a.at(centre.x + r.x, centre.y + r.y));
+      }
+    }
+    return out;
+  };
+  // The cranium's dome, the face below it down to the teeth and the jaw, then the crossed bones
+  // behind them; the cold glow around it all is only light.
+  const auto dome =
+      a.outline({{38, 8}, {62, 8}, {74, 17}, {80, 31}, {80, 44}, {20, 44}, {20, 31}, {26, 17}});
+  const auto face = a.outline({{20, 44}, {80, 44}, {70, 70}, {30, 70}});
+  const auto jaw =
+      a.outline({{32, 68}, {68, 68}, {67, 81}, {61, 88}, {50, 90}, {39, 88}, {33, 81}});
+  add_outline(o, {dome, face, jaw, shaft({22, 26}, {80, 84}), shaft({78, 26}, {20, 84}),
+                  knobs({21, 17}, {13, 25}), knobs({79, 17}, {87, 25}), knobs({13, 84}, {21, 92}),
+                  knobs({87, 84}, {79, 92})});
   // Sets the skull's fall rate: anything from a drift to a plunge.
   o.add<MoveSkull>();
   return o;
