@@ -74,6 +74,9 @@ def main():
     dead = death_frame(steers, FRAMES)
     pool = concurrent.futures.ThreadPoolExecutor(max_workers=4)
     stuck = 0
+    # Choices undone as dead ends: never taken again, or the search would undo and redo one
+    # choice for ever.
+    dead_ends = set()
     while dead < SURVIVE:
         last = steers[-1][0] if steers else START
         trials = []
@@ -92,6 +95,7 @@ def main():
                 if steers[-2][0] < f + shift < dead:
                     trials.append(steers[:-1] + [(f + shift, k)])
         end = min(FRAMES, dead + LOOK_PAST)
+        trials = [t for t in trials if tuple(t) not in dead_ends]
         results = list(pool.map(lambda s: (death_frame(s, end), s), trials))
         best, best_steers = max(results, key=lambda r: r[0], default=(dead, steers))
         if best > dead:
@@ -103,6 +107,7 @@ def main():
             stuck += 1
             if len(steers) <= 1 or stuck > 50:
                 break
+            dead_ends.add(tuple(steers))
             steers = steers[:-1]
             dead = death_frame(steers, FRAMES)
         print(f"{len(steers)} choices, alive to frame {dead}", file=sys.stderr)
