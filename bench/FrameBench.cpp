@@ -6,15 +6,21 @@
 // median" can be read off. The head turns one way all along, so its trail is live: rewritten
 // every frame, a circle paid every two seconds, and the last circles' trails fading behind it. For
 // the whole headless game against the floor program, see compare_floor.sh beside this file.
+// `bench_frame --slowest` replays the busy run to find what single frames truly cost (below).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/Assets.h"
@@ -54,6 +60,7 @@ class BombEvery : public engine::Behaviour {
     sphere->Detect(bomb);
   }
   static constexpr int kFrames = 4 * 60;
+  int frames() const { return frames_; }
   po::SphereScr* sphere = nullptr;
 
  private:
@@ -234,6 +241,245 @@ void BM_DrawTheSameSpritesOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawTheSameSpritesOnly);
 
+// The true slowest frame, without the machine's noise ------------------------------------
+//
+// `bench_frame --slowest [frames] [repetitions]`: the busy run with the file stores is
+// deterministic, so the same sequence of frames is replayed several times, each from a fresh
+// scene and fresh files, and every frame keeps the least time it took over the repetitions.
+// Preemption and other programs only ever add time, so that minimum is what the frame itself
+// costs. Prints the median, 99th and 99.9th percentiles and the slowest of those minima, and
+// what the slowest frames did.
+
+// Counts the store writes the game makes, passing everything on.
+class CountingPreferenceStore final : public po::PreferenceStore {
+ public:
+  explicit CountingPreferenceStore(po::PreferenceStore& store) : store_(store) {}
+  bool has_key(std::string_view key) const override { return store_.has_key(key); }
+  int get_int(std::string_view key) const override { return store_.get_int(key); }
+  float get_float(std::string_view key) const override { return store_.get_float(key); }
+  std::string get_string(std::string_view key) const override { return store_.get_string(key); }
+  void set_int(std::string_view key, int value) override {
+    ++writes;
+    store_.set_int(key, value);
+  }
+  void set_float(std::string_view key, float value) override {
+    ++writes;
+    store_.set_float(key, value);
+  }
+  void set_string(std::string_view key, std::string_view value) override {
+    ++writes;
+    store_.set_string(key, value);
+  }
+  int writes = 0;
+
+ protected:
+  void begin_batch() override { batch_.emplace(store_); }
+  void end_batch(bool keep) override {
+    if (keep)
+      batch_->commit();
+    batch_.reset();
+  }
+
+ private:
+  po::PreferenceStore& store_;
+  std::optional<Batch> batch_;
+};
+
+// Counts the reports to the game service, passing everything on.
+class CountingGameServices final : public po::GameServices {
+ public:
+  explicit CountingGameServices(po::GameServices& services) : services_(services) {}
+  void initialise(const ClientConfiguration& c) override { services_.initialise(c); }
+  void set_debug_log(bool on) override { services_.set_debug_log(on); }
+  void activate() override { services_.activate(); }
+  bool is_activated() const override { return services_.is_activated(); }
+  void authenticate(std::function<void(bool)> done) override {
+    services_.authenticate(std::move(done));
+  }
+  bool is_authenticated() const override { return services_.is_authenticated(); }
+  void report_score(std::int64_t score, std::string_view board, Result done) override {
+    ++scores;
+    services_.report_score(score, board, std::move(done));
+  }
+  void report_progress(std::string_view id, double progress, Result done) override {
+    ++achievements;
+    services_.report_progress(id, progress, std::move(done));
+  }
+  void increment(std::string_view id, int steps, Result done) override {
+    ++achievements;
+    services_.increment(id, steps, std::move(done));
+  }
+  void show_leaderboard_ui(engine::World& world) override { services_.show_leaderboard_ui(world); }
+  void show_achievements_ui(engine::World& world) override {
+    services_.show_achievements_ui(world);
+  }
+  int scores = 0;
+  int achievements = 0;
+
+ private:
+  po::GameServices& services_;
+};
+
+// What one frame did, the same in every repetition of the run.
+struct FrameKind {
+  int created = 0;
+  int destroyed = 0;
+  int writes = 0;
+  int scores = 0;
+  int achievements = 0;
+  bool bomb = false;
+  std::string first_created;  // the name of its first new object, if any
+  friend bool operator==(const FrameKind&, const FrameKind&) = default;
+
+  std::string label() const {
+    std::string s;
+    auto add = [&s](const std::string& part) { s += (s.empty() ? "" : " + ") + part; };
+    if (bomb)
+      add("bomb chain");
+    if (scores)
+      add("leaderboard post");
+    if (achievements)
+      add("achievement");
+    if (writes)
+      add(std::to_string(writes) + " store write" + (writes > 1 ? "s" : ""));
+    if (created)
+      add("created " + std::to_string(created) + " (" + first_created + ")");
+    if (destroyed)
+      add("destroyed " + std::to_string(destroyed));
+    return s.empty() ? "plain" : s;
+  }
+};
+
+struct SlowestRun {
+  std::vector<double> micros;
+  std::vector<FrameKind> kinds;
+};
+
+SlowestRun replay_once(int frames) {
+  TempFolder folder;
+  po::MemoryDebugLog log;
+  const auto utc_now = [] { return std::chrono::system_clock::time_point{}; };
+  po::SqlitePreferenceStore file_prefs(folder.path / "prefs.sqlite3", log, utc_now);
+  po::LocalGameServices file_services(
+      po::LocalGameServicesDef{.path = folder.path / "services.sqlite3",
+                               .catalogue = po::game_services_catalogue(),
+                               .player_name = "Player"},
+      log, utc_now);
+  CountingPreferenceStore prefs(file_prefs);
+  CountingGameServices services(file_services);
+  PlayScene scene(&prefs, &services);
+  const auto* bombs = scene.world.find_first<BombEvery>();
+  SlowestRun run;
+  run.micros.reserve(frames);
+  run.kinds.reserve(frames);
+  for (int i = 0; i < frames; ++i) {
+    engine::World& world = scene.world;
+    engine::ObjectId newest = 0;
+    for (const auto& o : world.objects()) newest = std::max(newest, o->id());
+    const std::size_t before = world.objects().size();
+    const int writes = prefs.writes, scores = services.scores, achievements = services.achievements;
+    const std::uint64_t loads = world.scene_loads();
+    const auto start = std::chrono::steady_clock::now();
+    world.input().begin_frame();
+    world.step();
+    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    if (world.scene_loads() != loads) {
+      std::fprintf(stderr, "the busy run loaded a scene at frame %d\n", i);
+      std::abort();
+    }
+    FrameKind kind;
+    for (const auto& o : world.objects()) {
+      if (o->id() > newest) {
+        if (kind.created++ == 0)
+          kind.first_created = o->name();
+      }
+    }
+    kind.destroyed =
+        static_cast<int>(before) + kind.created - static_cast<int>(world.objects().size());
+    kind.writes = prefs.writes - writes;
+    kind.scores = services.scores - scores;
+    kind.achievements = services.achievements - achievements;
+    kind.bomb = (bombs->frames() % BombEvery::kFrames) == 0;
+    run.micros.push_back(took.count());
+    run.kinds.push_back(std::move(kind));
+  }
+  return run;
+}
+
+int report_slowest_frames(int frames, int repetitions) {
+  // One CPU for the whole run: no migration between cores, the same caches every repetition.
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  const int cpu = sched_getcpu();
+  CPU_SET(cpu < 0 ? 0 : cpu, &cpus);
+  const bool pinned = sched_setaffinity(0, sizeof cpus, &cpus) == 0;
+  std::printf("%d frames, %d repetitions, %s\n", frames, repetitions,
+              pinned ? "pinned to one CPU" : "not pinned");
+  SlowestRun least = replay_once(frames);
+  for (int r = 1; r < repetitions; ++r) {
+    const SlowestRun run = replay_once(frames);
+    if (run.kinds != least.kinds) {
+      std::fprintf(stderr, "repetition %d ran differently from the first\n", r);
+      return 1;
+    }
+    for (int i = 0; i < frames; ++i) least.micros[i] = std::min(least.micros[i], run.micros[i]);
+  }
+  std::vector<double> sorted = least.micros;
+  std::sort(sorted.begin(), sorted.end());
+  auto at = [&sorted](double fraction) {
+    return sorted[static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1))];
+  };
+  const double median = at(0.5);
+  std::printf(
+      "per-frame least time, us: median %.2f  p99 %.2f  p99.9 %.2f  max %.2f  (max/median %.2f)\n",
+      median, at(0.99), at(0.999), sorted.back(), sorted.back() / median);
+
+  // By kind of frame: how many, their median and slowest.
+  std::map<std::string, std::vector<double>> by_kind;
+  for (int i = 0; i < frames; ++i) {
+    const FrameKind& k = least.kinds[i];
+    std::string kind = k.bomb                     ? "bomb chain"
+                       : k.scores                 ? "best: store write + leaderboard post"
+                       : k.achievements           ? "achievement"
+                       : k.writes                 ? "store write"
+                       : k.created && k.destroyed ? "create + destroy"
+                       : k.created                ? "create"
+                       : k.destroyed              ? "destroy"
+                                                  : "plain";
+    by_kind[kind].push_back(least.micros[i]);
+  }
+  std::printf("\n%-40s %6s %10s %10s %12s\n", "kind of frame", "count", "median", "max",
+              "max/median");
+  for (auto& [kind, times] : by_kind) {
+    std::sort(times.begin(), times.end());
+    std::printf("%-40s %6zu %10.2f %10.2f %12.2f\n", kind.c_str(), times.size(),
+                times[times.size() / 2], times.back(), times.back() / median);
+  }
+  std::vector<int> order(frames);
+  for (int i = 0; i < frames; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&least](int a, int b) { return least.micros[a] > least.micros[b]; });
+  std::printf("\nslowest frames:\n");
+  for (int i = 0; i < std::min(frames, 15); ++i) {
+    const int f = order[i];
+    std::printf("  frame %5d  %8.2f us  %5.1fx  %s\n", f, least.micros[f], least.micros[f] / median,
+                least.kinds[f].label().c_str());
+  }
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--slowest") == 0) {
+    const int frames = argc >= 3 ? std::atoi(argv[2]) : 60 * 60;
+    const int repetitions = argc >= 4 ? std::atoi(argv[3]) : 7;
+    return report_slowest_frames(std::max(frames, 1), std::max(repetitions, 1));
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
