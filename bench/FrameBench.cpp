@@ -250,7 +250,22 @@ BENCHMARK(BM_DrawTheSameSpritesOnly);
 // costs. Prints the median, 99th and 99.9th percentiles and the slowest of those minima, and
 // what the slowest frames did.
 
-// Counts the store writes the game makes, passing everything on.
+// Time spent inside a call, added to `total`.
+struct Timed {
+  explicit Timed(double& total) : total_(total), start_(std::chrono::steady_clock::now()) {}
+  ~Timed() {
+    total_ += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start_)
+                  .count();
+  }
+  Timed(const Timed&) = delete;
+  Timed& operator=(const Timed&) = delete;
+
+ private:
+  double& total_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+// Counts the store writes the game makes, and the time they take, passing everything on.
 class CountingPreferenceStore final : public po::PreferenceStore {
  public:
   explicit CountingPreferenceStore(po::PreferenceStore& store) : store_(store) {}
@@ -260,17 +275,21 @@ class CountingPreferenceStore final : public po::PreferenceStore {
   std::string get_string(std::string_view key) const override { return store_.get_string(key); }
   void set_int(std::string_view key, int value) override {
     ++writes;
+    const Timed timed(micros);
     store_.set_int(key, value);
   }
   void set_float(std::string_view key, float value) override {
     ++writes;
+    const Timed timed(micros);
     store_.set_float(key, value);
   }
   void set_string(std::string_view key, std::string_view value) override {
     ++writes;
+    const Timed timed(micros);
     store_.set_string(key, value);
   }
   int writes = 0;
+  double micros = 0;
 
  protected:
   void begin_batch() override { batch_.emplace(store_); }
@@ -299,14 +318,17 @@ class CountingGameServices final : public po::GameServices {
   bool is_authenticated() const override { return services_.is_authenticated(); }
   void report_score(std::int64_t score, std::string_view board, Result done) override {
     ++scores;
+    const Timed timed(micros);
     services_.report_score(score, board, std::move(done));
   }
   void report_progress(std::string_view id, double progress, Result done) override {
     ++achievements;
+    const Timed timed(micros);
     services_.report_progress(id, progress, std::move(done));
   }
   void increment(std::string_view id, int steps, Result done) override {
     ++achievements;
+    const Timed timed(micros);
     services_.increment(id, steps, std::move(done));
   }
   void show_leaderboard_ui(engine::World& world) override { services_.show_leaderboard_ui(world); }
@@ -315,6 +337,7 @@ class CountingGameServices final : public po::GameServices {
   }
   int scores = 0;
   int achievements = 0;
+  double micros = 0;
 
  private:
   po::GameServices& services_;
@@ -327,6 +350,7 @@ struct FrameKind {
   int writes = 0;
   int scores = 0;
   int achievements = 0;
+  double micros = 0;
   bool bomb = false;
   std::string first_created;  // the name of its first new object, if any
   friend bool operator==(const FrameKind&, const FrameKind&) = default;
@@ -352,6 +376,9 @@ struct FrameKind {
 
 struct SlowestRun {
   std::vector<double> micros;
+  // Of those, inside store writes and inside game-service reports.
+  std::vector<double> store_micros;
+  std::vector<double> service_micros;
   std::vector<FrameKind> kinds;
 };
 
@@ -371,6 +398,8 @@ SlowestRun replay_once(int frames) {
   const auto* bombs = scene.world.find_first<BombEvery>();
   SlowestRun run;
   run.micros.reserve(frames);
+  run.store_micros.reserve(frames);
+  run.service_micros.reserve(frames);
   run.kinds.reserve(frames);
   for (int i = 0; i < frames; ++i) {
     engine::World& world = scene.world;
@@ -378,6 +407,7 @@ SlowestRun replay_once(int frames) {
     for (const auto& o : world.objects()) newest = std::max(newest, o->id());
     const std::size_t before = world.objects().size();
     const int writes = prefs.writes, scores = services.scores, achievements = services.achievements;
+    const double store_before = prefs.micros, service_before = services.micros;
     const std::uint64_t loads = world.scene_loads();
     const auto start = std::chrono::steady_clock::now();
     world.input().begin_frame();
@@ -401,6 +431,8 @@ SlowestRun replay_once(int frames) {
     kind.achievements = services.achievements - achievements;
     kind.bomb = (bombs->frames() % BombEvery::kFrames) == 0;
     run.micros.push_back(took.count());
+    run.store_micros.push_back(prefs.micros - store_before);
+    run.service_micros.push_back(services.micros - service_before);
     run.kinds.push_back(std::move(kind));
   }
   return run;
@@ -412,7 +444,7 @@ int report_slowest_frames(int frames, int repetitions) {
   CPU_ZERO(&cpus);
   const int cpu = sched_getcpu();
   CPU_SET(cpu < 0 ? 0 : cpu, &cpus);
-  const bool pinned = sched_setaffinity(0, sizeof cpus, &cpus) == 0;
+  const bool pinned = std::getenv("PO_PIN") && sched_setaffinity(0, sizeof cpus, &cpus) == 0;
   std::printf("%d frames, %d repetitions, %s\n", frames, repetitions,
               pinned ? "pinned to one CPU" : "not pinned");
   SlowestRun least = replay_once(frames);
@@ -422,7 +454,13 @@ int report_slowest_frames(int frames, int repetitions) {
       std::fprintf(stderr, "repetition %d ran differently from the first\n", r);
       return 1;
     }
-    for (int i = 0; i < frames; ++i) least.micros[i] = std::min(least.micros[i], run.micros[i]);
+    for (int i = 0; i < frames; ++i) {
+      if (run.micros[i] < least.micros[i]) {
+        least.micros[i] = run.micros[i];
+        least.store_micros[i] = run.store_micros[i];
+        least.service_micros[i] = run.service_micros[i];
+      }
+    }
   }
   std::vector<double> sorted = least.micros;
   std::sort(sorted.begin(), sorted.end());
@@ -459,10 +497,11 @@ int report_slowest_frames(int frames, int repetitions) {
   for (int i = 0; i < frames; ++i) order[i] = i;
   std::sort(order.begin(), order.end(),
             [&least](int a, int b) { return least.micros[a] > least.micros[b]; });
-  std::printf("\nslowest frames:\n");
+  std::printf("\nslowest frames (in store writes / in game-service reports, us):\n");
   for (int i = 0; i < std::min(frames, 15); ++i) {
     const int f = order[i];
-    std::printf("  frame %5d  %8.2f us  %5.1fx  %s\n", f, least.micros[f], least.micros[f] / median,
+    std::printf("  frame %5d  %8.2f us  %5.1fx  (%6.2f / %6.2f)  %s\n", f, least.micros[f],
+                least.micros[f] / median, least.store_micros[f], least.service_micros[f],
                 least.kinds[f].label().c_str());
   }
   return 0;
