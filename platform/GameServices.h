@@ -13,7 +13,8 @@ namespace po {
 // The game-services SDK as the game sees it: sign-in, one leaderboard, achievements and the
 // service's own two screens. Every report is fire-and-forget; a callback only tells whether the
 // service took the call, and the game never waits for it. Callbacks may run before the call
-// returns. A world without this service gives the game no leaderboard and no achievements.
+// returns, or later on a thread of the service's: they must be short and touch nothing of the
+// game's. A world without this service gives the game no leaderboard and no achievements.
 //
 // The SDK is activated once per app life: the activated state lives here, in the one object the
 // app provides, so a later copy of the game's services component finds it already set.

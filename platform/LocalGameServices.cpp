@@ -6,9 +6,14 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/ServiceScreens.h"
@@ -86,6 +91,104 @@ std::string local_player_name() {
   return "Player";
 }
 
+// Runs the service's file writes one after another, in the order they came, on a thread of its
+// own, so that no frame waits for one. It never logs: why a write failed is kept for the thread
+// that owns the debug log, which takes it with take_errors.
+//
+// Waking a sleeping thread costs the caller several microseconds, as much as the write itself,
+// so a post does not wake it: while reports come, the thread looks for work every few
+// milliseconds on its own. After a long while without any it sleeps until the next post wakes it.
+class LocalGameServices::Writer {
+ public:
+  Writer() : thread_([this] { run(); }) {}
+  ~Writer() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  // `job` returns why its write failed, empty when it was stored.
+  void post(std::function<std::string()> job) {
+    bool wake = false;
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+      wake = asleep_ || jobs_.size() >= kWakeAt;
+    }
+    if (wake)
+      wake_.notify_one();
+  }
+
+  // Waits until every job posted so far has run.
+  void wait_idle() {
+    std::unique_lock lock(mutex_);
+    if (!jobs_.empty())
+      wake_.notify_one();
+    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+  }
+
+  std::vector<std::string> take_errors() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(errors_, {});
+  }
+
+ private:
+  // How often the thread looks for work while reports come, how long it keeps looking without
+  // finding any, and how many waiting jobs wake it at once.
+  static constexpr std::chrono::milliseconds kLookEvery{5};
+  static constexpr std::chrono::seconds kLookFor{30};
+  static constexpr std::size_t kWakeAt = 64;
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    auto last_work = std::chrono::steady_clock::now();
+    for (;;) {
+      const auto has_work = [this] { return stopping_ || !jobs_.empty(); };
+      if (std::chrono::steady_clock::now() - last_work < kLookFor) {
+        wake_.wait_for(lock, kLookEvery, has_work);
+      } else {
+        asleep_ = true;
+        wake_.wait(lock, has_work);
+        asleep_ = false;
+      }
+      if (jobs_.empty()) {
+        if (stopping_)
+          return;  // with every job done
+        continue;
+      }
+      last_work = std::chrono::steady_clock::now();
+      std::function<std::string()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      std::string error = job();
+      lock.lock();
+      busy_ = false;
+      if (!error.empty())
+        errors_.push_back(std::move(error));
+      if (jobs_.empty())
+        idle_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::deque<std::function<std::string()>> jobs_;
+  std::vector<std::string> errors_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  // The thread waits for a post to wake it.
+  bool asleep_ = false;
+  // Last, so that it starts once the rest is ready.
+  std::thread thread_;
+};
+
 LocalGameServices::LocalGameServices(LocalGameServicesDef def, DebugLog& log, UtcClock utc_now)
     : catalogue_(std::move(def.catalogue)),
       signed_out_(def.signed_out),
@@ -104,9 +207,43 @@ LocalGameServices::LocalGameServices(LocalGameServicesDef def, DebugLog& log, Ut
     scores_.clear();
     achievements_.clear();
   }
+  if (file_.is_persistent())
+    writer_ = std::make_unique<Writer>();
 }
 
-LocalGameServices::~LocalGameServices() = default;
+LocalGameServices::~LocalGameServices() {
+  // Every report accepted is written before the statements and the file go.
+  flush();
+  writer_.reset();
+}
+
+void LocalGameServices::flush() {
+  if (!writer_)
+    return;
+  writer_->wait_idle();
+  log_write_errors();
+}
+
+void LocalGameServices::log_write_errors() {
+  if (!writer_)
+    return;
+  for (const std::string& error : writer_->take_errors()) log_.write(error);
+}
+
+void LocalGameServices::accept(Result done, std::function<std::string()> write) {
+  log_write_errors();
+  if (!writer_) {
+    if (done)
+      done(true);
+    return;
+  }
+  writer_->post([done = std::move(done), write = std::move(write)] {
+    std::string error = write ? write() : std::string();
+    if (done)
+      done(true);
+    return error;
+  });
+}
 
 void LocalGameServices::initialise(const ClientConfiguration&) {
   // The local service has no options to take.
@@ -155,25 +292,26 @@ void LocalGameServices::report_score(std::int64_t score, std::string_view leader
     return s.player == posted.player && s.day == posted.day;
   });
   if (same_day != scores_.end() && same_day->score >= score) {
-    return finish(true);  // the day's best stands
+    return accept(std::move(done), {});  // the day's best stands
   }
   if (same_day != scores_.end()) {
     *same_day = posted;
   } else {
     scores_.push_back(posted);
   }
-  if (sqlite3_stmt* stmt = upsert_score_.get()) {
+  accept(std::move(done), [this, posted]() -> std::string {
+    sqlite3_stmt* stmt = upsert_score_.get();
     SqliteFile::bind_text(stmt, 1, catalogue_.leaderboard_id);
     SqliteFile::bind_text(stmt, 2, posted.player);
     SqliteFile::bind_text(stmt, 3, posted.day);
     sqlite3_bind_int64(stmt, 4, posted.score);
     SqliteFile::bind_text(stmt, 5, posted.posted);
     if (std::string error = SqliteFile::step_write(stmt); !error.empty()) {
-      log_.write("Could not save score " + std::to_string(score) + " to " + file_.name() + ": " +
-                 error + "; it is kept for this launch only");
+      return "Could not save score " + std::to_string(posted.score) + " to " + file_.name() + ": " +
+             error + "; it is kept for this launch only";
     }
-  }
-  finish(true);
+    return {};
+  });
 }
 
 void LocalGameServices::report_progress(std::string_view achievement_id, double progress,
@@ -209,9 +347,9 @@ void LocalGameServices::report_progress(std::string_view achievement_id, double 
   }
   unlock_when_full(next);
   if (next.progress != state.progress || next.steps != state.steps) {
-    store(*def, next);
+    return accept(std::move(done), store(*def, next));
   }
-  finish(true);
+  accept(std::move(done), {});
 }
 
 void LocalGameServices::increment(std::string_view achievement_id, int steps, Result done) {
@@ -236,14 +374,13 @@ void LocalGameServices::increment(std::string_view achievement_id, int steps, Re
   }
   Achievement next = achievement(def->id);
   if (next.steps >= def->steps) {
-    return finish(true);  // already complete
+    return accept(std::move(done), {});  // already complete
   }
   next.steps = static_cast<int>(
       std::min<std::int64_t>(def->steps, static_cast<std::int64_t>(next.steps) + steps));
   next.progress = kFull * next.steps / def->steps;
   unlock_when_full(next);
-  store(*def, next);
-  finish(true);
+  accept(std::move(done), store(*def, next));
 }
 
 void LocalGameServices::show_leaderboard_ui(engine::World& world) {
@@ -392,24 +529,28 @@ const AchievementDef* LocalGameServices::find_achievement(std::string_view id) c
   return nullptr;
 }
 
-void LocalGameServices::store(const AchievementDef& def, Achievement state) {
+std::function<std::string()> LocalGameServices::store(const AchievementDef& def,
+                                                      Achievement state) {
   achievements_[def.id] = state;
-  sqlite3_stmt* stmt = upsert_achievement_.get();
-  if (!stmt)
-    return;  // Opening already said that nothing will be saved.
-  SqliteFile::bind_text(stmt, 1, def.id);
-  SqliteFile::bind_text(stmt, 2, player_);
-  sqlite3_bind_double(stmt, 3, state.progress);
-  sqlite3_bind_int64(stmt, 4, state.steps);
-  if (state.unlocked.empty()) {
-    sqlite3_bind_null(stmt, 5);
-  } else {
-    SqliteFile::bind_text(stmt, 5, state.unlocked);
-  }
-  if (std::string error = SqliteFile::step_write(stmt); !error.empty()) {
-    log_.write("Could not save achievement '" + def.id + "' to " + file_.name() + ": " + error +
-               "; it is kept for this launch only");
-  }
+  if (!upsert_achievement_)
+    return {};  // Opening already said that nothing will be saved.
+  return [this, id = def.id, state]() -> std::string {
+    sqlite3_stmt* stmt = upsert_achievement_.get();
+    SqliteFile::bind_text(stmt, 1, id);
+    SqliteFile::bind_text(stmt, 2, player_);
+    sqlite3_bind_double(stmt, 3, state.progress);
+    sqlite3_bind_int64(stmt, 4, state.steps);
+    if (state.unlocked.empty()) {
+      sqlite3_bind_null(stmt, 5);
+    } else {
+      SqliteFile::bind_text(stmt, 5, state.unlocked);
+    }
+    if (std::string error = SqliteFile::step_write(stmt); !error.empty()) {
+      return "Could not save achievement '" + id + "' to " + file_.name() + ": " + error +
+             "; it is kept for this launch only";
+    }
+    return {};
+  };
 }
 
 void LocalGameServices::unlock_when_full(Achievement& state) const {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,10 +30,15 @@ struct LocalGameServicesDef {
 
 // The game service of a desktop: the player is signed in as the local user, and posted scores
 // and achievement progress are kept in an SQLite file in the data folder, with the durability of
-// SqliteFile (each report is its own transaction, in the log when the call returns; a damaged
+// SqliteFile (each report is its own transaction; a damaged
 // file is moved aside; a read-only file is shown but never written; with no usable file the
 // service keeps this launch's reports in memory). The screens are the service's own,
 // drawn in the world the game shows them over.
+//
+// The file is written on a thread of the service's own, one report after another in the order
+// they came, so that a post never holds up a frame. What the service holds changes at the call;
+// the answer of an accepted report comes once its row is in the file's log (it then survives the
+// game being killed), on that thread. A refused report is answered at once.
 //
 // The leaderboard keeps each player's best score of each UTC day, with the time it was first
 // reached; its screen ranks those, best first (earlier first among equals). Achievements keep
@@ -81,14 +87,21 @@ class LocalGameServices final : public GameServices {
   Achievement achievement(std::string_view id) const;
   // False when this launch's reports are not saved.
   bool is_persistent() const { return file_.is_persistent(); }
+  // Waits until every report accepted so far is in the file, and logs the writes that failed.
+  void flush();
 
  private:
+  class Writer;
+  // Answers an accepted report once `write` (none: nothing to write) has run on the writer.
+  void accept(Result done, std::function<std::string()> write);
+  // Logs why the writer's writes failed, on the caller's thread.
+  void log_write_errors();
   SqliteFile::OpenResult load(sqlite3* db);
   SqliteFile::OpenResult load_scores(sqlite3* db);
   SqliteFile::OpenResult load_achievements(sqlite3* db);
   const AchievementDef* find_achievement(std::string_view id) const;
-  // Keeps a changed achievement and writes it to the file.
-  void store(const AchievementDef& def, Achievement state);
+  // Keeps a changed achievement; returns the write of its row to the file (none without one).
+  std::function<std::string()> store(const AchievementDef& def, Achievement state);
   // Marks it unlocked now when its progress is full.
   void unlock_when_full(Achievement& state) const;
   // A diagnostic line while the debug log is switched on.
@@ -112,6 +125,8 @@ class LocalGameServices final : public GameServices {
   bool debug_log_ = false;
   bool activated_ = false;
   bool signed_in_ = false;
+  // Null when this launch keeps its reports in memory only. Last: it goes first.
+  std::unique_ptr<Writer> writer_;
 };
 
 // The local user's name: the password database, then $USER, then "Player".

@@ -151,12 +151,51 @@ TEST_F(LocalGameServicesTest, EachDayKeepsItsBestScoreFromWhenItWasFirstReached)
   at_minute(2);
   services->report_score(45, kBoard, record());
   services->report_score(30, kBoard, record());
+  services->flush();
 
   EXPECT_THAT(accepted, ElementsAre(true, true, true, true));
   EXPECT_THAT(services->leaderboard(),
               ElementsAre(Score{"jack", "2026-12-22", 45, "2026-12-22T22:31:00Z"}));
   EXPECT_THAT(open()->leaderboard(),
               ElementsAre(Score{"jack", "2026-12-22", 45, "2026-12-22T22:31:00Z"}));
+}
+
+// The file is written off the caller's thread: the rows must still land in the order of the
+// reports, each answer must wait for its own row, and closing must write what still waits.
+TEST_F(LocalGameServicesTest, ReportsReachTheFileInOrderAndEachIsAnsweredOnceItIsThere) {
+  std::unique_ptr<LocalGameServices> services = open();
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file().c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  auto best_in_file = [reader]() -> std::int64_t {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(reader, "SELECT max(score) FROM scores", -1, &stmt, nullptr);
+    const std::int64_t best = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    return best;
+  };
+  // Each answer: the score it answers for and the best the file held when it came.
+  std::vector<std::pair<std::int64_t, std::int64_t>> answers;
+  constexpr int kReports = 60;
+  for (std::int64_t score = 1; score <= kReports; ++score) {
+    services->report_score(score, kBoard, [&answers, &best_in_file, score](bool ok) {
+      answers.emplace_back(ok ? score : -score, best_in_file());
+    });
+    if (score % 20 == 0)
+      services->increment(kBomb, 1, {});
+  }
+  services.reset();  // without waiting: closing writes every report still waiting
+  sqlite3_close(reader);
+
+  ASSERT_EQ(answers.size(), static_cast<std::size_t>(kReports));
+  for (std::int64_t score = 1; score <= kReports; ++score) {
+    EXPECT_EQ(answers[score - 1], std::pair(score, score)) << "answer " << score;
+  }
+  std::unique_ptr<LocalGameServices> reopened = open();
+  ASSERT_EQ(reopened->leaderboard().size(), 1u);
+  EXPECT_EQ(reopened->leaderboard()[0].score, kReports);
+  EXPECT_EQ(reopened->achievement(kBomb).steps, kBombSteps);
+  EXPECT_EQ(reopened->achievement(kBomb).unlocked, "2026-12-22T22:30:00Z");
+  EXPECT_THAT(log_.lines(), IsEmpty());
 }
 
 TEST_F(LocalGameServicesTest, ProgressNeverGoesBackAndAnUnlockKeepsItsFirstDate) {
@@ -170,6 +209,7 @@ TEST_F(LocalGameServicesTest, ProgressNeverGoesBackAndAnUnlockKeepsItsFirstDate)
   services->report_progress(kTomb, 250, {});  // more than full is full
   at_minute(9);
   services->report_progress(kTomb, 100, {});
+  services->flush();
   EXPECT_EQ(open()->achievement(kTomb).progress, 100);
   EXPECT_EQ(open()->achievement(kTomb).unlocked, "2026-12-22T22:35:00Z");
 }
@@ -184,6 +224,7 @@ TEST_F(LocalGameServicesTest, IncrementsStopAtTheTargetAndUnlockThere) {
   services->increment(kBomb, INT_MAX, {});
   at_minute(4);
   services->increment(kBomb, 1, {});
+  services->flush();
   const LocalGameServices::Achievement bomb = open()->achievement(kBomb);
   EXPECT_EQ(bomb.steps, kBombSteps);
   EXPECT_EQ(bomb.progress, 100);
@@ -247,6 +288,7 @@ TEST_F(LocalGameServicesTest, ADamagedFileIsMovedAsideAndAFreshOneTakesItsPlace)
   std::unique_ptr<LocalGameServices> services = open();
   EXPECT_TRUE(services->is_persistent());
   services->report_score(7, kBoard, {});
+  services->flush();
 
   EXPECT_EQ(test::read_bytes(dir_.path() / "services.sqlite3.damaged-20261222T223000Z"),
             "best=240\n");
@@ -263,6 +305,7 @@ TEST_F(LocalGameServicesTest, AWriteThatFailsIsLoggedAndKeptForTheLaunch) {
   sqlite3_close(db);
 
   services->report_score(64, kBoard, record());
+  services->flush();
 
   EXPECT_THAT(accepted, ElementsAre(true));
   EXPECT_EQ(services->leaderboard().size(), 1u);
