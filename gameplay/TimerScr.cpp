@@ -95,11 +95,15 @@ void TimerScr::CheckOpenHead(int targetHead) {
   if (HeadPrefs::GetPrefs(world(), targetHead) != 0)
     return;
   announce(anonserNewHead);
-  HeadPrefs::SetPrefs(world(), targetHead, 1);
   PreferenceStore& store = prefs(world());
+  // The head, its marker and the choice of it are stored together: all three or none, in one
+  // write of the store rather than three.
+  PreferenceStore::Batch batch(store);
+  HeadPrefs::SetPrefs(world(), targetHead, 1);
   // The collection shows its new-head marker next time, on the head just opened.
   store.set_int(name_of(TagsPrefs::chHead), 1);
   store.set_int(name_of(TagsPrefs::head), targetHead);
+  batch.commit();
   world().emit("head_opened", {{"index", targetHead}});
 }
 

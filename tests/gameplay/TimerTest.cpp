@@ -218,6 +218,15 @@ TEST_P(HeadByTime, OpensALockedHeadAndMakesItCurrentButLeavesAnOpenOneAlone) {
   const bool opened = run.event_lines.str().find(R"("event":"head_opened","index":)" +
                                                  std::to_string(c.head)) != std::string::npos;
   EXPECT_EQ(opened, !c.already_open);
+  if (!c.already_open) {
+    // Stored together, and reported (as pref_set events) in the order they were made.
+    std::vector<std::string> head_keys;
+    for (const auto& key : run.game.written_keys) {
+      if (key == "chHead" || key == "head" || key == "head_status")
+        head_keys.push_back(key);
+    }
+    EXPECT_EQ(head_keys, (std::vector<std::string>{"head_status", "chHead", "head"}));
+  }
   if (c.already_open) {
     for (const auto& key : run.game.written_keys)
       EXPECT_TRUE(key != "chHead" && key != "head" && key != "head_status") << key;
