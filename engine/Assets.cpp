@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <list>
 #include <map>
 #include <tuple>
@@ -299,9 +300,55 @@ std::string hex_colour(Color c) {
   return buf;
 }
 
+// The soft dot: white, its alpha falling smoothly from the centre to nothing at the edge.
+SDL_Surface* soft_dot_picture() {
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormat(0, kSoftDotSide, kSoftDotSide, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s)
+    return nullptr;
+  const float r = kSoftDotSide * 0.5f;
+  for (int y = 0; y < kSoftDotSide; ++y) {
+    auto* row = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < kSoftDotSide; ++x) {
+      const float dx = (x + 0.5f - r) / r;
+      const float dy = (y + 0.5f - r) / r;
+      const float d2 = std::min(1.0f, dx * dx + dy * dy);
+      const float a = (1 - d2) * (1 - d2);
+      row[x * 4 + 0] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
+      row[x * 4 + 3] = static_cast<std::uint8_t>(std::lround(a * 255));
+    }
+  }
+  return s;
+}
+
+// Writes `picture` (RGBA32) scaled to side×side into the sheet at (x, y), every channel
+// multiplied by the colour's as a tinted copy would: the cell then needs no tint when drawn.
+bool paint_cell(SDL_Surface* sheet, SDL_Surface* picture, int x, int y, int side, Color c) {
+  SDL_Surface* cell = picture;
+  if (picture->w != side || picture->h != side) {
+    cell = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!cell || SDL_SoftStretchLinear(picture, nullptr, cell, nullptr) != 0) {
+      if (cell)
+        SDL_FreeSurface(cell);
+      return false;
+    }
+  }
+  const int tint[4] = {c.r, c.g, c.b, c.a};
+  for (int row = 0; row < side; ++row) {
+    const auto* from = static_cast<const std::uint8_t*>(cell->pixels) + row * cell->pitch;
+    auto* to = static_cast<std::uint8_t*>(sheet->pixels) + (y + row) * sheet->pitch + x * 4;
+    for (int i = 0; i < side * 4; ++i) {
+      to[i] = static_cast<std::uint8_t>(from[i] * tint[i % 4] / 255);
+    }
+  }
+  if (cell != picture)
+    SDL_FreeSurface(cell);
+  return true;
+}
+
 }  // namespace
 
-struct Assets::Impl {
+struct Assets::SpriteFile {
   struct Sized {
     int key_w;  // the size it was made for, before fitting the artwork's proportions
     int key_h;
@@ -309,14 +356,21 @@ struct Assets::Impl {
     std::uint64_t last_used;
     std::int64_t last_frame;  // the frame it was last drawn in
   };
-  struct SpriteFile {
-    bool failed = false;
-    bool svg = false;
-    float aspect = 0;  // height / width of the artwork; 0 until first rasterised
-    std::optional<std::uint64_t> content_hash;  // of the file's bytes, once read
-    std::int64_t last_raster_frame = -kSettleFrames;
-    Texture whole;  // a PNG, at its own size
-    std::vector<Sized> sizes;
+  std::string path;  // relative to the root
+  bool failed = false;
+  bool svg = false;
+  float aspect = 0;  // height / width of the artwork; 0 until first rasterised
+  std::optional<std::uint64_t> content_hash;  // of the file's bytes, once read
+  std::int64_t last_raster_frame = -kSettleFrames;
+  Texture whole;  // a PNG, at its own size
+  std::vector<Sized> sizes;
+};
+
+struct Assets::Impl {
+  using Sized = SpriteFile::Sized;
+  struct SheetEntry {
+    Sheet sheet;
+    std::int64_t last_frame;
   };
 
   ~Impl() {
@@ -325,6 +379,7 @@ struct Assets::Impl {
         SDL_DestroyTexture(file.whole.texture);
       for (auto& s : file.sizes) SDL_DestroyTexture(s.texture.texture);
     }
+    drop_sheets_unused_since(std::numeric_limits<std::int64_t>::max());
     texts.clear();
     shapes.clear();
     for (auto& [key, open] : fonts) {
@@ -393,8 +448,22 @@ struct Assets::Impl {
     --sprite_textures;
   }
 
+  // Destroys every particle sheet last drawn before `frame`.
+  void drop_sheets_unused_since(std::int64_t frame) {
+    std::erase_if(sheets, [&](const auto& entry) {
+      const SheetEntry& e = entry.second;
+      if (e.last_frame >= frame)
+        return false;
+      if (e.sheet.texture.texture && !e.sheet.texture.placeholder)
+        SDL_DestroyTexture(e.sheet.texture.texture);
+      return true;
+    });
+  }
+
   RasterCache cache;
   std::unordered_map<std::string, SpriteFile, StringHash, std::equal_to<>> sprites;
+  std::unordered_map<std::string, SheetEntry, StringHash, std::equal_to<>> sheets;
+  std::string sheet_key;  // kept, so that looking up a sheet allocates nothing
   std::size_t sprite_textures = 0;
   std::uint64_t use_clock = 0;
 
@@ -454,7 +523,7 @@ Assets::Assets(SDL_Renderer* renderer, std::string root, LogSink log)
 Assets::~Assets() = default;
 
 std::size_t Assets::live_textures() const {
-  return impl_->sprite_textures + impl_->texts.size() + impl_->shapes.size();
+  return impl_->sprite_textures + impl_->sheets.size() + impl_->texts.size() + impl_->shapes.size();
 }
 
 void Assets::begin_frame() {
@@ -463,6 +532,7 @@ void Assets::begin_frame() {
     return;
   const std::int64_t since = frame_ - kIdleFrames;
   impl_->drop_sprites_unused_since(since);
+  impl_->drop_sheets_unused_since(since);
   impl_->texts.drop_unused_since(since);
   impl_->shapes.drop_unused_since(since);
 }
@@ -503,22 +573,9 @@ Assets::Texture Assets::placeholder() {
 
 Assets::Texture Assets::soft_dot() {
   if (!impl_->dot.texture) {
-    SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormat(0, kSoftDotSide, kSoftDotSide, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = soft_dot_picture();
     if (!s)
       return placeholder();
-    const float r = kSoftDotSide * 0.5f;
-    for (int y = 0; y < kSoftDotSide; ++y) {
-      auto* row = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
-      for (int x = 0; x < kSoftDotSide; ++x) {
-        const float dx = (x + 0.5f - r) / r;
-        const float dy = (y + 0.5f - r) / r;
-        const float d2 = std::min(1.0f, dx * dx + dy * dy);
-        const float a = (1 - d2) * (1 - d2);
-        row[x * 4 + 0] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
-        row[x * 4 + 3] = static_cast<std::uint8_t>(std::lround(a * 255));
-      }
-    }
     impl_->dot = make_texture(renderer_, s);
     SDL_FreeSurface(s);
     ++rasterisations_;
@@ -526,10 +583,11 @@ Assets::Texture Assets::soft_dot() {
   return impl_->dot;
 }
 
-Assets::Texture Assets::sprite(std::string_view path, float width_px, float height_px) {
+Assets::SpriteFile* Assets::sprite_file(std::string_view path) {
   auto it = impl_->sprites.find(path);
   if (it == impl_->sprites.end()) {
-    it = impl_->sprites.emplace(std::string(path), Impl::SpriteFile{}).first;
+    it = impl_->sprites.emplace(std::string(path), SpriteFile{}).first;
+    it->second.path = it->first;
     it->second.svg = ends_with_svg(path);
     if (!find(path)) {
       it->second.failed = true;
@@ -537,11 +595,118 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
           "'; drawing a magenta placeholder");
     }
   }
-  Impl::SpriteFile& file = it->second;
-  if (file.failed)
+  return it->second.failed ? nullptr : &it->second;
+}
+
+SDL_Surface* Assets::sprite_picture(std::string_view path, int width) {
+  SpriteFile* file = sprite_file(path);
+  if (!file)
+    return nullptr;
+  const std::string full = root_ + (root_.empty() || root_.back() == '/' ? "" : "/") + file->path;
+  SDL_Surface* s = nullptr;
+  if (file->svg) {
+    if (const auto bytes = read_file(full)) {
+      if (!file->content_hash)
+        file->content_hash = RasterCache::hash(*bytes);
+      s = impl_->rasterise_svg(*bytes, *file->content_hash, std::clamp(width, 1, kMaxRasterSide),
+                               0);
+    }
+  } else {
+    s = IMG_Load(full.c_str());
+  }
+  ++rasterisations_;
+  if (!s) {
+    file->failed = true;
+    log("Assets: cannot read sprite '" + file->path + "' (" + SDL_GetError() +
+        "); drawing a magenta placeholder");
+  }
+  return s;
+}
+
+const Assets::Sheet& Assets::particle_sheet(std::string_view sprite, std::span<const int> sides,
+                                            std::span<const Color> colours) {
+  // The key: the sprite, then each cell's side and colour.
+  std::string& key = impl_->sheet_key;
+  key.assign(sprite);
+  key.push_back('\0');
+  for (std::size_t i = 0; i < sides.size(); ++i) {
+    const Color c = i < colours.size() ? colours[i] : Color{};
+    const std::int32_t side = sides[i];
+    key.append(reinterpret_cast<const char*>(&side), sizeof side);
+    key.append({static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b),
+                static_cast<char>(c.a)});
+  }
+  if (auto it = impl_->sheets.find(std::string_view(key)); it != impl_->sheets.end()) {
+    it->second.last_frame = frame_;
+    return it->second.sheet;
+  }
+
+  Sheet sheet;
+  int largest = 0;
+  for (const int side : sides) largest = std::max(largest, std::clamp(side, 0, kMaxRasterSide));
+  SDL_Surface* picture = nullptr;
+  if (largest > 0) {
+    picture = sprite.empty() ? soft_dot_picture() : sprite_picture(sprite, largest);
+    if (picture && picture->format->format != SDL_PIXELFORMAT_RGBA32) {
+      SDL_Surface* converted = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(picture);
+      picture = converted;
+    }
+  }
+  // Cells on a square grid, a pixel of clear space between them so that a smoothly sampled
+  // edge takes nothing from its neighbour.
+  const int stride = largest + 1;
+  const int count = static_cast<int>(sides.size());
+  const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(count))));
+  const int rows = std::max(1, (count + columns - 1) / columns);
+  SDL_Surface* atlas = nullptr;
+  if (picture) {
+    const auto pow2 = [](int v) {
+      return static_cast<int>(std::bit_ceil(static_cast<unsigned>(v)));
+    };
+    atlas = SDL_CreateRGBSurfaceWithFormat(0, pow2(columns * stride), pow2(rows * stride), 32,
+                                           SDL_PIXELFORMAT_RGBA32);
+  }
+  bool ok = atlas != nullptr;
+  if (ok) {
+    SDL_FillRect(atlas, nullptr, 0);
+    sheet.cells.resize(sides.size());
+    for (int i = 0; i < count && ok; ++i) {
+      const int side = std::clamp(sides[i], 0, largest);
+      SheetCell& cell = sheet.cells[i];
+      cell = {(i % columns) * stride, (i / columns) * stride, side, side};
+      if (side > 0) {
+        const Color c = static_cast<std::size_t>(i) < colours.size() ? colours[i] : Color{};
+        ok = paint_cell(atlas, picture, cell.x, cell.y, side, c);
+      }
+    }
+  }
+  if (ok) {
+    sheet.texture = make_texture(renderer_, atlas);
+    ok = sheet.texture.texture != nullptr;
+  }
+  if (picture)
+    SDL_FreeSurface(picture);
+  if (atlas)
+    SDL_FreeSurface(atlas);
+  if (!ok) {
+    if (largest > 0 && (sprite.empty() || sprite_file(sprite)))
+      log("Assets: cannot make the particle sheet of '" + std::string(sprite) + "' (" +
+          SDL_GetError() + "); drawing a magenta placeholder");
+    sheet.texture = placeholder();
+    sheet.cells.assign(sides.size(), SheetCell{0, 0, sheet.texture.width, sheet.texture.height});
+  }
+  auto [it, added] = impl_->sheets.emplace(key, Impl::SheetEntry{std::move(sheet), frame_});
+  return it->second.sheet;
+}
+
+Assets::Texture Assets::sprite(std::string_view path, float width_px, float height_px) {
+  SpriteFile* found = sprite_file(path);
+  if (!found)
     return placeholder();
+  SpriteFile& file = *found;
   auto full_path = [&] {
-    return root_ + (root_.empty() || root_.back() == '/' ? "" : "/") + it->first;
+    return root_ + (root_.empty() || root_.back() == '/' ? "" : "/") + file.path;
   };
 
   if (!file.svg) {
@@ -554,7 +719,7 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
       ++rasterisations_;
       if (!file.whole.texture) {
         file.failed = true;
-        log("Assets: cannot read sprite '" + it->first + "' (" + IMG_GetError() +
+        log("Assets: cannot read sprite '" + file.path + "' (" + IMG_GetError() +
             "); drawing a magenta placeholder");
         return placeholder();
       }
@@ -565,7 +730,7 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
   const int want_w = std::clamp(static_cast<int>(std::lround(width_px)), 1, kMaxRasterSide);
   const int want_h = std::clamp(static_cast<int>(std::lround(height_px)), 1, kMaxRasterSide);
   const std::uint64_t now = ++impl_->use_clock;
-  Impl::Sized* cover = nullptr;
+  SpriteFile::Sized* cover = nullptr;
   for (auto& s : file.sizes) {
     if (s.key_w == want_w && s.key_h == want_h) {
       s.last_used = now;
@@ -628,14 +793,14 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
   }
   if (!texture.texture) {
     file.failed = true;
-    log("Assets: cannot rasterise sprite '" + it->first + "' (" + SDL_GetError() +
+    log("Assets: cannot rasterise sprite '" + file.path + "' (" + SDL_GetError() +
         "); drawing a magenta placeholder");
     return placeholder();
   }
   // A sprite changing size has moved on from the sizes it was not drawn at in this frame: they
   // go now rather than when idle, so a growing sprite holds a couple of textures, not a dozen.
   if (changing) {
-    std::erase_if(file.sizes, [&](const Impl::Sized& s) {
+    std::erase_if(file.sizes, [&](const SpriteFile::Sized& s) {
       if (s.last_frame >= frame_)
         return false;
       SDL_DestroyTexture(s.texture.texture);

@@ -6,12 +6,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Math.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
@@ -76,6 +79,26 @@ class Assets {
                        int border_px);
   // A white round dot with soft edges, for particles without a sprite.
   Texture soft_dot();
+
+  // A particle's looks at each step of its life, side by side in one texture: cell i is `sprite`
+  // (empty: the soft dot) at sides[i]×sides[i] pixels, scaled down from one rasterisation at the
+  // largest side, with its pixels already multiplied by colours[i]. Copied at its own size and
+  // untinted, a particle is the cheapest blended copy there is, and a whole system is one draw.
+  // The texture's sides are powers of two, so a cell's edges fall exactly on texture coordinates.
+  // A side of 0 leaves its cell empty. When the sprite cannot be drawn, the texture is the
+  // placeholder and every cell is the whole of it. The sheet lives as textures do (see above).
+  struct SheetCell {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+  };
+  struct Sheet {
+    Texture texture;
+    std::vector<SheetCell> cells;
+  };
+  const Sheet& particle_sheet(std::string_view sprite, std::span<const int> sides,
+                              std::span<const Color> colours);
   Texture placeholder();
 
   // How many images were rasterised or rendered so far; tells a test or benchmark that a steady
@@ -89,6 +112,13 @@ class Assets {
   struct Impl;
 
   void log(std::string_view line) const;
+  // What is known of one sprite file, created on first use; null (after logging once) when the
+  // file cannot be drawn.
+  struct SpriteFile;
+  SpriteFile* sprite_file(std::string_view path);
+  // The artwork of a sprite as a picture `width` pixels wide (PNGs at their own size); null when
+  // it cannot be read. The caller frees it.
+  SDL_Surface* sprite_picture(std::string_view path, int width);
 
   SDL_Renderer* renderer_;
   std::string root_;
