@@ -528,6 +528,9 @@ std::size_t Assets::live_textures() const {
 
 void Assets::begin_frame() {
   ++frame_;
+  // The first frame is drawn: the next start reads ahead what it drew with.
+  if (frame_ == 2)
+    impl_->cache.finish_first_frame();
   if (frame_ % kSweepFrames != 0)
     return;
   const std::int64_t since = frame_ - kIdleFrames;
@@ -539,6 +542,10 @@ void Assets::begin_frame() {
 
 void Assets::use_raster_cache(std::filesystem::path folder) {
   impl_->cache = RasterCache(std::move(folder), log_);
+}
+
+void Assets::use_raster_cache(RasterCache cache) {
+  impl_->cache = std::move(cache);
 }
 
 void Assets::log(std::string_view line) const {

@@ -19,6 +19,8 @@ struct SDL_Texture;
 
 namespace engine {
 
+class RasterCache;
+
 // The files the game draws, turned into textures of one renderer and kept for reuse. SVG sprites
 // are rasterised at the size they are drawn in output pixels, so a hi-DPI window stays sharp and
 // a steady sprite is rasterised once and copied unscaled; one that keeps changing size reuses a
@@ -65,6 +67,8 @@ class Assets {
   void set_exact_sizes(bool on) { exact_sizes_ = on; }
   // Keeps rasterised SVGs in `folder` between runs (see RasterCache); empty turns that off.
   void use_raster_cache(std::filesystem::path folder);
+  // The same with a cache made earlier, which may be reading ahead for the first frame already.
+  void use_raster_cache(RasterCache cache);
 
   // `path` relative to the root, for drawing at about width×height output pixels.
   Texture sprite(std::string_view path, float width_px, float height_px);
