@@ -142,6 +142,11 @@ bool GameSession::open_sdl(const GameSessionDef& def, std::string& error) {
   // the window and its renderer are made (a GL context takes a good part of a tenth of a second).
   engine::RasterCache cache(engine::RasterCache::default_folder(), log_sink);
   cache.prefetch_first_frame();
+  // So is the text engine with its faces, for a window: its first frame has text in it. (A
+  // headless run starts it only if it takes a picture.)
+  std::shared_ptr<engine::Assets::FontsAhead> fonts_ahead;
+  if (!def.headless)
+    fonts_ahead = engine::Assets::open_fonts_ahead();
 
   std::string why;
   if (def.headless) {
@@ -167,6 +172,7 @@ bool GameSession::open_sdl(const GameSessionDef& def, std::string& error) {
   assets_->set_exact_sizes(def.headless);
   // The next start reads the pictures rasterised now back instead of rasterising them again.
   assets_->use_raster_cache(std::move(cache));
+  assets_->use_fonts(std::move(fonts_ahead));
   renderer_ = std::make_unique<engine::Renderer>(sdl_renderer(), *assets_);
   // A sound device can take a tenth of a second to open: the first frames need not wait for it.
   audio_ = std::make_unique<engine::Audio>(engine::Audio::Def{.open_device = !def.headless,

@@ -6,10 +6,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <list>
 #include <map>
@@ -346,7 +348,59 @@ bool paint_cell(SDL_Surface* sheet, SDL_Surface* picture, int x, int y, int side
   return true;
 }
 
+// Asks fontconfig for both faces at once and lets it go: its configuration and font lists take
+// memory that nothing needs once the two files are known. Empty where no file was found.
+std::array<std::string, 2> look_up_font_files() {
+  std::array<std::string, 2> found;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config)
+    return found;
+  for (int face = 0; face < 2; ++face) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFontNames[face]));
+    if (!pattern)
+      continue;
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+        found[face] = reinterpret_cast<const char*>(file);
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+  }
+  FcConfigDestroy(config);
+  return found;
+}
+
+// The size the faces are opened at ahead of use; each text sets its own size when drawn.
+constexpr int kAheadFontSize = 32;
+
 }  // namespace
+
+struct Assets::FontsAhead {
+  struct Ready {
+    bool ttf_ready = false;
+    std::string ttf_error;
+    std::array<std::string, 2> files;
+    std::array<TTF_Font*, 2> fonts{};
+  };
+  std::future<Ready> ready;
+
+  // Never handed over (no window after all): what was started is undone.
+  ~FontsAhead() {
+    if (!ready.valid())
+      return;
+    Ready r = ready.get();
+    for (TTF_Font* font : r.fonts) {
+      if (font)
+        TTF_CloseFont(font);
+    }
+    if (r.ttf_ready)
+      TTF_Quit();
+  }
+};
 
 struct Assets::SpriteFile {
   struct Sized {
@@ -382,6 +436,8 @@ struct Assets::Impl {
     drop_sheets_unused_since(std::numeric_limits<std::int64_t>::max());
     texts.clear();
     shapes.clear();
+    if (fonts_ahead)
+      adopt_fonts_ahead(nullptr);
     for (auto& [key, open] : fonts) {
       if (open.font)
         TTF_CloseFont(open.font);
@@ -472,32 +528,18 @@ struct Assets::Impl {
 
   bool ttf_tried = false;
   bool ttf_ready = false;
-  // Asks fontconfig for both faces at once and lets it go: its configuration and font lists
-  // take memory that nothing needs once the two files are known.
   void find_font_files() {
     if (fonts_looked_up)
       return;
     fonts_looked_up = true;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config)
-      return;
-    for (int face = 0; face < 2; ++face) {
-      FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFontNames[face]));
-      if (!pattern)
-        continue;
-      FcConfigSubstitute(config, pattern, FcMatchPattern);
-      FcDefaultSubstitute(pattern);
-      FcResult result;
-      if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-          font_file[face] = reinterpret_cast<const char*>(file);
-        FcPatternDestroy(match);
-      }
-      FcPatternDestroy(pattern);
-    }
-    FcConfigDestroy(config);
+    const auto files = look_up_font_files();
+    font_file[0] = files[0];
+    font_file[1] = files[1];
   }
+
+  // Takes over what was started ahead, waiting for it if need be.
+  void adopt_fonts_ahead(Assets* assets);
+  std::shared_ptr<FontsAhead> fonts_ahead;
 
   bool fonts_looked_up = false;
   // Font files for regular and bold; empty until looked up; "failed" once looked up in vain.
@@ -546,6 +588,52 @@ void Assets::use_raster_cache(std::filesystem::path folder) {
 
 void Assets::use_raster_cache(RasterCache cache) {
   impl_->cache = std::move(cache);
+}
+
+std::shared_ptr<Assets::FontsAhead> Assets::open_fonts_ahead() {
+  auto ahead = std::make_shared<FontsAhead>();
+  ahead->ready = std::async(std::launch::async, [] {
+    FontsAhead::Ready r;
+    if (TTF_Init() != 0) {
+      r.ttf_error = TTF_GetError();
+      return r;
+    }
+    r.ttf_ready = true;
+    r.files = look_up_font_files();
+    for (int face = 0; face < 2; ++face) {
+      if (!r.files[face].empty())
+        r.fonts[face] = TTF_OpenFont(r.files[face].c_str(), kAheadFontSize);
+    }
+    return r;
+  });
+  return ahead;
+}
+
+void Assets::use_fonts(std::shared_ptr<FontsAhead> ahead) {
+  if (impl_->ttf_tried || !ahead || !ahead->ready.valid())
+    return;
+  impl_->fonts_ahead = std::move(ahead);
+}
+
+void Assets::Impl::adopt_fonts_ahead(Assets* assets) {
+  FontsAhead::Ready r = fonts_ahead->ready.get();
+  fonts_ahead.reset();
+  ttf_tried = true;
+  ttf_ready = r.ttf_ready;
+  if (!r.ttf_ready) {
+    if (assets) {
+      assets->log("Assets: text is unavailable, SDL_ttf did not start (" + r.ttf_error +
+                  "); texts draw as placeholders");
+    }
+    return;
+  }
+  fonts_looked_up = true;
+  for (int face = 0; face < 2; ++face) {
+    font_file[face] = r.files[face];
+    // A face that did not open is opened again, and said, at its first text.
+    if (r.fonts[face])
+      fonts[{face == 1, 0}] = OpenFont{r.fonts[face], kAheadFontSize};
+  }
 }
 
 void Assets::log(std::string_view line) const {
@@ -831,6 +919,8 @@ Assets::Texture Assets::text(std::string_view utf8, int pixel_size, bool bold, i
 
   const int face = bold ? 1 : 0;
   TTF_Font* font = nullptr;
+  if (impl_->fonts_ahead)
+    impl_->adopt_fonts_ahead(this);
   // SDL_ttf starts with the first text: a headless run that draws nothing never needs it.
   if (!impl_->ttf_tried) {
     impl_->ttf_tried = true;

@@ -69,6 +69,12 @@ class Assets {
   void use_raster_cache(std::filesystem::path folder);
   // The same with a cache made earlier, which may be reading ahead for the first frame already.
   void use_raster_cache(RasterCache cache);
+  // Starts the text engine, looks the faces up and opens them on a thread, for a start that
+  // draws text in its first frame: begun before the window is made, it is ready when the first
+  // text is drawn. Hand it over with use_fonts before then; what fails there is said then.
+  struct FontsAhead;
+  static std::shared_ptr<FontsAhead> open_fonts_ahead();
+  void use_fonts(std::shared_ptr<FontsAhead> ahead);
 
   // `path` relative to the root, for drawing at about width×height output pixels.
   Texture sprite(std::string_view path, float width_px, float height_px);
