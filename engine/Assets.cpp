@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <limits>
 #include <list>
 #include <map>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -374,6 +376,21 @@ std::array<std::string, 2> look_up_font_files() {
   return found;
 }
 
+// An SVG rasterised for width×height (0: as its proportions give); null when the bytes are no
+// SVG. Touches nothing shared, so any thread may call it.
+SDL_Surface* rasterise_svg_bytes(std::string_view svg, int width, int height) {
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  if (!rw)
+    return nullptr;
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
+  SDL_RWclose(rw);
+  if (s && (s->w <= 0 || s->h <= 0)) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
 // The size the faces are opened at ahead of use; each text sets its own size when drawn.
 constexpr int kAheadFontSize = 32;
 
@@ -428,6 +445,7 @@ struct Assets::Impl {
   };
 
   ~Impl() {
+    finish_ahead();
     for (auto& [path, file] : sprites) {
       if (file.whole.texture)
         SDL_DestroyTexture(file.whole.texture);
@@ -454,20 +472,64 @@ struct Assets::Impl {
   // when it holds that picture; null when the bytes are no SVG.
   SDL_Surface* rasterise_svg(std::string_view svg, std::uint64_t content_hash, int width,
                              int height) {
-    if (SDL_Surface* cached = cache.load(content_hash, width, height))
-      return cached;
-    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-    if (!rw)
-      return nullptr;
-    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
-    SDL_RWclose(rw);
-    if (s && (s->w <= 0 || s->h <= 0)) {
-      SDL_FreeSurface(s);
-      return nullptr;
+    SDL_Surface* s = height == 0 ? take_ahead(content_hash, width) : nullptr;
+    if (!s) {
+      if (SDL_Surface* cached = cache.load(content_hash, width, height))
+        return cached;
+      s = rasterise_svg_bytes(svg, width, height);
     }
     if (s)
       cache.store(content_hash, width, height, *s);
     return s;
+  }
+
+  // Rasterisations begun on threads for the frame being drawn (see rasterise_ahead), in the
+  // order the frame draws them.
+  struct AheadJob {
+    std::uint64_t content_hash;
+    int width;
+    std::string svg;
+    std::promise<SDL_Surface*> done;
+    std::future<SDL_Surface*> result;
+    bool taken = false;
+  };
+  std::vector<std::unique_ptr<AheadJob>> ahead_jobs;
+  std::atomic<std::size_t> ahead_next{0};
+  std::vector<std::future<void>> ahead_workers;
+
+  void run_ahead_jobs() {
+    for (;;) {
+      const std::size_t i = ahead_next.fetch_add(1);
+      if (i >= ahead_jobs.size())
+        return;
+      AheadJob& job = *ahead_jobs[i];
+      job.done.set_value(rasterise_svg_bytes(job.svg, job.width, 0));
+    }
+  }
+
+  // The rasterisation begun ahead for that key, waiting for it if need be; null when none was.
+  SDL_Surface* take_ahead(std::uint64_t content_hash, int width) {
+    for (auto& job : ahead_jobs) {
+      if (!job->taken && job->content_hash == content_hash && job->width == width) {
+        job->taken = true;
+        return job->result.get();
+      }
+    }
+    return nullptr;
+  }
+
+  // Waits for the threads and frees what was rasterised ahead and never asked for.
+  void finish_ahead() {
+    for (auto& w : ahead_workers) w.get();
+    ahead_workers.clear();
+    for (auto& job : ahead_jobs) {
+      if (!job->taken) {
+        if (SDL_Surface* s = job->result.get())
+          SDL_FreeSurface(s);
+      }
+    }
+    ahead_jobs.clear();
+    ahead_next = 0;
   }
 
   // Destroys every sized sprite texture last drawn before `frame`.
@@ -569,6 +631,7 @@ std::size_t Assets::live_textures() const {
 }
 
 void Assets::begin_frame() {
+  impl_->finish_ahead();
   ++frame_;
   // The first frame is drawn: the next start reads ahead what it drew with.
   if (frame_ == 2)
@@ -588,6 +651,49 @@ void Assets::use_raster_cache(std::filesystem::path folder) {
 
 void Assets::use_raster_cache(RasterCache cache) {
   impl_->cache = std::move(cache);
+}
+
+void Assets::rasterise_ahead(std::span<const Wanted> wanted) {
+  impl_->finish_ahead();
+  // Only sprites never drawn before: a sprite drawn before may be changing size, and what size
+  // it gets then is its draw's to decide.
+  for (const Wanted& w : wanted) {
+    if (!ends_with_svg(w.path) || impl_->sprites.find(w.path) != impl_->sprites.end())
+      continue;
+    const auto full = find(w.path);
+    if (!full)
+      continue;  // the draw says so
+    auto bytes = read_file(*full);
+    if (!bytes)
+      continue;
+    const std::uint64_t hash = RasterCache::hash(*bytes);
+    // What a first draw rasterises: the width asked for, the height as the artwork gives.
+    const int width = std::clamp(static_cast<int>(std::lround(w.width)), 1, kMaxRasterSide);
+    const bool queued = std::any_of(
+        impl_->ahead_jobs.begin(), impl_->ahead_jobs.end(),
+        [&](const auto& job) { return job->content_hash == hash && job->width == width; });
+    std::error_code ec;
+    if (queued || (impl_->cache.enabled() &&
+                   std::filesystem::exists(impl_->cache.entry_path(hash, width, 0), ec)))
+      continue;
+    auto job = std::make_unique<Impl::AheadJob>();
+    job->content_hash = hash;
+    job->width = width;
+    job->svg = std::move(*bytes);
+    job->result = job->done.get_future();
+    impl_->ahead_jobs.push_back(std::move(job));
+  }
+  // One alone is rasterised where it is drawn, as before; threads pay off from two on.
+  if (impl_->ahead_jobs.size() < 2) {
+    impl_->ahead_jobs.clear();
+    return;
+  }
+  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  const std::size_t threads = std::min<std::size_t>({impl_->ahead_jobs.size(), cores - 1, 4});
+  for (std::size_t i = 0; i < threads; ++i) {
+    impl_->ahead_workers.push_back(
+        std::async(std::launch::async, [impl = impl_.get()] { impl->run_ahead_jobs(); }));
+  }
 }
 
 std::shared_ptr<Assets::FontsAhead> Assets::open_fonts_ahead() {

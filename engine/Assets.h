@@ -76,6 +76,18 @@ class Assets {
   static std::shared_ptr<FontsAhead> open_fonts_ahead();
   void use_fonts(std::shared_ptr<FontsAhead> ahead);
 
+  // What a frame is about to draw: sprites (paths relative to the root) at about width×height
+  // output pixels. The SVGs among them never drawn before and not in the picture cache are
+  // rasterised on a few threads at once while the frame draws; sprite() takes each when it comes
+  // to it, waiting if need be. A scene's first frame then costs about its largest picture, not
+  // all of them in a row. The pixels are the same either way.
+  struct Wanted {
+    std::string_view path;
+    float width = 0;
+    float height = 0;
+  };
+  void rasterise_ahead(std::span<const Wanted> wanted);
+
   // `path` relative to the root, for drawing at about width×height output pixels.
   Texture sprite(std::string_view path, float width_px, float height_px);
   // A white text at `pixel_size` (the em size), tinted by the caller; null texture for an empty

@@ -140,6 +140,7 @@ void Renderer::render(World& world) {
   SDL_RenderSetClipRect(renderer_, &screen_);
 
   collect(world);
+  rasterise_ahead(camera);
   if (camera) {
     for (const Item& item : world_items_) {
       switch (item.kind) {
@@ -223,6 +224,52 @@ void Renderer::collect(World& world) {
   };
   std::sort(world_items_.begin(), world_items_.end(), before);
   std::sort(ui_items_.begin(), ui_items_.end(), before);
+}
+
+void Renderer::rasterise_ahead(const Camera* camera) {
+  // The sizes the draws below will ask for, found as they find them.
+  wanted_.clear();
+  if (camera) {
+    const float unit = camera->pixels_per_unit() * letterbox_.scale;
+    for (const Item& item : world_items_) {
+      if (item.kind != Kind::Sprite)
+        continue;
+      const auto& sprite = static_cast<const SpriteRenderer&>(*item.behaviour);
+      const Object& o = sprite.object();
+      const Vec2 scale = o.world_scale();
+      const float w = std::abs(sprite.size.x * scale.x) * unit;
+      const float h = std::abs(sprite.size.y * scale.y) * unit;
+      if (w < 0.5f || h < 0.5f || sprite.tint.a == 0)
+        continue;
+      const Vec2 centre = o.local_to_world(sprite.pivot_offset);
+      const SDL_FPoint c = to_output(*camera, centre.x, centre.y);
+      if (!off_screen(c.x, c.y, 0.5f * std::hypot(w, h)))
+        wanted_.push_back({sprite.sprite, w, h});
+    }
+  }
+  for (const Item& item : ui_items_) {
+    const UiRect* rect = nullptr;
+    const std::string* path = nullptr;
+    if (item.kind == Kind::Image) {
+      const auto& image = static_cast<const UiImage&>(*item.behaviour);
+      rect = &image.rect;
+      path = &image.sprite;
+    } else if (item.kind == Kind::Panel) {
+      const auto& panel = static_cast<const UiPanel&>(*item.behaviour);
+      if (panel.sprite.empty())
+        continue;
+      rect = &panel.rect;
+      path = &panel.sprite;
+    } else {
+      continue;
+    }
+    const float s = letterbox_.scale * button_look(item.behaviour->object()).scale;
+    const float w = rect->width * s;
+    const float h = rect->height * s;
+    if (w >= 0.5f && h >= 0.5f)
+      wanted_.push_back({*path, w, h});
+  }
+  assets_.rasterise_ahead(wanted_);
 }
 
 SDL_FPoint Renderer::to_output(const Camera& camera, float wx, float wy) const {

@@ -52,6 +52,8 @@ class Renderer {
   };
 
   void collect(World& world);
+  // Tells the assets which sprites this frame draws at which sizes, before drawing any.
+  void rasterise_ahead(const Camera* camera);
   void draw_sprite(const Camera& camera, const SpriteRenderer& sprite);
   void draw_sprite_piece(const Camera& camera, const SpriteRenderer& sprite,
                          const Assets::Texture& texture);
@@ -79,6 +81,7 @@ class Renderer {
   std::vector<float> line_lengths_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
+  std::vector<Assets::Wanted> wanted_;
   // The steps of a particle's life drawn from a sheet: its side in pixels and colour at each.
   static constexpr int kParticleSteps = 32;
   std::array<int, kParticleSteps> step_sides_{};

@@ -245,6 +245,60 @@ TEST_F(RasterCacheTest, TheFirstFramesListChangesOnlyWithWhatTheFirstFrameDraws)
   }
 }
 
+TEST_F(RasterCacheTest, PicturesRasterisedAheadOnThreadsAreTheSameAndAreCached) {
+  std::ofstream(dir_ / "assets" / "sprites" / "leaf.svg")
+      << "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+      << "<path d='M2 18 Q2 2 18 2 Q18 18 2 18Z' fill='#3a9d23' fill-opacity='0.8'/></svg>";
+  std::ofstream(dir_ / "assets" / "sprites" / "flat.png") << "not looked at ahead";
+  // Drawn one after the other, with or without being announced first; the frame also announces
+  // sizes it never draws, a missing file and a picture that is no SVG.
+  struct Draw {
+    const char* path;
+    float width;
+  };
+  const Draw draws[] = {{"sprites/pumpkin.svg", 50}, {"sprites/leaf.svg", 33}};
+  auto frame = [&](std::optional<fs::path> cache, bool ahead) {
+    Assets assets(renderer_, (dir_ / "assets").string(),
+                  [this](std::string_view line) { log_.emplace_back(line); });
+    if (cache)
+      assets.use_raster_cache(*cache);
+    assets.begin_frame();
+    if (ahead) {
+      const Assets::Wanted wanted[] = {
+          {"sprites/pumpkin.svg", 50, 37.5f}, {"sprites/leaf.svg", 33, 33},
+          {"sprites/pumpkin.svg", 50, 37.5f}, {"sprites/leaf.svg", 21, 21},
+          {"sprites/gone.svg", 10, 10},       {"sprites/flat.png", 10, 10}};
+      assets.rasterise_ahead(wanted);
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    int x = 0;
+    for (const Draw& d : draws) {
+      const Assets::Texture t = assets.sprite(d.path, d.width, d.width * 0.75f);
+      EXPECT_FALSE(t.placeholder) << d.path;
+      const SDL_Rect dst{x, 0, t.width, t.height};
+      SDL_RenderCopy(renderer_, t.texture, nullptr, &dst);
+      x += t.width;
+    }
+    SDL_RenderFlush(renderer_);
+    assets.begin_frame();
+    const auto* p = static_cast<const std::uint8_t*>(surface_->pixels);
+    return std::vector<std::uint8_t>(p, p + static_cast<std::ptrdiff_t>(surface_->pitch) * 64);
+  };
+  const auto plain = frame(std::nullopt, false);
+  EXPECT_EQ(frame(std::nullopt, true), plain);
+  EXPECT_EQ(frame(cache_dir(), true), plain);
+  std::vector<std::string> entries;
+  for (const auto& e : fs::directory_iterator(cache_dir())) {
+    if (e.path().extension() == ".raster")
+      entries.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(entries.size(), 2u) << "what was drawn is kept, what was only announced is not";
+  log_.clear();
+  EXPECT_EQ(frame(cache_dir(), true), plain) << "and read back the next time";
+  EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
 TEST_F(RasterCacheTest, ADamagedOrStaleEntryIsIgnoredSaidAndRebuilt) {
   const auto fresh = draw(std::nullopt);
   struct Case {
