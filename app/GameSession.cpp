@@ -138,6 +138,16 @@ bool GameSession::open_sdl(const GameSessionDef& def, std::string& error) {
   const std::string assets_dir = asset_root();
   const auto log_sink = [this](std::string_view line) { debug_log_->write(line); };
 
+  // The pictures the last start's first frame drew with are read from the picture cache while
+  // the window and its renderer are made (a GL context takes a good part of a tenth of a second).
+  engine::RasterCache cache(engine::RasterCache::default_folder(), log_sink);
+  cache.prefetch_first_frame();
+  // So is the text engine with its faces, for a window: its first frame has text in it. (A
+  // headless run starts it only if it takes a picture.)
+  std::shared_ptr<engine::Assets::FontsAhead> fonts_ahead;
+  if (!def.headless)
+    fonts_ahead = engine::Assets::open_fonts_ahead();
+
   std::string why;
   if (def.headless) {
     offscreen_ = engine::HeadlessBackend::create(&why);
@@ -161,7 +171,8 @@ bool GameSession::open_sdl(const GameSessionDef& def, std::string& error) {
   // Headless pictures are taken at chosen frames only; they must not depend on which.
   assets_->set_exact_sizes(def.headless);
   // The next start reads the pictures rasterised now back instead of rasterising them again.
-  assets_->use_raster_cache(engine::RasterCache::default_folder());
+  assets_->use_raster_cache(std::move(cache));
+  assets_->use_fonts(std::move(fonts_ahead));
   renderer_ = std::make_unique<engine::Renderer>(sdl_renderer(), *assets_);
   // A sound device can take a tenth of a second to open: the first frames need not wait for it.
   audio_ = std::make_unique<engine::Audio>(engine::Audio::Def{.open_device = !def.headless,

@@ -7,7 +7,10 @@
 #                                      release build)
 # Environment: PO_GAME (default build/release/pumpkin-orbit), PO_FLOOR_SRC (the floor's sources,
 # default ../shared/perf), PO_CACHE=warm|cold (warm: the picture cache is filled by one run
-# before timing; cold: every run starts with an empty one).
+# before timing; cold: every run starts with an empty one). Both programs run with one
+# XDG_CACHE_HOME, where Mesa also keeps its compiled shaders; a cold run empties only the game's
+# picture cache, so both meet the same warm shader cache (an empty one costs a GL run of either
+# program a few hundred milliseconds of compiling at its first present).
 set -eu
 pairs=${1:-5}
 game=${PO_GAME:-build/release/pumpkin-orbit}
@@ -19,7 +22,7 @@ bench_prepare
 bench_start_x
 
 run_game() {  # $1: software|gl
-  if [ "$cache_mode" = cold ]; then rm -rf "$work/cache"; fi
+  if [ "$cache_mode" = cold ]; then rm -rf "$work/cache/pumpkin-orbit"; fi
   if [ "$1" = software ]; then
     set -- env SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
   else
@@ -30,7 +33,7 @@ run_game() {  # $1: software|gl
     sed -n 's/^shim_exec_to_first_present_ms=//p'
 }
 run_floor() {  # $1: software|gl
-  PERF_T0_NS=$(date +%s%N) LD_PRELOAD="$shim" "$floor" --"$1" --frames 2 2>&1 >/dev/null |
+  PERF_T0_NS=$(date +%s%N) XDG_CACHE_HOME="$work/cache" LD_PRELOAD="$shim" "$floor" --"$1" --frames 2 2>&1 >/dev/null |
     sed -n 's/^shim_exec_to_first_present_ms=//p'
 }
 

@@ -6,12 +6,17 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
+#include <limits>
 #include <list>
 #include <map>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -299,9 +304,122 @@ std::string hex_colour(Color c) {
   return buf;
 }
 
+// The soft dot: white, its alpha falling smoothly from the centre to nothing at the edge.
+SDL_Surface* soft_dot_picture() {
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormat(0, kSoftDotSide, kSoftDotSide, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s)
+    return nullptr;
+  const float r = kSoftDotSide * 0.5f;
+  for (int y = 0; y < kSoftDotSide; ++y) {
+    auto* row = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < kSoftDotSide; ++x) {
+      const float dx = (x + 0.5f - r) / r;
+      const float dy = (y + 0.5f - r) / r;
+      const float d2 = std::min(1.0f, dx * dx + dy * dy);
+      const float a = (1 - d2) * (1 - d2);
+      row[x * 4 + 0] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
+      row[x * 4 + 3] = static_cast<std::uint8_t>(std::lround(a * 255));
+    }
+  }
+  return s;
+}
+
+// Writes `picture` (RGBA32) scaled to side×side into the sheet at (x, y), every channel
+// multiplied by the colour's as a tinted copy would: the cell then needs no tint when drawn.
+bool paint_cell(SDL_Surface* sheet, SDL_Surface* picture, int x, int y, int side, Color c) {
+  SDL_Surface* cell = picture;
+  if (picture->w != side || picture->h != side) {
+    cell = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!cell || SDL_SoftStretchLinear(picture, nullptr, cell, nullptr) != 0) {
+      if (cell)
+        SDL_FreeSurface(cell);
+      return false;
+    }
+  }
+  const int tint[4] = {c.r, c.g, c.b, c.a};
+  for (int row = 0; row < side; ++row) {
+    const auto* from = static_cast<const std::uint8_t*>(cell->pixels) + row * cell->pitch;
+    auto* to = static_cast<std::uint8_t*>(sheet->pixels) + (y + row) * sheet->pitch + x * 4;
+    for (int i = 0; i < side * 4; ++i) {
+      to[i] = static_cast<std::uint8_t>(from[i] * tint[i % 4] / 255);
+    }
+  }
+  if (cell != picture)
+    SDL_FreeSurface(cell);
+  return true;
+}
+
+// Asks fontconfig for both faces at once and lets it go: its configuration and font lists take
+// memory that nothing needs once the two files are known. Empty where no file was found.
+std::array<std::string, 2> look_up_font_files() {
+  std::array<std::string, 2> found;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config)
+    return found;
+  for (int face = 0; face < 2; ++face) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFontNames[face]));
+    if (!pattern)
+      continue;
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+        found[face] = reinterpret_cast<const char*>(file);
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+  }
+  FcConfigDestroy(config);
+  return found;
+}
+
+// An SVG rasterised for width×height (0: as its proportions give); null when the bytes are no
+// SVG. Touches nothing shared, so any thread may call it.
+SDL_Surface* rasterise_svg_bytes(std::string_view svg, int width, int height) {
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  if (!rw)
+    return nullptr;
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
+  SDL_RWclose(rw);
+  if (s && (s->w <= 0 || s->h <= 0)) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
+// The size the faces are opened at ahead of use; each text sets its own size when drawn.
+constexpr int kAheadFontSize = 32;
+
 }  // namespace
 
-struct Assets::Impl {
+struct Assets::FontsAhead {
+  struct Ready {
+    bool ttf_ready = false;
+    std::string ttf_error;
+    std::array<std::string, 2> files;
+    std::array<TTF_Font*, 2> fonts{};
+  };
+  std::future<Ready> ready;
+
+  // Never handed over (no window after all): what was started is undone.
+  ~FontsAhead() {
+    if (!ready.valid())
+      return;
+    Ready r = ready.get();
+    for (TTF_Font* font : r.fonts) {
+      if (font)
+        TTF_CloseFont(font);
+    }
+    if (r.ttf_ready)
+      TTF_Quit();
+  }
+};
+
+struct Assets::SpriteFile {
   struct Sized {
     int key_w;  // the size it was made for, before fitting the artwork's proportions
     int key_h;
@@ -309,24 +427,35 @@ struct Assets::Impl {
     std::uint64_t last_used;
     std::int64_t last_frame;  // the frame it was last drawn in
   };
-  struct SpriteFile {
-    bool failed = false;
-    bool svg = false;
-    float aspect = 0;  // height / width of the artwork; 0 until first rasterised
-    std::optional<std::uint64_t> content_hash;  // of the file's bytes, once read
-    std::int64_t last_raster_frame = -kSettleFrames;
-    Texture whole;  // a PNG, at its own size
-    std::vector<Sized> sizes;
+  std::string path;  // relative to the root
+  bool failed = false;
+  bool svg = false;
+  float aspect = 0;  // height / width of the artwork; 0 until first rasterised
+  std::optional<std::uint64_t> content_hash;  // of the file's bytes, once read
+  std::int64_t last_raster_frame = -kSettleFrames;
+  Texture whole;  // a PNG, at its own size
+  std::vector<Sized> sizes;
+};
+
+struct Assets::Impl {
+  using Sized = SpriteFile::Sized;
+  struct SheetEntry {
+    Sheet sheet;
+    std::int64_t last_frame;
   };
 
   ~Impl() {
+    finish_ahead();
     for (auto& [path, file] : sprites) {
       if (file.whole.texture)
         SDL_DestroyTexture(file.whole.texture);
       for (auto& s : file.sizes) SDL_DestroyTexture(s.texture.texture);
     }
+    drop_sheets_unused_since(std::numeric_limits<std::int64_t>::max());
     texts.clear();
     shapes.clear();
+    if (fonts_ahead)
+      adopt_fonts_ahead(nullptr);
     for (auto& [key, open] : fonts) {
       if (open.font)
         TTF_CloseFont(open.font);
@@ -343,20 +472,64 @@ struct Assets::Impl {
   // when it holds that picture; null when the bytes are no SVG.
   SDL_Surface* rasterise_svg(std::string_view svg, std::uint64_t content_hash, int width,
                              int height) {
-    if (SDL_Surface* cached = cache.load(content_hash, width, height))
-      return cached;
-    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-    if (!rw)
-      return nullptr;
-    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
-    SDL_RWclose(rw);
-    if (s && (s->w <= 0 || s->h <= 0)) {
-      SDL_FreeSurface(s);
-      return nullptr;
+    SDL_Surface* s = height == 0 ? take_ahead(content_hash, width) : nullptr;
+    if (!s) {
+      if (SDL_Surface* cached = cache.load(content_hash, width, height))
+        return cached;
+      s = rasterise_svg_bytes(svg, width, height);
     }
     if (s)
       cache.store(content_hash, width, height, *s);
     return s;
+  }
+
+  // Rasterisations begun on threads for the frame being drawn (see rasterise_ahead), in the
+  // order the frame draws them.
+  struct AheadJob {
+    std::uint64_t content_hash;
+    int width;
+    std::string svg;
+    std::promise<SDL_Surface*> done;
+    std::future<SDL_Surface*> result;
+    bool taken = false;
+  };
+  std::vector<std::unique_ptr<AheadJob>> ahead_jobs;
+  std::atomic<std::size_t> ahead_next{0};
+  std::vector<std::future<void>> ahead_workers;
+
+  void run_ahead_jobs() {
+    for (;;) {
+      const std::size_t i = ahead_next.fetch_add(1);
+      if (i >= ahead_jobs.size())
+        return;
+      AheadJob& job = *ahead_jobs[i];
+      job.done.set_value(rasterise_svg_bytes(job.svg, job.width, 0));
+    }
+  }
+
+  // The rasterisation begun ahead for that key, waiting for it if need be; null when none was.
+  SDL_Surface* take_ahead(std::uint64_t content_hash, int width) {
+    for (auto& job : ahead_jobs) {
+      if (!job->taken && job->content_hash == content_hash && job->width == width) {
+        job->taken = true;
+        return job->result.get();
+      }
+    }
+    return nullptr;
+  }
+
+  // Waits for the threads and frees what was rasterised ahead and never asked for.
+  void finish_ahead() {
+    for (auto& w : ahead_workers) w.get();
+    ahead_workers.clear();
+    for (auto& job : ahead_jobs) {
+      if (!job->taken) {
+        if (SDL_Surface* s = job->result.get())
+          SDL_FreeSurface(s);
+      }
+    }
+    ahead_jobs.clear();
+    ahead_next = 0;
   }
 
   // Destroys every sized sprite texture last drawn before `frame`.
@@ -393,8 +566,22 @@ struct Assets::Impl {
     --sprite_textures;
   }
 
+  // Destroys every particle sheet last drawn before `frame`.
+  void drop_sheets_unused_since(std::int64_t frame) {
+    std::erase_if(sheets, [&](const auto& entry) {
+      const SheetEntry& e = entry.second;
+      if (e.last_frame >= frame)
+        return false;
+      if (e.sheet.texture.texture && !e.sheet.texture.placeholder)
+        SDL_DestroyTexture(e.sheet.texture.texture);
+      return true;
+    });
+  }
+
   RasterCache cache;
   std::unordered_map<std::string, SpriteFile, StringHash, std::equal_to<>> sprites;
+  std::unordered_map<std::string, SheetEntry, StringHash, std::equal_to<>> sheets;
+  std::string sheet_key;  // kept, so that looking up a sheet allocates nothing
   std::size_t sprite_textures = 0;
   std::uint64_t use_clock = 0;
 
@@ -403,32 +590,18 @@ struct Assets::Impl {
 
   bool ttf_tried = false;
   bool ttf_ready = false;
-  // Asks fontconfig for both faces at once and lets it go: its configuration and font lists
-  // take memory that nothing needs once the two files are known.
   void find_font_files() {
     if (fonts_looked_up)
       return;
     fonts_looked_up = true;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config)
-      return;
-    for (int face = 0; face < 2; ++face) {
-      FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFontNames[face]));
-      if (!pattern)
-        continue;
-      FcConfigSubstitute(config, pattern, FcMatchPattern);
-      FcDefaultSubstitute(pattern);
-      FcResult result;
-      if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-          font_file[face] = reinterpret_cast<const char*>(file);
-        FcPatternDestroy(match);
-      }
-      FcPatternDestroy(pattern);
-    }
-    FcConfigDestroy(config);
+    const auto files = look_up_font_files();
+    font_file[0] = files[0];
+    font_file[1] = files[1];
   }
+
+  // Takes over what was started ahead, waiting for it if need be.
+  void adopt_fonts_ahead(Assets* assets);
+  std::shared_ptr<FontsAhead> fonts_ahead;
 
   bool fonts_looked_up = false;
   // Font files for regular and bold; empty until looked up; "failed" once looked up in vain.
@@ -454,21 +627,119 @@ Assets::Assets(SDL_Renderer* renderer, std::string root, LogSink log)
 Assets::~Assets() = default;
 
 std::size_t Assets::live_textures() const {
-  return impl_->sprite_textures + impl_->texts.size() + impl_->shapes.size();
+  return impl_->sprite_textures + impl_->sheets.size() + impl_->texts.size() + impl_->shapes.size();
 }
 
 void Assets::begin_frame() {
+  impl_->finish_ahead();
   ++frame_;
+  // The first frame is drawn: the next start reads ahead what it drew with.
+  if (frame_ == 2)
+    impl_->cache.finish_first_frame();
   if (frame_ % kSweepFrames != 0)
     return;
   const std::int64_t since = frame_ - kIdleFrames;
   impl_->drop_sprites_unused_since(since);
+  impl_->drop_sheets_unused_since(since);
   impl_->texts.drop_unused_since(since);
   impl_->shapes.drop_unused_since(since);
 }
 
 void Assets::use_raster_cache(std::filesystem::path folder) {
   impl_->cache = RasterCache(std::move(folder), log_);
+}
+
+void Assets::use_raster_cache(RasterCache cache) {
+  impl_->cache = std::move(cache);
+}
+
+void Assets::rasterise_ahead(std::span<const Wanted> wanted) {
+  impl_->finish_ahead();
+  // Only sprites never drawn before: a sprite drawn before may be changing size, and what size
+  // it gets then is its draw's to decide.
+  for (const Wanted& w : wanted) {
+    if (!ends_with_svg(w.path) || impl_->sprites.find(w.path) != impl_->sprites.end())
+      continue;
+    const auto full = find(w.path);
+    if (!full)
+      continue;  // the draw says so
+    auto bytes = read_file(*full);
+    if (!bytes)
+      continue;
+    const std::uint64_t hash = RasterCache::hash(*bytes);
+    // What a first draw rasterises: the width asked for, the height as the artwork gives.
+    const int width = std::clamp(static_cast<int>(std::lround(w.width)), 1, kMaxRasterSide);
+    const bool queued = std::any_of(
+        impl_->ahead_jobs.begin(), impl_->ahead_jobs.end(),
+        [&](const auto& job) { return job->content_hash == hash && job->width == width; });
+    std::error_code ec;
+    if (queued || (impl_->cache.enabled() &&
+                   std::filesystem::exists(impl_->cache.entry_path(hash, width, 0), ec)))
+      continue;
+    auto job = std::make_unique<Impl::AheadJob>();
+    job->content_hash = hash;
+    job->width = width;
+    job->svg = std::move(*bytes);
+    job->result = job->done.get_future();
+    impl_->ahead_jobs.push_back(std::move(job));
+  }
+  // One alone is rasterised where it is drawn, as before; threads pay off from two on.
+  if (impl_->ahead_jobs.size() < 2) {
+    impl_->ahead_jobs.clear();
+    return;
+  }
+  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  const std::size_t threads = std::min<std::size_t>({impl_->ahead_jobs.size(), cores - 1, 4});
+  for (std::size_t i = 0; i < threads; ++i) {
+    impl_->ahead_workers.push_back(
+        std::async(std::launch::async, [impl = impl_.get()] { impl->run_ahead_jobs(); }));
+  }
+}
+
+std::shared_ptr<Assets::FontsAhead> Assets::open_fonts_ahead() {
+  auto ahead = std::make_shared<FontsAhead>();
+  ahead->ready = std::async(std::launch::async, [] {
+    FontsAhead::Ready r;
+    if (TTF_Init() != 0) {
+      r.ttf_error = TTF_GetError();
+      return r;
+    }
+    r.ttf_ready = true;
+    r.files = look_up_font_files();
+    for (int face = 0; face < 2; ++face) {
+      if (!r.files[face].empty())
+        r.fonts[face] = TTF_OpenFont(r.files[face].c_str(), kAheadFontSize);
+    }
+    return r;
+  });
+  return ahead;
+}
+
+void Assets::use_fonts(std::shared_ptr<FontsAhead> ahead) {
+  if (impl_->ttf_tried || !ahead || !ahead->ready.valid())
+    return;
+  impl_->fonts_ahead = std::move(ahead);
+}
+
+void Assets::Impl::adopt_fonts_ahead(Assets* assets) {
+  FontsAhead::Ready r = fonts_ahead->ready.get();
+  fonts_ahead.reset();
+  ttf_tried = true;
+  ttf_ready = r.ttf_ready;
+  if (!r.ttf_ready) {
+    if (assets) {
+      assets->log("Assets: text is unavailable, SDL_ttf did not start (" + r.ttf_error +
+                  "); texts draw as placeholders");
+    }
+    return;
+  }
+  fonts_looked_up = true;
+  for (int face = 0; face < 2; ++face) {
+    font_file[face] = r.files[face];
+    // A face that did not open is opened again, and said, at its first text.
+    if (r.fonts[face])
+      fonts[{face == 1, 0}] = OpenFont{r.fonts[face], kAheadFontSize};
+  }
 }
 
 void Assets::log(std::string_view line) const {
@@ -503,22 +774,9 @@ Assets::Texture Assets::placeholder() {
 
 Assets::Texture Assets::soft_dot() {
   if (!impl_->dot.texture) {
-    SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormat(0, kSoftDotSide, kSoftDotSide, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = soft_dot_picture();
     if (!s)
       return placeholder();
-    const float r = kSoftDotSide * 0.5f;
-    for (int y = 0; y < kSoftDotSide; ++y) {
-      auto* row = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
-      for (int x = 0; x < kSoftDotSide; ++x) {
-        const float dx = (x + 0.5f - r) / r;
-        const float dy = (y + 0.5f - r) / r;
-        const float d2 = std::min(1.0f, dx * dx + dy * dy);
-        const float a = (1 - d2) * (1 - d2);
-        row[x * 4 + 0] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
-        row[x * 4 + 3] = static_cast<std::uint8_t>(std::lround(a * 255));
-      }
-    }
     impl_->dot = make_texture(renderer_, s);
     SDL_FreeSurface(s);
     ++rasterisations_;
@@ -526,10 +784,11 @@ Assets::Texture Assets::soft_dot() {
   return impl_->dot;
 }
 
-Assets::Texture Assets::sprite(std::string_view path, float width_px, float height_px) {
+Assets::SpriteFile* Assets::sprite_file(std::string_view path) {
   auto it = impl_->sprites.find(path);
   if (it == impl_->sprites.end()) {
-    it = impl_->sprites.emplace(std::string(path), Impl::SpriteFile{}).first;
+    it = impl_->sprites.emplace(std::string(path), SpriteFile{}).first;
+    it->second.path = it->first;
     it->second.svg = ends_with_svg(path);
     if (!find(path)) {
       it->second.failed = true;
@@ -537,11 +796,118 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
           "'; drawing a magenta placeholder");
     }
   }
-  Impl::SpriteFile& file = it->second;
-  if (file.failed)
+  return it->second.failed ? nullptr : &it->second;
+}
+
+SDL_Surface* Assets::sprite_picture(std::string_view path, int width) {
+  SpriteFile* file = sprite_file(path);
+  if (!file)
+    return nullptr;
+  const std::string full = root_ + (root_.empty() || root_.back() == '/' ? "" : "/") + file->path;
+  SDL_Surface* s = nullptr;
+  if (file->svg) {
+    if (const auto bytes = read_file(full)) {
+      if (!file->content_hash)
+        file->content_hash = RasterCache::hash(*bytes);
+      s = impl_->rasterise_svg(*bytes, *file->content_hash, std::clamp(width, 1, kMaxRasterSide),
+                               0);
+    }
+  } else {
+    s = IMG_Load(full.c_str());
+  }
+  ++rasterisations_;
+  if (!s) {
+    file->failed = true;
+    log("Assets: cannot read sprite '" + file->path + "' (" + SDL_GetError() +
+        "); drawing a magenta placeholder");
+  }
+  return s;
+}
+
+const Assets::Sheet& Assets::particle_sheet(std::string_view sprite, std::span<const int> sides,
+                                            std::span<const Color> colours) {
+  // The key: the sprite, then each cell's side and colour.
+  std::string& key = impl_->sheet_key;
+  key.assign(sprite);
+  key.push_back('\0');
+  for (std::size_t i = 0; i < sides.size(); ++i) {
+    const Color c = i < colours.size() ? colours[i] : Color{};
+    const std::int32_t side = sides[i];
+    key.append(reinterpret_cast<const char*>(&side), sizeof side);
+    key.append({static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b),
+                static_cast<char>(c.a)});
+  }
+  if (auto it = impl_->sheets.find(std::string_view(key)); it != impl_->sheets.end()) {
+    it->second.last_frame = frame_;
+    return it->second.sheet;
+  }
+
+  Sheet sheet;
+  int largest = 0;
+  for (const int side : sides) largest = std::max(largest, std::clamp(side, 0, kMaxRasterSide));
+  SDL_Surface* picture = nullptr;
+  if (largest > 0) {
+    picture = sprite.empty() ? soft_dot_picture() : sprite_picture(sprite, largest);
+    if (picture && picture->format->format != SDL_PIXELFORMAT_RGBA32) {
+      SDL_Surface* converted = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(picture);
+      picture = converted;
+    }
+  }
+  // Cells on a square grid, a pixel of clear space between them so that a smoothly sampled
+  // edge takes nothing from its neighbour.
+  const int stride = largest + 1;
+  const int count = static_cast<int>(sides.size());
+  const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(count))));
+  const int rows = std::max(1, (count + columns - 1) / columns);
+  SDL_Surface* atlas = nullptr;
+  if (picture) {
+    const auto pow2 = [](int v) {
+      return static_cast<int>(std::bit_ceil(static_cast<unsigned>(v)));
+    };
+    atlas = SDL_CreateRGBSurfaceWithFormat(0, pow2(columns * stride), pow2(rows * stride), 32,
+                                           SDL_PIXELFORMAT_RGBA32);
+  }
+  bool ok = atlas != nullptr;
+  if (ok) {
+    SDL_FillRect(atlas, nullptr, 0);
+    sheet.cells.resize(sides.size());
+    for (int i = 0; i < count && ok; ++i) {
+      const int side = std::clamp(sides[i], 0, largest);
+      SheetCell& cell = sheet.cells[i];
+      cell = {(i % columns) * stride, (i / columns) * stride, side, side};
+      if (side > 0) {
+        const Color c = static_cast<std::size_t>(i) < colours.size() ? colours[i] : Color{};
+        ok = paint_cell(atlas, picture, cell.x, cell.y, side, c);
+      }
+    }
+  }
+  if (ok) {
+    sheet.texture = make_texture(renderer_, atlas);
+    ok = sheet.texture.texture != nullptr;
+  }
+  if (picture)
+    SDL_FreeSurface(picture);
+  if (atlas)
+    SDL_FreeSurface(atlas);
+  if (!ok) {
+    if (largest > 0 && (sprite.empty() || sprite_file(sprite)))
+      log("Assets: cannot make the particle sheet of '" + std::string(sprite) + "' (" +
+          SDL_GetError() + "); drawing a magenta placeholder");
+    sheet.texture = placeholder();
+    sheet.cells.assign(sides.size(), SheetCell{0, 0, sheet.texture.width, sheet.texture.height});
+  }
+  auto [it, added] = impl_->sheets.emplace(key, Impl::SheetEntry{std::move(sheet), frame_});
+  return it->second.sheet;
+}
+
+Assets::Texture Assets::sprite(std::string_view path, float width_px, float height_px) {
+  SpriteFile* found = sprite_file(path);
+  if (!found)
     return placeholder();
+  SpriteFile& file = *found;
   auto full_path = [&] {
-    return root_ + (root_.empty() || root_.back() == '/' ? "" : "/") + it->first;
+    return root_ + (root_.empty() || root_.back() == '/' ? "" : "/") + file.path;
   };
 
   if (!file.svg) {
@@ -554,7 +920,7 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
       ++rasterisations_;
       if (!file.whole.texture) {
         file.failed = true;
-        log("Assets: cannot read sprite '" + it->first + "' (" + IMG_GetError() +
+        log("Assets: cannot read sprite '" + file.path + "' (" + IMG_GetError() +
             "); drawing a magenta placeholder");
         return placeholder();
       }
@@ -565,7 +931,7 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
   const int want_w = std::clamp(static_cast<int>(std::lround(width_px)), 1, kMaxRasterSide);
   const int want_h = std::clamp(static_cast<int>(std::lround(height_px)), 1, kMaxRasterSide);
   const std::uint64_t now = ++impl_->use_clock;
-  Impl::Sized* cover = nullptr;
+  SpriteFile::Sized* cover = nullptr;
   for (auto& s : file.sizes) {
     if (s.key_w == want_w && s.key_h == want_h) {
       s.last_used = now;
@@ -628,14 +994,14 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
   }
   if (!texture.texture) {
     file.failed = true;
-    log("Assets: cannot rasterise sprite '" + it->first + "' (" + SDL_GetError() +
+    log("Assets: cannot rasterise sprite '" + file.path + "' (" + SDL_GetError() +
         "); drawing a magenta placeholder");
     return placeholder();
   }
   // A sprite changing size has moved on from the sizes it was not drawn at in this frame: they
   // go now rather than when idle, so a growing sprite holds a couple of textures, not a dozen.
   if (changing) {
-    std::erase_if(file.sizes, [&](const Impl::Sized& s) {
+    std::erase_if(file.sizes, [&](const SpriteFile::Sized& s) {
       if (s.last_frame >= frame_)
         return false;
       SDL_DestroyTexture(s.texture.texture);
@@ -659,6 +1025,8 @@ Assets::Texture Assets::text(std::string_view utf8, int pixel_size, bool bold, i
 
   const int face = bold ? 1 : 0;
   TTF_Font* font = nullptr;
+  if (impl_->fonts_ahead)
+    impl_->adopt_fonts_ahead(this);
   // SDL_ttf starts with the first text: a headless run that draws nothing never needs it.
   if (!impl_->ttf_tried) {
     impl_->ttf_tried = true;

@@ -6,15 +6,20 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Math.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
+
+class RasterCache;
 
 // The files the game draws, turned into textures of one renderer and kept for reuse. SVG sprites
 // are rasterised at the size they are drawn in output pixels, so a hi-DPI window stays sharp and
@@ -62,6 +67,26 @@ class Assets {
   void set_exact_sizes(bool on) { exact_sizes_ = on; }
   // Keeps rasterised SVGs in `folder` between runs (see RasterCache); empty turns that off.
   void use_raster_cache(std::filesystem::path folder);
+  // The same with a cache made earlier, which may be reading ahead for the first frame already.
+  void use_raster_cache(RasterCache cache);
+  // Starts the text engine, looks the faces up and opens them on a thread, for a start that
+  // draws text in its first frame: begun before the window is made, it is ready when the first
+  // text is drawn. Hand it over with use_fonts before then; what fails there is said then.
+  struct FontsAhead;
+  static std::shared_ptr<FontsAhead> open_fonts_ahead();
+  void use_fonts(std::shared_ptr<FontsAhead> ahead);
+
+  // What a frame is about to draw: sprites (paths relative to the root) at about width×height
+  // output pixels. The SVGs among them never drawn before and not in the picture cache are
+  // rasterised on a few threads at once while the frame draws; sprite() takes each when it comes
+  // to it, waiting if need be. A scene's first frame then costs about its largest picture, not
+  // all of them in a row. The pixels are the same either way.
+  struct Wanted {
+    std::string_view path;
+    float width = 0;
+    float height = 0;
+  };
+  void rasterise_ahead(std::span<const Wanted> wanted);
 
   // `path` relative to the root, for drawing at about width×height output pixels.
   Texture sprite(std::string_view path, float width_px, float height_px);
@@ -76,6 +101,26 @@ class Assets {
                        int border_px);
   // A white round dot with soft edges, for particles without a sprite.
   Texture soft_dot();
+
+  // A particle's looks at each step of its life, side by side in one texture: cell i is `sprite`
+  // (empty: the soft dot) at sides[i]×sides[i] pixels, scaled down from one rasterisation at the
+  // largest side, with its pixels already multiplied by colours[i]. Copied at its own size and
+  // untinted, a particle is the cheapest blended copy there is, and a whole system is one draw.
+  // The texture's sides are powers of two, so a cell's edges fall exactly on texture coordinates.
+  // A side of 0 leaves its cell empty. When the sprite cannot be drawn, the texture is the
+  // placeholder and every cell is the whole of it. The sheet lives as textures do (see above).
+  struct SheetCell {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+  };
+  struct Sheet {
+    Texture texture;
+    std::vector<SheetCell> cells;
+  };
+  const Sheet& particle_sheet(std::string_view sprite, std::span<const int> sides,
+                              std::span<const Color> colours);
   Texture placeholder();
 
   // How many images were rasterised or rendered so far; tells a test or benchmark that a steady
@@ -89,6 +134,13 @@ class Assets {
   struct Impl;
 
   void log(std::string_view line) const;
+  // What is known of one sprite file, created on first use; null (after logging once) when the
+  // file cannot be drawn.
+  struct SpriteFile;
+  SpriteFile* sprite_file(std::string_view path);
+  // The artwork of a sprite as a picture `width` pixels wide (PNGs at their own size); null when
+  // it cannot be read. The caller frees it.
+  SDL_Surface* sprite_picture(std::string_view path, int width);
 
   SDL_Renderer* renderer_;
   std::string root_;

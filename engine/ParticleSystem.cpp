@@ -76,13 +76,16 @@ void ParticleSystem::emit(int count) {
   }
 }
 
+float ParticleSystem::progress(const Particle& p) {
+  return std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+}
+
 float ParticleSystem::size_of(const Particle& p) const {
-  const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-  return def.start_size + (def.end_size - def.start_size) * t;
+  return def.start_size + (def.end_size - def.start_size) * progress(p);
 }
 
 Color ParticleSystem::color_of(const Particle& p) const {
-  return lerp(def.start_color, def.end_color, std::clamp(p.age / p.lifetime, 0.0f, 1.0f));
+  return lerp(def.start_color, def.end_color, progress(p));
 }
 
 }  // namespace engine

@@ -58,6 +58,9 @@ class ParticleSystem : public Behaviour {
   void clear() { particles_.clear(); }
   bool playing() const { return playing_; }
   const std::vector<Particle>& particles() const { return particles_; }
+  // How far through its life a particle is, 0 at birth to 1 at its end; its size and colour go
+  // from start to end along it.
+  static float progress(const Particle& p);
   float size_of(const Particle& p) const;
   Color color_of(const Particle& p) const;
 

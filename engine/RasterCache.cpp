@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,10 @@ std::uint64_t hash_bytes(const void* data, std::size_t size) {
 
 }  // namespace
 
+namespace {
+std::string entry_name(std::uint64_t content_hash, int width, int height);
+}  // namespace
+
 RasterCache::RasterCache(std::filesystem::path folder, LogSink log)
     : folder_(std::move(folder)), log_(std::move(log)) {}
 
@@ -90,10 +95,7 @@ std::uint64_t RasterCache::hash(std::string_view bytes) {
 
 std::filesystem::path RasterCache::entry_path(std::uint64_t content_hash, int width,
                                               int height) const {
-  char name[64];
-  std::snprintf(name, sizeof name, "%016llx-%dx%d.raster",
-                static_cast<unsigned long long>(content_hash), width, height);
-  return folder_ / name;
+  return folder_ / entry_name(content_hash, width, height);
 }
 
 void RasterCache::log(const std::string& line) const {
@@ -101,24 +103,26 @@ void RasterCache::log(const std::string& line) const {
     log_(line);
 }
 
-SDL_Surface* RasterCache::load(std::uint64_t content_hash, int width, int height) {
-  if (!enabled())
-    return nullptr;
-  const std::filesystem::path path = entry_path(content_hash, width, height);
+namespace {
+
+// The picture of the entry at `path` for that key; null when there is none, or when it is damaged
+// or stale (then `wrong` says which). Touches nothing but the file, so any thread may call it.
+SDL_Surface* read_entry(const std::filesystem::path& path, std::uint64_t content_hash, int width,
+                        int height, const char** wrong) {
+  *wrong = nullptr;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f)
     return nullptr;  // not made yet: the usual miss
   Header h{};
   SDL_Surface* surface = nullptr;
-  const char* wrong = nullptr;
   if (std::fread(&h, sizeof h, 1, f) != 1 || h.magic != kMagic) {
-    wrong = "damaged";
+    *wrong = "damaged";
   } else if (h.format != kFormat || h.rasteriser != rasteriser_version() ||
              h.content_hash != content_hash || h.asked_width != width || h.asked_height != height) {
-    wrong = "stale";
+    *wrong = "stale";
   } else if (h.width <= 0 || h.height <= 0 || h.width > kMaxSide || h.height > kMaxSide ||
              SDL_BITSPERPIXEL(h.pixel_format) != 32 || SDL_BYTESPERPIXEL(h.pixel_format) != 4) {
-    wrong = "damaged";
+    *wrong = "damaged";
   } else {
     surface = SDL_CreateRGBSurfaceWithFormat(0, h.width, h.height, 32, h.pixel_format);
     if (!surface) {
@@ -136,12 +140,175 @@ SDL_Surface* RasterCache::load(std::uint64_t content_hash, int width, int height
         std::fgetc(f) != EOF) {
       SDL_FreeSurface(surface);
       surface = nullptr;
-      wrong = "damaged";
+      *wrong = "damaged";
     }
   }
   std::fclose(f);
+  return surface;
+}
+
+std::string entry_name(std::uint64_t content_hash, int width, int height) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%016llx-%dx%d.raster",
+                static_cast<unsigned long long>(content_hash), width, height);
+  return name;
+}
+
+// The list of the first frame's entries: one "HASH WIDTH HEIGHT" line each.
+constexpr const char* kFirstFrameList = "first-frame.list";
+// A list longer than this is not a first frame's; it is damaged, and read no further.
+constexpr std::size_t kMaxListed = 512;
+
+}  // namespace
+
+RasterCache::~RasterCache() {
+  release_prefetched();
+}
+
+void RasterCache::release_prefetched() {
+  if (prefetching_.valid())
+    prefetched_ = prefetching_.get();
+  for (auto& p : prefetched_) {
+    if (p.surface)
+      SDL_FreeSurface(p.surface);
+  }
+  prefetched_.clear();
+}
+
+RasterCache::RasterCache(RasterCache&& other) noexcept
+    : folder_(std::move(other.folder_)),
+      log_(std::move(other.log_)),
+      prefetching_(std::move(other.prefetching_)),
+      prefetched_(std::move(other.prefetched_)),
+      recording_(other.recording_),
+      used_(std::move(other.used_)),
+      write_failed_(other.write_failed_),
+      folder_ready_(other.folder_ready_),
+      temp_counter_(other.temp_counter_) {
+  other.prefetched_.clear();
+}
+
+RasterCache& RasterCache::operator=(RasterCache&& other) noexcept {
+  if (this != &other) {
+    release_prefetched();
+    folder_ = std::move(other.folder_);
+    log_ = std::move(other.log_);
+    prefetching_ = std::move(other.prefetching_);
+    prefetched_ = std::move(other.prefetched_);
+    other.prefetched_.clear();
+    recording_ = other.recording_;
+    used_ = std::move(other.used_);
+    write_failed_ = other.write_failed_;
+    folder_ready_ = other.folder_ready_;
+    temp_counter_ = other.temp_counter_;
+  }
+  return *this;
+}
+
+std::filesystem::path RasterCache::first_frame_list() const {
+  return folder_ / kFirstFrameList;
+}
+
+std::vector<RasterCache::Prefetched> RasterCache::read_listed(std::filesystem::path folder) {
+  std::vector<Prefetched> read;
+  std::FILE* f = std::fopen((folder / kFirstFrameList).c_str(), "r");
+  if (!f)
+    return read;
+  unsigned long long hash = 0;
+  int width = 0;
+  int height = 0;
+  while (read.size() < kMaxListed && std::fscanf(f, "%llx %d %d", &hash, &width, &height) == 3) {
+    const Key key{hash, width, height};
+    const char* wrong = nullptr;
+    SDL_Surface* surface =
+        read_entry(folder / entry_name(hash, width, height), hash, width, height, &wrong);
+    if (surface)
+      read.push_back({key, surface});
+  }
+  std::fclose(f);
+  return read;
+}
+
+void RasterCache::prefetch_first_frame() {
+  if (!enabled() || prefetching_.valid())
+    return;
+  prefetching_ = std::async(std::launch::async, read_listed, folder_);
+}
+
+SDL_Surface* RasterCache::take_prefetched(const Key& key) {
+  if (prefetching_.valid())
+    prefetched_ = prefetching_.get();
+  for (auto& p : prefetched_) {
+    if (p.surface && p.key == key) {
+      SDL_Surface* s = p.surface;
+      p.surface = nullptr;
+      return s;
+    }
+  }
+  return nullptr;
+}
+
+void RasterCache::note_use(const Key& key) {
+  if (recording_ && used_.size() < kMaxListed &&
+      std::find(used_.begin(), used_.end(), key) == used_.end())
+    used_.push_back(key);
+}
+
+void RasterCache::finish_first_frame() {
+  if (!recording_)
+    return;
+  recording_ = false;
+  if (prefetching_.valid())
+    prefetched_ = prefetching_.get();
+  std::vector<Key> listed;
+  for (const auto& p : prefetched_) listed.push_back(p.key);
+  // What was read ahead and not drawn is not needed now.
+  release_prefetched();
+  if (!enabled() || write_failed_ || used_.empty() || listed == used_)
+    return;
+  std::string text;
+  for (const Key& k : used_) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%016llx %d %d\n",
+                  static_cast<unsigned long long>(k.content_hash), k.width, k.height);
+    text += line;
+  }
+  used_.clear();
+  used_.shrink_to_fit();
+  if (!ensure_folder())
+    return;
+  const std::filesystem::path path = first_frame_list();
+  std::filesystem::path temp = path;
+  temp += ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++temp_counter_);
+  bool ok = false;
+  if (std::FILE* f = std::fopen(temp.c_str(), "wb")) {
+    ok = std::fwrite(text.data(), text.size(), 1, f) == 1;
+    ok = std::fclose(f) == 0 && ok;
+  }
+  std::error_code ec;
+  if (ok) {
+    std::filesystem::rename(temp, path, ec);
+    ok = !ec;
+  }
+  if (!ok)
+    std::filesystem::remove(temp, ec);
+}
+
+SDL_Surface* RasterCache::load(std::uint64_t content_hash, int width, int height) {
+  if (!enabled())
+    return nullptr;
+  const Key key{content_hash, width, height};
+  if (SDL_Surface* ready = take_prefetched(key)) {
+    note_use(key);
+    return ready;
+  }
+  const std::filesystem::path path = entry_path(content_hash, width, height);
+  const char* wrong = nullptr;
+  SDL_Surface* surface = read_entry(path, content_hash, width, height, &wrong);
   if (wrong)
     log("Assets: the cached picture " + path.string() + " is " + wrong + "; rasterising anew");
+  if (surface)
+    note_use(key);
   return surface;
 }
 
@@ -212,6 +379,8 @@ void RasterCache::store(std::uint64_t content_hash, int width, int height,
     std::filesystem::rename(temp, path, ec);
     ok = !ec;
   }
+  if (ok)
+    note_use({content_hash, width, height});
   if (!ok) {
     std::filesystem::remove(temp, ec);
     write_failed_ = true;

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct SDL_Surface;
 
@@ -20,12 +22,19 @@ namespace engine {
 // rasterisation replaces it. Entries are written to a temporary file and renamed into place, so
 // a reader (another copy of the game) never sees half of one. A folder that cannot be made or
 // written costs one log line, and the game runs on without the cache.
+//
+// The cache also lists the entries the first frame drew with. The next start reads those on a
+// thread of its own (prefetch_first_frame) while the window and its renderer are being made, so
+// the first frame finds them in memory instead of waiting for the disk.
 class RasterCache {
  public:
   using LogSink = std::function<void(std::string_view)>;
 
   // An empty folder turns the cache off.
   explicit RasterCache(std::filesystem::path folder = {}, LogSink log = {});
+  ~RasterCache();
+  RasterCache(RasterCache&&) noexcept;
+  RasterCache& operator=(RasterCache&&) noexcept;
 
   // `$XDG_CACHE_HOME/pumpkin-orbit`, or `$HOME/.cache/pumpkin-orbit` when XDG_CACHE_HOME is
   // unset or relative; empty when neither gives a folder.
@@ -44,6 +53,16 @@ class RasterCache {
   // Keeps `surface` (a 32-bit rasteriser output) as that entry, replacing any there.
   void store(std::uint64_t content_hash, int width, int height, const SDL_Surface& surface);
 
+  // Starts reading the entries the last run's first frame used, on a thread; load() takes them
+  // from memory once it is done (waiting for it if need be). Damaged or stale entries are left
+  // for load() to find and report.
+  void prefetch_first_frame();
+  // Ends the first frame: the entries loaded or stored so far are listed for the next start's
+  // prefetch (rewritten only when the list changed).
+  void finish_first_frame();
+  // Where that list lives.
+  std::filesystem::path first_frame_list() const;
+
   // Where the entry for that key lives; tests damage it on purpose.
   std::filesystem::path entry_path(std::uint64_t content_hash, int width, int height) const;
 
@@ -52,8 +71,27 @@ class RasterCache {
   // False, after saying so once, when the folder cannot be made.
   bool ensure_folder();
 
+  struct Key {
+    std::uint64_t content_hash;
+    int width;
+    int height;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct Prefetched {
+    Key key;
+    SDL_Surface* surface;  // null once taken
+  };
+  static std::vector<Prefetched> read_listed(std::filesystem::path folder);
+  SDL_Surface* take_prefetched(const Key& key);
+  void release_prefetched();
+  void note_use(const Key& key);
+
   std::filesystem::path folder_;
   LogSink log_;
+  std::future<std::vector<Prefetched>> prefetching_;
+  std::vector<Prefetched> prefetched_;
+  bool recording_ = true;  // until the first frame ends
+  std::vector<Key> used_;  // by the first frame, in order
   // Set after the first failure to write: later stores are skipped quietly.
   bool write_failed_ = false;
   bool folder_ready_ = false;

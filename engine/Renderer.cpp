@@ -41,6 +41,8 @@ constexpr float kRingGlowWidth = 4;  // each of the glow's bands outside it
 constexpr int kRingGlowBands = 3;    // fading outward
 constexpr double kRingPulseSeconds = 1.4;
 constexpr float kRingPulseDepth = 0.25f;  // how far the glow dims at the low of a breath
+// Particles up to this many output pixels across are drawn from a sheet of ready-tinted cells.
+constexpr float kSheetMaxSide = 64;
 // Corners sharper than this (as a multiple of half the width) are bevelled, not mitred.
 constexpr float kMiterLimit = 4;
 // Pixels along a line at which its texture is rasterised.
@@ -138,6 +140,7 @@ void Renderer::render(World& world) {
   SDL_RenderSetClipRect(renderer_, &screen_);
 
   collect(world);
+  rasterise_ahead(camera);
   if (camera) {
     for (const Item& item : world_items_) {
       switch (item.kind) {
@@ -221,6 +224,52 @@ void Renderer::collect(World& world) {
   };
   std::sort(world_items_.begin(), world_items_.end(), before);
   std::sort(ui_items_.begin(), ui_items_.end(), before);
+}
+
+void Renderer::rasterise_ahead(const Camera* camera) {
+  // The sizes the draws below will ask for, found as they find them.
+  wanted_.clear();
+  if (camera) {
+    const float unit = camera->pixels_per_unit() * letterbox_.scale;
+    for (const Item& item : world_items_) {
+      if (item.kind != Kind::Sprite)
+        continue;
+      const auto& sprite = static_cast<const SpriteRenderer&>(*item.behaviour);
+      const Object& o = sprite.object();
+      const Vec2 scale = o.world_scale();
+      const float w = std::abs(sprite.size.x * scale.x) * unit;
+      const float h = std::abs(sprite.size.y * scale.y) * unit;
+      if (w < 0.5f || h < 0.5f || sprite.tint.a == 0)
+        continue;
+      const Vec2 centre = o.local_to_world(sprite.pivot_offset);
+      const SDL_FPoint c = to_output(*camera, centre.x, centre.y);
+      if (!off_screen(c.x, c.y, 0.5f * std::hypot(w, h)))
+        wanted_.push_back({sprite.sprite, w, h});
+    }
+  }
+  for (const Item& item : ui_items_) {
+    const UiRect* rect = nullptr;
+    const std::string* path = nullptr;
+    if (item.kind == Kind::Image) {
+      const auto& image = static_cast<const UiImage&>(*item.behaviour);
+      rect = &image.rect;
+      path = &image.sprite;
+    } else if (item.kind == Kind::Panel) {
+      const auto& panel = static_cast<const UiPanel&>(*item.behaviour);
+      if (panel.sprite.empty())
+        continue;
+      rect = &panel.rect;
+      path = &panel.sprite;
+    } else {
+      continue;
+    }
+    const float s = letterbox_.scale * button_look(item.behaviour->object()).scale;
+    const float w = rect->width * s;
+    const float h = rect->height * s;
+    if (w >= 0.5f && h >= 0.5f)
+      wanted_.push_back({*path, w, h});
+  }
+  assets_.rasterise_ahead(wanted_);
 }
 
 SDL_FPoint Renderer::to_output(const Camera& camera, float wx, float wy) const {
@@ -386,26 +435,104 @@ void Renderer::draw_line(const Camera& camera, const LineRenderer& line) {
 
 void Renderer::draw_particles(const Camera& camera, const ParticleSystem& system) {
   const ParticleSystem::Def& def = system.def;
+  const float unit = camera.pixels_per_unit() * letterbox_.scale;
+  const float largest = std::max(def.start_size, def.end_size) * unit;
+  if (largest > kSheetMaxSide) {
+    draw_particles_tinted(camera, system);
+    return;
+  }
+  // Small particles come from a sheet of their looks at evenly spaced steps of their lives,
+  // each drawn at its own size: a burst of thousands is thousands of plain copies in one call.
+  for (int i = 0; i < kParticleSteps; ++i) {
+    const float t = static_cast<float>(i) / (kParticleSteps - 1);
+    const float size = (def.start_size + (def.end_size - def.start_size) * t) * unit;
+    step_sides_[i] = size < 0.5f ? 0 : std::max(1, static_cast<int>(std::lround(size)));
+    step_colours_[i] = lerp(def.start_color, def.end_color, t);
+  }
+  const Assets::Sheet& sheet = assets_.particle_sheet(def.sprite, step_sides_, step_colours_);
+  const Assets::Texture& t = sheet.texture;
+  if (!t.texture || sheet.cells.size() != static_cast<std::size_t>(kParticleSteps))
+    return;
+  const Object& o = system.object();
+  const Vec2 origin = def.world_space ? Vec2{} : o.world_position();
+  const float turn = def.world_space ? 0.0f : o.world_rotation();
+  set_modulation(t.texture, Color{});
+  SDL_SetTextureBlendMode(t.texture, def.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+  const float inv_w = 1.0f / static_cast<float>(t.width);
+  const float inv_h = 1.0f / static_cast<float>(t.height);
+  const SDL_Color white{255, 255, 255, 255};
+  vertices_.clear();
+  indices_.clear();
+  for (const auto& p : system.particles()) {
+    const int step = static_cast<int>(
+        std::lround(ParticleSystem::progress(p) * static_cast<float>(kParticleSteps - 1)));
+    const int side = step_sides_[step];
+    if (side == 0)
+      continue;
+    const Vec2 w = def.world_space ? p.position : origin + rotated(p.position, turn);
+    const SDL_FPoint c = to_output(camera, w.x, w.y);
+    if (off_screen(c.x, c.y, static_cast<float>(side)))
+      continue;
+    // Whole pixels, so the cell is copied as it is, without resampling.
+    const float x0 = std::round(c.x - static_cast<float>(side) * 0.5f);
+    const float y0 = std::round(c.y - static_cast<float>(side) * 0.5f);
+    const float x1 = x0 + static_cast<float>(side);
+    const float y1 = y0 + static_cast<float>(side);
+    const Assets::SheetCell& cell = sheet.cells[step];
+    const float u0 = static_cast<float>(cell.x) * inv_w;
+    const float v0 = static_cast<float>(cell.y) * inv_h;
+    const float u1 = static_cast<float>(cell.x + cell.width) * inv_w;
+    const float v1 = static_cast<float>(cell.y + cell.height) * inv_h;
+    const int k = static_cast<int>(vertices_.size());
+    vertices_.push_back({{x0, y0}, white, {u0, v0}});
+    vertices_.push_back({{x1, y0}, white, {u1, v0}});
+    vertices_.push_back({{x1, y1}, white, {u1, v1}});
+    vertices_.push_back({{x0, y1}, white, {u0, v1}});
+    indices_.insert(indices_.end(), {k, k + 1, k + 2, k, k + 2, k + 3});
+  }
+  if (!indices_.empty()) {
+    SDL_RenderGeometry(renderer_, t.texture, vertices_.data(), static_cast<int>(vertices_.size()),
+                       indices_.data(), static_cast<int>(indices_.size()));
+  }
+  SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+}
+
+// Large particles (glows, flashes, puffs) are few: one rasterisation at the largest size serves
+// them all, scaled to each one's size and tinted through its corners, in one call.
+void Renderer::draw_particles_tinted(const Camera& camera, const ParticleSystem& system) {
+  const ParticleSystem::Def& def = system.def;
   const Object& o = system.object();
   const float unit = camera.pixels_per_unit() * letterbox_.scale;
   const Vec2 origin = def.world_space ? Vec2{} : o.world_position();
   const float turn = def.world_space ? 0.0f : o.world_rotation();
-  // One rasterisation at the largest size a particle reaches; smaller ones scale it down.
   const float largest = std::max(def.start_size, def.end_size) * unit;
   const Assets::Texture t =
       def.sprite.empty() ? assets_.soft_dot() : assets_.sprite(def.sprite, largest, largest);
   if (!t.texture)
     return;
+  set_modulation(t.texture, Color{});
   SDL_SetTextureBlendMode(t.texture, def.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+  vertices_.clear();
+  indices_.clear();
   for (const auto& p : system.particles()) {
     const Vec2 w = def.world_space ? p.position : origin + rotated(p.position, turn);
     const SDL_FPoint c = to_output(camera, w.x, w.y);
     const float size = system.size_of(p) * unit;
     if (size < 0.5f || off_screen(c.x, c.y, size))
       continue;
-    set_modulation(t.texture, t.placeholder ? Color{} : system.color_of(p));
-    const SDL_FRect dst{c.x - size * 0.5f, c.y - size * 0.5f, size, size};
-    SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+    const SDL_Color colour = sdl_color(t.placeholder ? Color{} : system.color_of(p));
+    const float x0 = c.x - size * 0.5f;
+    const float y0 = c.y - size * 0.5f;
+    const int k = static_cast<int>(vertices_.size());
+    vertices_.push_back({{x0, y0}, colour, {0, 0}});
+    vertices_.push_back({{x0 + size, y0}, colour, {1, 0}});
+    vertices_.push_back({{x0 + size, y0 + size}, colour, {1, 1}});
+    vertices_.push_back({{x0, y0 + size}, colour, {0, 1}});
+    indices_.insert(indices_.end(), {k, k + 1, k + 2, k, k + 2, k + 3});
+  }
+  if (!indices_.empty()) {
+    SDL_RenderGeometry(renderer_, t.texture, vertices_.data(), static_cast<int>(vertices_.size()),
+                       indices_.data(), static_cast<int>(indices_.size()));
   }
   SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
 }

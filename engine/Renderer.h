@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,11 +52,14 @@ class Renderer {
   };
 
   void collect(World& world);
+  // Tells the assets which sprites this frame draws at which sizes, before drawing any.
+  void rasterise_ahead(const Camera* camera);
   void draw_sprite(const Camera& camera, const SpriteRenderer& sprite);
   void draw_sprite_piece(const Camera& camera, const SpriteRenderer& sprite,
                          const Assets::Texture& texture);
   void draw_line(const Camera& camera, const LineRenderer& line);
   void draw_particles(const Camera& camera, const ParticleSystem& particles);
+  void draw_particles_tinted(const Camera& camera, const ParticleSystem& particles);
   void draw_image(const UiImage& image);
   void draw_panel(const UiPanel& panel);
   void draw_text(const UiText& text);
@@ -77,6 +81,11 @@ class Renderer {
   std::vector<float> line_lengths_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
+  std::vector<Assets::Wanted> wanted_;
+  // The steps of a particle's life drawn from a sheet: its side in pixels and colour at each.
+  static constexpr int kParticleSteps = 32;
+  std::array<int, kParticleSteps> step_sides_{};
+  std::array<Color, kParticleSteps> step_colours_{};
 };
 
 }  // namespace engine

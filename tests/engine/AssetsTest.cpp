@@ -109,7 +109,27 @@ TEST_F(AssetsTest, ATextAtASizeLooksTheSameWhateverSizesCameBefore) {
     EXPECT_EQ(after.width, alone.width);
     EXPECT_EQ(after.height, alone.height);
     EXPECT_EQ(pixels_of(after), expected);
+
+    // Faces opened ahead on a thread (at a size of their own) draw the same.
+    Assets ahead(renderer_, root_.string());
+    ahead.use_fonts(Assets::open_fonts_ahead());
+    const Assets::Texture early = ahead.text("Pumpkin 42", c.size, c.bold, c.outline);
+    EXPECT_EQ(early.width, alone.width);
+    EXPECT_EQ(pixels_of(early), expected);
   }
+}
+
+TEST_F(AssetsTest, FontsOpenedAheadButNeverUsedAreLetGo) {
+  // No text drawn, or not even handed over (the window could not be made): everything started
+  // on the thread is undone, which the leak check of the test build sees.
+  {
+    Assets assets(renderer_, root_.string());
+    assets.use_fonts(Assets::open_fonts_ahead());
+  }
+  { auto dropped = Assets::open_fonts_ahead(); }
+  Assets after(renderer_, root_.string());
+  const Assets::Texture t = after.text("Still here", 20, false);
+  EXPECT_NE(t.texture, nullptr);
 }
 
 }  // namespace

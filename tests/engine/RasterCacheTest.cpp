@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +76,40 @@ class RasterCacheTest : public ::testing::Test {
     return {p, p + static_cast<std::ptrdiff_t>(surface_->pitch) * surface_->h};
   }
 
+  // A start of the game in short: its first frame draws the sprite at `width` pixels (and, with
+  // `also`, at that width too), then a second frame begins, ending the first. The cache may have
+  // been reading ahead already.
+  std::vector<std::uint8_t> first_frame(RasterCache cache, float width,
+                                        std::optional<float> also = std::nullopt) {
+    Assets assets(renderer_, (dir_ / "assets").string(),
+                  [this](std::string_view line) { log_.emplace_back(line); });
+    assets.use_raster_cache(std::move(cache));
+    assets.begin_frame();
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const Assets::Texture t = assets.sprite("sprites/pumpkin.svg", width, width * 0.75f);
+    EXPECT_FALSE(t.placeholder);
+    const SDL_Rect dst{0, 0, t.width, t.height};
+    SDL_RenderCopy(renderer_, t.texture, nullptr, &dst);
+    if (also)
+      assets.sprite("sprites/pumpkin.svg", *also, *also * 0.75f);
+    SDL_RenderFlush(renderer_);
+    assets.begin_frame();
+    const auto* p = static_cast<const std::uint8_t*>(surface_->pixels);
+    return {p, p + static_cast<std::ptrdiff_t>(surface_->pitch) * surface_->h};
+  }
+  RasterCache cache() {
+    return RasterCache(cache_dir(), [this](std::string_view line) { log_.emplace_back(line); });
+  }
+  fs::path entry_of(int width) const {
+    for (const auto& e : fs::directory_iterator(cache_dir())) {
+      if (e.path().filename().string().find("-" + std::to_string(width) + "x0") !=
+          std::string::npos)
+        return e.path();
+    }
+    return {};
+  }
+
   // The one entry the cache holds after drawing the sprite once.
   fs::path only_entry() const {
     std::vector<fs::path> entries;
@@ -140,6 +175,128 @@ TEST_F(RasterCacheTest, TheDrawnPictureComesFromTheCacheWhenItHoldsOne) {
   EXPECT_EQ(pixels[0], 0);
   EXPECT_EQ(pixels[1], 0);
   EXPECT_EQ(pixels[2], 255);
+}
+
+TEST_F(RasterCacheTest, TheNextStartReadsTheFirstFramesPicturesAheadOfTheFirstFrame) {
+  const auto fresh = draw(std::nullopt);
+  EXPECT_EQ(first_frame(cache(), 50), fresh);
+  const fs::path entry = entry_of(50);
+  ASSERT_FALSE(entry.empty());
+  const std::string whole = read(entry);
+  ASSERT_TRUE(fs::exists(cache().first_frame_list()));
+
+  // Read ahead, then the entry is spoilt on disk: what is drawn is what was read ahead, and no
+  // damage is found.
+  RasterCache ahead = cache();
+  ahead.prefetch_first_frame();
+  EXPECT_EQ(ahead.load(1, 1, 1), nullptr);  // waits for the reading ahead to end
+  write(entry, "spoilt");
+  log_.clear();
+  EXPECT_EQ(first_frame(std::move(ahead), 50), fresh);
+  EXPECT_TRUE(log_.empty()) << log_.front();
+
+  // Without reading ahead the spoilt entry is found, said, and rebuilt; so is a listed entry
+  // spoilt before the reading ahead, which leaves it for the first frame to find.
+  for (const bool read_ahead : {false, true}) {
+    SCOPED_TRACE(read_ahead);
+    write(entry, "spoilt");
+    RasterCache c = cache();
+    if (read_ahead)
+      c.prefetch_first_frame();
+    log_.clear();
+    EXPECT_EQ(first_frame(std::move(c), 50), fresh);
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_NE(log_[0].find("damaged"), std::string::npos) << log_[0];
+    EXPECT_EQ(read(entry), whole);
+  }
+}
+
+TEST_F(RasterCacheTest, TheFirstFramesListChangesOnlyWithWhatTheFirstFrameDraws) {
+  first_frame(cache(), 50);
+  const fs::path list = cache().first_frame_list();
+  const std::string one = read(list);
+  const auto written = fs::last_write_time(list);
+  RasterCache same = cache();
+  same.prefetch_first_frame();
+  first_frame(std::move(same), 50);
+  EXPECT_EQ(fs::last_write_time(list), written) << "an unchanged first frame leaves it alone";
+  EXPECT_EQ(read(list), one);
+
+  RasterCache more = cache();
+  more.prefetch_first_frame();
+  first_frame(std::move(more), 50, 30.0f);
+  const std::string two = read(list);
+  EXPECT_EQ(two.substr(0, one.size()), one);
+  EXPECT_EQ(std::count(two.begin(), two.end(), '\n'), 2) << two;
+
+  // A list that is no list is read as far as it makes sense, and the start goes on.
+  const auto fresh = draw(std::nullopt);
+  for (const char* junk : {"", "zz 1 2\n", "0123456789abcdef 50\n", "\xff\xfe\n\n 7 7 7"}) {
+    write(list, junk);
+    RasterCache c = cache();
+    c.prefetch_first_frame();
+    log_.clear();
+    EXPECT_EQ(first_frame(std::move(c), 50), fresh) << junk;
+    EXPECT_TRUE(log_.empty()) << log_.front();
+  }
+  // Nothing but entries and the list is left behind.
+  for (const auto& e : fs::directory_iterator(cache_dir())) {
+    EXPECT_TRUE(e.path().extension() == ".raster" || e.path() == list) << e.path();
+  }
+}
+
+TEST_F(RasterCacheTest, PicturesRasterisedAheadOnThreadsAreTheSameAndAreCached) {
+  std::ofstream(dir_ / "assets" / "sprites" / "leaf.svg")
+      << "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+      << "<path d='M2 18 Q2 2 18 2 Q18 18 2 18Z' fill='#3a9d23' fill-opacity='0.8'/></svg>";
+  std::ofstream(dir_ / "assets" / "sprites" / "flat.png") << "not looked at ahead";
+  // Drawn one after the other, with or without being announced first; the frame also announces
+  // sizes it never draws, a missing file and a picture that is no SVG.
+  struct Draw {
+    const char* path;
+    float width;
+  };
+  const Draw draws[] = {{"sprites/pumpkin.svg", 50}, {"sprites/leaf.svg", 33}};
+  auto frame = [&](std::optional<fs::path> cache, bool ahead) {
+    Assets assets(renderer_, (dir_ / "assets").string(),
+                  [this](std::string_view line) { log_.emplace_back(line); });
+    if (cache)
+      assets.use_raster_cache(*cache);
+    assets.begin_frame();
+    if (ahead) {
+      const Assets::Wanted wanted[] = {
+          {"sprites/pumpkin.svg", 50, 37.5f}, {"sprites/leaf.svg", 33, 33},
+          {"sprites/pumpkin.svg", 50, 37.5f}, {"sprites/leaf.svg", 21, 21},
+          {"sprites/gone.svg", 10, 10},       {"sprites/flat.png", 10, 10}};
+      assets.rasterise_ahead(wanted);
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    int x = 0;
+    for (const Draw& d : draws) {
+      const Assets::Texture t = assets.sprite(d.path, d.width, d.width * 0.75f);
+      EXPECT_FALSE(t.placeholder) << d.path;
+      const SDL_Rect dst{x, 0, t.width, t.height};
+      SDL_RenderCopy(renderer_, t.texture, nullptr, &dst);
+      x += t.width;
+    }
+    SDL_RenderFlush(renderer_);
+    assets.begin_frame();
+    const auto* p = static_cast<const std::uint8_t*>(surface_->pixels);
+    return std::vector<std::uint8_t>(p, p + static_cast<std::ptrdiff_t>(surface_->pitch) * 64);
+  };
+  const auto plain = frame(std::nullopt, false);
+  EXPECT_EQ(frame(std::nullopt, true), plain);
+  EXPECT_EQ(frame(cache_dir(), true), plain);
+  std::vector<std::string> entries;
+  for (const auto& e : fs::directory_iterator(cache_dir())) {
+    if (e.path().extension() == ".raster")
+      entries.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(entries.size(), 2u) << "what was drawn is kept, what was only announced is not";
+  log_.clear();
+  EXPECT_EQ(frame(cache_dir(), true), plain) << "and read back the next time";
+  EXPECT_TRUE(log_.empty()) << log_.front();
 }
 
 TEST_F(RasterCacheTest, ADamagedOrStaleEntryIsIgnoredSaidAndRebuilt) {

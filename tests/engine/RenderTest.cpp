@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -330,6 +331,145 @@ TEST_F(RenderTest, ParticlesDrawFromTheCosmeticSourceOnly) {
   EXPECT_GT(particles.particles().size(), 50u);
   EXPECT_EQ(world_.random().next_u64(), reference.random().next_u64());
   render();
+}
+
+// One particle that stays where it is born, at the centre of the screen, living one second.
+ParticleSystem& still_particle(World& world, const std::string& sprite, float start_size,
+                               float end_size) {
+  auto& particles = world.create_object("spark").add<ParticleSystem>();
+  ParticleSystem::Def& d = particles.def;
+  d.burst = 1;
+  d.rate = 0;
+  d.speed_min = d.speed_max = 0;
+  d.lifetime_min = d.lifetime_max = 1;
+  d.start_size = start_size;
+  d.end_size = end_size;
+  d.sprite = sprite;
+  return particles;
+}
+
+testing::AssertionResult near_colour(Color got, Color want, int tolerance) {
+  const int worst =
+      std::max({std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
+  if (worst <= tolerance)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << ") want ("
+         << int(want.r) << "," << int(want.g) << "," << int(want.b) << ")";
+}
+
+TEST_F(RenderTest, AParticleIsDrawnAtTheSizeAndColourOfItsAge) {
+  write_square("white", "#ffffff");
+  // Small particles come from a sheet of ready-tinted steps, large ones are tinted as drawn:
+  // both show the same thing.
+  struct Case {
+    const char* what;
+    float start_size, end_size;  // world units; 96 output pixels each
+  };
+  const Case cases[] = {{"small, from the sheet", 0.6f, 0.2f}, {"large, tinted", 2.0f, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ParticleSystem& p = still_particle(world_, "sprites/white.svg", c.start_size, c.end_size);
+    p.def.start_color = kRed;
+    p.def.end_color = kBlue;
+    world_.step();
+    render();
+    const int born_half = static_cast<int>(c.start_size * 48);
+    EXPECT_TRUE(near_colour(pixel(270, 480), kRed, 12));
+    EXPECT_TRUE(near_colour(pixel(270 + born_half - 3, 480 - born_half + 3), kRed, 12));
+    EXPECT_EQ(pixel(270 + born_half + 3, 480), kBackground);
+
+    for (int i = 0; i < 29; ++i) world_.step();  // half its life
+    const float t = ParticleSystem::progress(p.particles().at(0));
+    ASSERT_NEAR(t, 0.5f, 0.02f);
+    render();
+    const int half = static_cast<int>((c.start_size + (c.end_size - c.start_size) * t) * 48);
+    EXPECT_TRUE(near_colour(pixel(270, 480), lerp(kRed, kBlue, t), 12));
+    EXPECT_TRUE(near_colour(pixel(270 - half + 3, 480), lerp(kRed, kBlue, t), 12));
+    EXPECT_EQ(pixel(270 - half - 3, 480), kBackground);
+    EXPECT_EQ(pixel(270 + born_half - 3, 480 - born_half + 3), kBackground) << "it shrank";
+
+    world_.destroy(p.object());
+    world_.step();
+  }
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(RenderTest, AParticleFadesAndAGlowAddsLight) {
+  write_square("white", "#ffffff");
+  struct Case {
+    const char* what;
+    bool additive;
+    Color start, end;
+    Color at_half_life;  // over the background
+  };
+  const Case cases[] = {
+      {"fading to nothing", false, kRed, {255, 0, 0, 0}, {133, 10, 15, 255}},
+      {"added to what is under it", true, {255, 0, 0, 255}, {255, 0, 0, 255}, {255, 20, 30, 255}},
+      {"added, half faded", true, {0, 255, 0, 255}, {0, 255, 0, 0}, {10, 148, 30, 255}},
+  };
+  for (const float size : {0.3f, 1.5f}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(size);
+      ParticleSystem& p = still_particle(world_, "sprites/white.svg", size, size);
+      p.def.additive = c.additive;
+      p.def.start_color = c.start;
+      p.def.end_color = c.end;
+      for (int i = 0; i < 30; ++i) world_.step();
+      render();
+      EXPECT_TRUE(near_colour(pixel(270, 480), c.at_half_life, 12));
+      world_.destroy(p.object());
+      world_.step();
+    }
+  }
+}
+
+TEST_F(RenderTest, ABurstAgeingThroughItsLifeRasterisesOnceAndIsLetGoWhenGone) {
+  auto& coins = world_.create_object("coins").add<ParticleSystem>();
+  coins.def.burst = 400;
+  coins.def.rate = 0;
+  coins.def.looping = false;
+  coins.def.lifetime_min = 0.5f;
+  coins.def.lifetime_max = 1;
+  coins.def.start_size = 0.3f;
+  coins.def.end_size = 0.1f;
+  coins.def.end_color = {255, 255, 255, 0};
+  coins.def.sprite = "sprites/red.svg";
+  world_.step();
+  render();
+  const auto after_first = assets_->rasterisations();
+  const auto textures = assets_->live_textures();
+  for (int i = 0; i < 50; ++i) {
+    world_.step();
+    render();
+  }
+  ASSERT_FALSE(coins.particles().empty());
+  EXPECT_EQ(assets_->rasterisations(), after_first) << "every age comes from the same sheet";
+  for (int i = 0; i < 150; ++i) {
+    world_.step();
+    render();
+  }
+  ASSERT_TRUE(coins.particles().empty());
+  EXPECT_LT(assets_->live_textures(), textures);
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(RenderTest, ParticlesOfAMissingSpriteLogOnceAndShowMagenta) {
+  for (const float size : {0.4f, 2.0f}) {
+    SCOPED_TRACE(size);
+    log_.clear();
+    ParticleSystem& p =
+        still_particle(world_, "sprites/not_there_" + std::to_string(size) + ".svg", size, size);
+    world_.step();
+    render();
+    world_.step();
+    render();
+    EXPECT_EQ(pixel(270, 480), kMagenta);
+    EXPECT_EQ(log_.size(), 1u);
+    world_.destroy(p.object());
+    world_.step();
+  }
 }
 
 TEST_F(RenderTest, ASpriteCutToAPolygonDrawsOnlyThatPartOfItsPicture) {
