@@ -236,6 +236,8 @@ constexpr std::array kEvents = {
     EventDoc{"level_bought", "power_up, level, price",
              "the shop sold level of power_up (bomb, snow, star) for price"},
     EventDoc{"circle", "coins", "the trail closed a full circle, paying coins"},
+    EventDoc{"notification", "id, stage, at",
+             "a reminder due at UTC time at was scheduled, delivered or cancelled (stage)"},
     EventDoc{"quit", "", "the game is quitting"},
 };
 
@@ -534,8 +536,9 @@ std::string help_text() {
       "A pad SDL does not know can be described in SDL_GAMECONTROLLERCONFIG (SDL's\n"
       "mapping format) before the game starts.\n";
   text +=
-      "\nFiles: the data folder holds prefs.sqlite3 and services.sqlite3 (with their\n"
-      "-wal, -shm and -journal files and any *.damaged-* copy moved aside) and\n"
+      "\nFiles: the data folder holds prefs.sqlite3, services.sqlite3 and (once the\n"
+      "game has run in a window) reminders.sqlite3, with their -wal, -shm and\n"
+      "-journal files and any *.damaged-* copy moved aside, and\n"
       "pumpkin-orbit.lock, which one running game holds: a second copy on the same\n"
       "folder says so and exits 1. The debug log pumpkin-orbit.log (and the older\n"
       "pumpkin-orbit.log.1) goes to $XDG_STATE_HOME/pumpkin-orbit (default\n"

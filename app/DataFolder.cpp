@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 constexpr int kMaxSymlinkHops = 40;
 
 bool is_data_file(std::string_view name) {
-  for (const std::string_view store : {kStoreFile, kServicesFile}) {
+  for (const std::string_view store : {kStoreFile, kServicesFile, kRemindersFile}) {
     if (!name.starts_with(store)) {
       continue;
     }

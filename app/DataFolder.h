@@ -13,6 +13,8 @@ namespace po {
 // folder (the same folder with --data-dir).
 inline constexpr std::string_view kStoreFile = "prefs.sqlite3";
 inline constexpr std::string_view kServicesFile = "services.sqlite3";
+// The reminders a windowed game schedules.
+inline constexpr std::string_view kRemindersFile = "reminders.sqlite3";
 inline constexpr std::string_view kLockFile = "pumpkin-orbit.lock";
 inline constexpr std::string_view kLogFile = "pumpkin-orbit.log";
 

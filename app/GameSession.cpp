@@ -32,6 +32,18 @@ std::string asset_root() {
   return (fs::path(base) / "assets").string();
 }
 
+// The game's icon for its reminders: the file beside the assets of a build tree, or the name
+// an installed game's icon has in the desktop's icon theme.
+std::string reminder_icon() {
+  const fs::path icon = fs::path(asset_root()) / "icon" / "pumpkin-orbit.png";
+  std::error_code ec;
+  if (fs::is_regular_file(icon, ec) && icon.is_absolute() &&
+      icon.string().find("/share/pumpkin-orbit/") == std::string::npos) {
+    return icon.string();
+  }
+  return "org.pumpkinorbit.PumpkinOrbit";
+}
+
 }  // namespace
 
 GameSession::SdlInit::~SdlInit() {
@@ -125,6 +137,18 @@ bool GameSession::open_services(const GameSessionDef& def, std::string& error) {
                            .signed_out = def.signed_out,
                            .player_name = def.headless ? "Player" : ""},
       *debug_log_, utc_now);
+  // Headless runs must come out the same on every machine: their reminders follow the
+  // scripted clock and never reach the desktop.
+  if (def.headless) {
+    memory_reminders_ =
+        std::make_unique<MemoryNotifications>([this] { return world_.wall_clock().now_utc(); });
+  } else {
+    DesktopNotificationsDef reminders{.path = def.data_dir / std::string(kRemindersFile),
+                                      .icon = reminder_icon()};
+    desktop_probe(reminders);
+    desktop_reminders_ =
+        std::make_unique<DesktopNotifications>(std::move(reminders), *debug_log_, utc_now);
+  }
   return true;
 }
 
@@ -197,6 +221,10 @@ void GameSession::fill_services(const GameSessionDef& def) {
     services.provide<DisplayMetrics>(no_display_);
   }
   services.provide<GameServices>(*game_services_);
+  if (desktop_reminders_)
+    services.provide<Notifications>(*desktop_reminders_);
+  else
+    services.provide<Notifications>(*memory_reminders_);
   // Only a window has gamepads to rumble; headless, none is ever connected.
   if (window_)
     vibration_.emplace(window_->gamepads(), *debug_log_);

@@ -21,10 +21,12 @@
 #include "engine/World.h"
 #include "platform/Application.h"
 #include "platform/DataFolderLock.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/FileDebugLog.h"
 #include "platform/FixedDisplayMetrics.h"
 #include "platform/GamepadVibration.h"
 #include "platform/LocalGameServices.h"
+#include "platform/MemoryNotifications.h"
 #include "platform/ObservedPreferenceStore.h"
 #include "platform/SdlDisplayMetrics.h"
 #include "platform/SqlitePreferenceStore.h"
@@ -118,6 +120,9 @@ class GameSession {
   std::unique_ptr<SqlitePreferenceStore> store_;
   std::unique_ptr<ObservedPreferenceStore> prefs_;
   std::unique_ptr<LocalGameServices> game_services_;
+  // Exactly one is set: the desktop's reminders in a window, the scripted clock's headless.
+  std::unique_ptr<DesktopNotifications> desktop_reminders_;
+  std::unique_ptr<MemoryNotifications> memory_reminders_;
   // Opened by open_sdl(), in this order; exactly one of window_ and offscreen_ is set.
   std::optional<SdlInit> sdl_;
   std::unique_ptr<engine::WindowBackend> window_;

@@ -15,6 +15,7 @@
 #include "scenes/WalletKit.h"
 #include "services/AdsVieu.h"
 #include "services/GoogleAdsInitialize.h"
+#include "services/NotificationsControl.h"
 #include "services/PlayGames.h"
 #include "services/ShowAchivments.h"
 #include "services/ShowLeaderBoard.h"
@@ -47,7 +48,9 @@ void make_survivors(engine::World& world) {
   engine::Object& play_service = world.create_object("PlayService");
   play_service.set_tag(tag(TagsEnum::PlayService));
   play_service.add<PlayGames>();
-  make_survivor(world, "Notifications", tag(TagsEnum::Notifications));
+  engine::Object& notifications = world.create_object("Notifications");
+  notifications.set_tag(tag(TagsEnum::Notifications));
+  notifications.add<NotificationsControl>();
   make_survivor(world, "ButtonSound", tag(TagsEnum::ButtonSound));
   make_survivor(world, "MenuMusic", tag(TagsEnum::MenuMusic));
   make_survivor(world, "Localization", tag(TagsEnum::Localization));

@@ -109,6 +109,8 @@ TEST_F(DataFolderTest, NamesTheGamesOwnFilesInTheDataAndLogFolders) {
       {data_ / "services.sqlite3-journal", "services.sqlite3-journal"},
       {data_ / "prefs.sqlite3.damaged-20261031T200000Z", "prefs.sqlite3.damaged-20261031T200000Z"},
       {data_ / "services.sqlite3.damaged-x", "services.sqlite3.damaged-x"},
+      {data_ / "reminders.sqlite3", "reminders.sqlite3"},
+      {data_ / "reminders.sqlite3-wal", "reminders.sqlite3-wal"},
       {data_ / "pumpkin-orbit.lock", "pumpkin-orbit.lock"},
       {logs / "pumpkin-orbit.log", "pumpkin-orbit.log"},
       {logs / "pumpkin-orbit.log.1", "pumpkin-orbit.log.1"},
