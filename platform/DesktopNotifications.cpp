@@ -1,6 +1,8 @@
 #include "platform/DesktopNotifications.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -27,15 +29,18 @@ constexpr char kCreateTables[] =
     "CREATE TABLE IF NOT EXISTS reminders ("
     " id INTEGER PRIMARY KEY, channel TEXT NOT NULL, title TEXT NOT NULL, body TEXT NOT NULL,"
     " small_icon TEXT NOT NULL, large_icon TEXT NOT NULL, fire_utc INTEGER NOT NULL,"
-    " cancelled INTEGER NOT NULL DEFAULT 0)";
+    " cancelled INTEGER NOT NULL DEFAULT 0, timer INTEGER NOT NULL DEFAULT 0)";
 constexpr char kInsert[] =
     "INSERT OR REPLACE INTO reminders"
-    " (id, channel, title, body, small_icon, large_icon, fire_utc, cancelled)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0)";
+    " (id, channel, title, body, small_icon, large_icon, fire_utc, cancelled, timer)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, ?8)";
 constexpr char kMarkCancelled[] = "UPDATE reminders SET cancelled = 1 WHERE id = ?1";
+constexpr char kMarkNoTimer[] = "UPDATE reminders SET timer = 0 WHERE id = ?1";
 constexpr char kSelect[] =
-    "SELECT id, channel, title, body, small_icon, large_icon, fire_utc, cancelled"
+    "SELECT id, channel, title, body, small_icon, large_icon, fire_utc, cancelled, timer"
     " FROM reminders";
+
+constexpr auto kCommandTimeout = std::chrono::seconds(10);
 
 constexpr char kBusName[] = "org.freedesktop.Notifications";
 constexpr char kBusPath[] = "/org/freedesktop/Notifications";
@@ -119,8 +124,26 @@ CommandResult run_command(const std::vector<std::string>& argv) {
     ::close(out[0]);
     return result;
   }
+  // A helper that hangs (a bus that never answers) is killed: the game waits for its helpers
+  // when it quits.
+  const auto deadline = std::chrono::steady_clock::now() + kCommandTimeout;
+  bool killed = false;
   char buffer[512];
   for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{.fd = out[0], .events = POLLIN, .revents = 0};
+    const int polled = left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(left.count())) : 0;
+    if (polled == 0) {
+      ::kill(pid, SIGKILL);
+      killed = true;
+      break;
+    }
+    if (polled < 0) {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
     const ssize_t n = ::read(out[0], buffer, sizeof buffer);
     if (n > 0) {
       // A helper that talks on and on only needs its first words read.
@@ -137,7 +160,7 @@ CommandResult run_command(const std::vector<std::string>& argv) {
       return result;
   }
   // posix_spawnp reports a program missing from PATH as exit 127 of the child.
-  if (WIFEXITED(status) && WEXITSTATUS(status) != 127)
+  if (!killed && WIFEXITED(status) && WEXITSTATUS(status) != 127)
     result.status = WEXITSTATUS(status);
   return result;
 }
@@ -164,9 +187,11 @@ DesktopNotifications::DesktopNotifications(DesktopNotificationsDef def, DebugLog
   if (!file_.is_persistent()) {
     insert_.reset();
     mark_cancelled_.reset();
+    mark_no_timer_.reset();
   }
   if (file_.loaded()) {
     for (auto& [id, reminder] : loading_) book_.restore(id, std::move(reminder));
+    timer_armed_ = std::move(loading_timers_);
     if (unreadable_ > 0) {
       log_.write(file_.label() + " " + file_.name() + ": " + std::to_string(unreadable_) +
                  " unreadable reminders left alone; their status is undetermined");
@@ -176,6 +201,7 @@ DesktopNotifications::DesktopNotifications(DesktopNotificationsDef def, DebugLog
     book_.set_unknown_ids_undetermined(true);
   }
   loading_.clear();
+  loading_timers_.clear();
   worker_ = std::thread([this] { work(); });
 }
 
@@ -198,7 +224,10 @@ int DesktopNotifications::send(const Record& record, std::string_view channel_id
   const int id = book_.send(record, channel_id);
   if (id == 0)
     return 0;
-  save_new(id, book_.reminders().at(id));
+  // A timer is asked for whenever the desktop can make one and the moment is still to come (a
+  // moment already passed has no calendar event to wait for: poll() shows it).
+  const bool timer = def_.session_bus && def_.user_systemd && record.fire_time > book_.now();
+  save_new(id, book_.reminders().at(id), timer);
   if (!def_.session_bus) {
     say_once(said_no_bus_,
              "Reminders: no session bus; reminders are kept but the desktop will not show them");
@@ -209,8 +238,7 @@ int DesktopNotifications::send(const Record& record, std::string_view channel_id
              "Reminders: no user systemd; reminders are shown only while the game runs");
     return id;
   }
-  // A moment already passed has no calendar event to wait for: poll() shows it.
-  if (record.fire_time > book_.now()) {
+  if (timer) {
     timer_armed_[id] = true;
     queue({JobKind::kArmTimer, id, timer_argv(id, record)});
   }
@@ -305,9 +333,11 @@ std::vector<std::string> DesktopNotifications::close_argv(std::uint32_t shown_id
 
 SqliteFile::OpenResult DesktopNotifications::load(sqlite3* db) {
   loading_.clear();
+  loading_timers_.clear();
   unreadable_ = 0;
   for (auto [sql, statement] :
-       {std::pair{kInsert, &insert_}, std::pair{kMarkCancelled, &mark_cancelled_}}) {
+       {std::pair{kInsert, &insert_}, std::pair{kMarkCancelled, &mark_cancelled_},
+        std::pair{kMarkNoTimer, &mark_no_timer_}}) {
     if (SqliteFile::OpenResult prepared = SqliteFile::prepare(db, sql, *statement);
         prepared.kind != SqliteFile::OpenKind::kOpened) {
       return prepared;
@@ -328,7 +358,8 @@ SqliteFile::OpenResult DesktopNotifications::load(sqlite3* db) {
     const bool readable = is_text(stmt, 1) && is_text(stmt, 2) && is_text(stmt, 3) &&
                           is_text(stmt, 4) && is_text(stmt, 5) &&
                           sqlite3_column_type(stmt, 6) == SQLITE_INTEGER &&
-                          sqlite3_column_type(stmt, 7) == SQLITE_INTEGER;
+                          sqlite3_column_type(stmt, 7) == SQLITE_INTEGER &&
+                          sqlite3_column_type(stmt, 8) == SQLITE_INTEGER;
     if (!readable) {
       ++unreadable_;
       undetermined.push_back(static_cast<int>(id));
@@ -343,6 +374,9 @@ SqliteFile::OpenResult DesktopNotifications::load(sqlite3* db) {
                                                  .fire_time = fire},
                                       .channel = SqliteFile::column_string(stmt, 1),
                                       .cancelled = sqlite3_column_int64(stmt, 7) != 0};
+    // Made in an earlier launch, the timer shows the reminder: the game must not show it too.
+    if (sqlite3_column_int64(stmt, 8) != 0)
+      loading_timers_[static_cast<int>(id)] = true;
   }
   if (rc != SQLITE_DONE)
     return SqliteFile::open_failure(rc, db);
@@ -350,7 +384,8 @@ SqliteFile::OpenResult DesktopNotifications::load(sqlite3* db) {
   return {};
 }
 
-void DesktopNotifications::save_new(int id, const MemoryNotifications::Reminder& reminder) {
+void DesktopNotifications::save_new(int id, const MemoryNotifications::Reminder& reminder,
+                                    bool timer) {
   sqlite3_stmt* stmt = insert_.get();
   if (!stmt)
     return;
@@ -361,6 +396,7 @@ void DesktopNotifications::save_new(int id, const MemoryNotifications::Reminder&
   SqliteFile::bind_text(stmt, 5, reminder.record.small_icon);
   SqliteFile::bind_text(stmt, 6, reminder.record.large_icon);
   sqlite3_bind_int64(stmt, 7, reminder.record.fire_time.time_since_epoch().count());
+  sqlite3_bind_int(stmt, 8, timer ? 1 : 0);
   if (std::string error = SqliteFile::step_write(stmt); !error.empty()) {
     log_.write("Could not save reminder " + std::to_string(id) + " to " + file_.name() + ": " +
                error + "; it lasts for this launch only");
@@ -375,6 +411,18 @@ void DesktopNotifications::save_cancelled(int id) {
   sqlite3_bind_int64(stmt, 1, id);
   if (std::string error = SqliteFile::step_write(stmt); !error.empty()) {
     log_.write("Could not save the cancelling of reminder " + std::to_string(id) + " to " +
+               file_.name() + ": " + error);
+  }
+  sqlite3_clear_bindings(stmt);
+}
+
+void DesktopNotifications::save_no_timer(int id) {
+  sqlite3_stmt* stmt = mark_no_timer_.get();
+  if (!stmt)
+    return;
+  sqlite3_bind_int64(stmt, 1, id);
+  if (std::string error = SqliteFile::step_write(stmt); !error.empty()) {
+    log_.write("Could not save that reminder " + std::to_string(id) + " has no timer to " +
                file_.name() + ": " + error);
   }
   sqlite3_clear_bindings(stmt);
@@ -436,6 +484,7 @@ void DesktopNotifications::take_results() {
       case JobKind::kArmTimer:
         if (d.result.status != 0) {
           timer_armed_[d.job.id] = false;
+          save_no_timer(d.job.id);
           say_once(said_timer_failed_, "Reminders: no user timer could be made (systemd-run " +
                                            exit +
                                            "); reminders are shown only while the game runs");

@@ -112,7 +112,10 @@ class DesktopNotifications final : public Notifications {
   };
 
   SqliteFile::OpenResult load(sqlite3* db);
-  void save_new(int id, const MemoryNotifications::Reminder& reminder);
+  // `timer`: a user timer is being made for it.
+  void save_new(int id, const MemoryNotifications::Reminder& reminder, bool timer);
+  // The timer could not be made: the game shows the reminder when it runs at its moment.
+  void save_no_timer(int id);
   void save_cancelled(int id);
   // Stops the timer and closes the shown notification of a reminder just cancelled.
   void withdraw(int id);
@@ -132,8 +135,10 @@ class DesktopNotifications final : public Notifications {
   SqliteFile file_;
   SqliteFile::Statement insert_;
   SqliteFile::Statement mark_cancelled_;
+  SqliteFile::Statement mark_no_timer_;
   // Reminders read from the file while it opens, and whether some rows could not be read.
   std::map<int, MemoryNotifications::Reminder> loading_;
+  std::map<int, bool> loading_timers_;
   int unreadable_ = 0;
 
   // Main thread only.

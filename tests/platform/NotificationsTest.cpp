@@ -222,6 +222,32 @@ TEST_F(DesktopNotificationsTest, RemindersAndTheirCancellingOutlastTheGameAndIds
   EXPECT_THAT(log_.lines(), IsEmpty());
 }
 
+TEST_F(DesktopNotificationsTest, AfterARelaunchOnlyAReminderWithoutATimerIsShownByTheGame) {
+  int timed = 0, untimed = 0;
+  answer = [&timed](const std::vector<std::string>& argv) {
+    // The second timer cannot be made.
+    const bool second =
+        argv[0] == "systemd-run" && argv[4].ends_with("-" + std::to_string(timed + 1));
+    return CommandResult{second ? 1 : 0, argv[0] == "busctl" ? "u 9\n" : ""};
+  };
+  {
+    auto reminders = open();
+    timed = reminders->send(reminder_at(kStart + minutes(30)), "c");
+    untimed = reminders->send(reminder_at(kStart + minutes(40)), "c");
+    reminders->wait_idle();
+  }
+  auto reminders = open();
+  runs_.clear();
+  at(minutes(45));
+  std::vector<int> told;
+  for (const auto& d : reminders->poll()) told.push_back(d.id);
+  EXPECT_THAT(told, ElementsAre(timed, untimed));
+  const auto all = runs(*reminders);
+  ASSERT_EQ(all.size(), 1u) << "the first one's timer shows it";
+  EXPECT_EQ(program(all[0]), "busctl Notify");
+  EXPECT_THAT(log_.lines(), ElementsAre(HasSubstr("systemd-run exit 1")));
+}
+
 TEST_F(DesktopNotificationsTest, WithoutABusNothingRunsAndTheLogSaysSoOnce) {
   auto reminders = open(/*bus=*/false, /*systemd=*/false);
   const int a = reminders->send(reminder_at(kStart + minutes(1)), "c");
@@ -310,8 +336,8 @@ TEST_F(DesktopNotificationsTest, ADamagedFileIsMovedAsideAndUnreadableRowsAreUnd
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,
-                         "INSERT INTO reminders VALUES (2, 'c', 't', 'x', 'i', 'i', 'soon', 0);"
-                         "INSERT INTO reminders VALUES (3, 'c', 't', 'x', 'i', 'i', 1, 0);",
+                         "INSERT INTO reminders VALUES (2, 'c', 't', 'x', 'i', 'i', 'soon', 0, 0);"
+                         "INSERT INTO reminders VALUES (3, 'c', 't', 'x', 'i', 'i', 1, 0, 0);",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
@@ -331,6 +357,7 @@ TEST(RunCommand, RunsTheProgramWithoutAShellAndReadsItsOutput) {
   EXPECT_EQ(echoed.out, "$HOME; `id`|a\"b' c");
   EXPECT_EQ(run_command({"false"}).status, 1);
   EXPECT_EQ(run_command({"pumpkin-orbit-no-such-program"}).status, -1);
+  EXPECT_EQ(run_command({"sh", "-c", "exit 127"}).status, -1);
 }
 
 }  // namespace
