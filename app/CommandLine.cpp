@@ -177,6 +177,18 @@ constexpr std::array kFlags = {
               c.signed_out = true;
               return std::nullopt;
             }},
+    FlagDef{"--language", "", "CODE", "a language code such as de",
+            "show the texts in language CODE: en, de, fr, es, it, pt, pl or ru (default: the "
+            "player's stored choice, else the system's from LANGUAGE, LC_ALL, LC_MESSAGES or "
+            "LANG, else English; headless runs use English); an unknown language shows English",
+            [](const FlagDef& flag, std::string_view value,
+               CommandLine& c) -> std::optional<std::string> {
+              if (value.empty()) {
+                return bad_value(flag, value);
+              }
+              c.language = std::string(value);
+              return std::nullopt;
+            }},
     FlagDef{"--show-fps", "", "", "", "show the frame rate in a corner of the play scene",
             [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
               c.show_fps = true;
@@ -212,6 +224,8 @@ struct EventDoc {
 
 constexpr std::array kEvents = {
     EventDoc{"scene_loaded", "index", "a scene was loaded by its index"},
+    EventDoc{"language", "code",
+             "the language the texts are shown in, at start and whenever it changes"},
     EventDoc{"log", "text", "a line the game wrote to its debug log, word for word"},
     EventDoc{"pref_set", "key, value", "a value was written to the preference store"},
     EventDoc{"steer", "state, stop", "the rotor's direction or its stop flag changed"},

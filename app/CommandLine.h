@@ -47,6 +47,8 @@ struct CommandLine {
   bool uncapped = false;
   // Start without signing in to the game service, to see the game as a signed-out player does.
   bool signed_out = false;
+  // --language: the texts' language for this run, over the stored and the system's choice.
+  std::optional<std::string> language;
   // Show the frame rate in a corner of the play scene.
   bool show_fps = false;
   // Put the test aids in the scenes: R reloads the scene, and the start scene writes test values

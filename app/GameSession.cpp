@@ -7,6 +7,7 @@
 
 #include "app/DataFolder.h"
 #include "engine/RasterCache.h"
+#include "platform/LanguageChoice.h"
 #include "services/GameServiceSettings.h"
 
 namespace po {
@@ -149,7 +150,23 @@ bool GameSession::open_services(const GameSessionDef& def, std::string& error) {
     desktop_reminders_ =
         std::make_unique<DesktopNotifications>(std::move(reminders), *debug_log_, utc_now);
   }
+  open_localisation(def);
   return true;
+}
+
+void GameSession::open_localisation(const GameSessionDef& def) {
+  localisation_ = std::make_unique<CatalogueLocalisation>(
+      std::filesystem::path(asset_root()) / "translations", *debug_log_);
+  const LanguageChoice choice = choose_language({.command_line = def.language,
+                                                 .stored = prefs_->get_string(kLanguagePreference),
+                                                 .environment = LanguageEnvironment::from_process(),
+                                                 .headless = def.headless});
+  for (const std::string& note : choice.notes) debug_log_->write(note);
+  const std::string& code = localisation_->use(choice.code);
+  world_.emit("language", {{"code", code}});
+  localisation_->on_change = [this](const std::string& now) {
+    world_.emit("language", {{"code", now}});
+  };
 }
 
 bool GameSession::open_sdl(const GameSessionDef& def, std::string& error) {
@@ -225,6 +242,9 @@ void GameSession::fill_services(const GameSessionDef& def) {
     services.provide<Notifications>(*desktop_reminders_);
   else
     services.provide<Notifications>(*memory_reminders_);
+  services.provide<Localisation>(*localisation_);
+  // Where the player's own choice of language is made.
+  services.provide(*localisation_);
   // Only a window has gamepads to rumble; headless, none is ever connected.
   if (window_)
     vibration_.emplace(window_->gamepads(), *debug_log_);

@@ -20,6 +20,7 @@
 #include "engine/WindowBackend.h"
 #include "engine/World.h"
 #include "platform/Application.h"
+#include "platform/CatalogueLocalisation.h"
 #include "platform/DataFolderLock.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/FileDebugLog.h"
@@ -49,6 +50,8 @@ struct GameSessionDef {
   // The frame pacer never waits (headless always runs uncapped).
   bool uncapped = false;
   bool signed_out = false;
+  // --language; unset leaves the choice to the store and the system (English headless).
+  std::optional<std::string> language;
   scenes::SceneOptions scene_options;
 };
 
@@ -105,6 +108,8 @@ class GameSession {
 
   GameSession(const GameSessionDef& def, DataFolderLock lock);
   bool open_services(const GameSessionDef& def, std::string& error);
+  // The texts' language: --language, the stored choice, the system's, English.
+  void open_localisation(const GameSessionDef& def);
   bool open_sdl(const GameSessionDef& def, std::string& error);
   void fill_services(const GameSessionDef& def);
 
@@ -123,6 +128,7 @@ class GameSession {
   // Exactly one is set: the desktop's reminders in a window, the scripted clock's headless.
   std::unique_ptr<DesktopNotifications> desktop_reminders_;
   std::unique_ptr<MemoryNotifications> memory_reminders_;
+  std::unique_ptr<CatalogueLocalisation> localisation_;
   // Opened by open_sdl(), in this order; exactly one of window_ and offscreen_ is set.
   std::optional<SdlInit> sdl_;
   std::unique_ptr<engine::WindowBackend> window_;

@@ -1,5 +1,7 @@
 # Assets are copied next to the binary so the game finds them at <binary dir>/assets.
 file(GLOB_RECURSE po_asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+# The translations' sources are compiled below; the game reads only the compiled catalogues.
+list(FILTER po_asset_files EXCLUDE REGEX "/assets/translations/")
 set(po_asset_outputs "")
 foreach(f ${po_asset_files})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/assets ${f})
@@ -7,10 +9,28 @@ foreach(f ${po_asset_files})
   add_custom_command(OUTPUT ${out} COMMAND ${CMAKE_COMMAND} -E copy_if_different ${f} ${out} DEPENDS ${f})
   list(APPEND po_asset_outputs ${out})
 endforeach()
+
+# Each language's texts: assets/translations/<code>.po, compiled to <code>.mo beside the other
+# assets. --check refuses a translation whose format marks differ from its key's.
+find_program(PO_MSGFMT msgfmt REQUIRED)
+file(GLOB po_translations CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/translations/*.po)
+set(po_catalogues "")
+foreach(po ${po_translations})
+  get_filename_component(code ${po} NAME_WE)
+  set(mo ${CMAKE_BINARY_DIR}/assets/translations/${code}.mo)
+  add_custom_command(OUTPUT ${mo}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/assets/translations
+    COMMAND ${PO_MSGFMT} --check-format --check-header -o ${mo} ${po}
+    DEPENDS ${po} VERBATIM)
+  list(APPEND po_asset_outputs ${mo})
+  list(APPEND po_catalogues ${mo})
+endforeach()
 add_custom_target(po_assets ALL DEPENDS ${po_asset_outputs})
 add_dependencies(pumpkin-orbit po_assets)
 
 # An installed game finds its assets in share/pumpkin-orbit/ beside its bin/ folder.
 include(GNUInstallDirs)
 install(TARGETS pumpkin-orbit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pumpkin-orbit/assets)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pumpkin-orbit/assets
+  PATTERN translations EXCLUDE)
+install(FILES ${po_catalogues} DESTINATION ${CMAKE_INSTALL_DATADIR}/pumpkin-orbit/assets/translations)

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Localisation.h"
+
 namespace po {
 
 // One achievement as the game service knows it: its identifier and what the player reads.
@@ -18,7 +20,7 @@ struct AchievementDef {
 // game's code, so the app hands them to the service it builds.
 struct GameServicesCatalogue {
   std::string leaderboard_id;
-  std::string leaderboard_title = "Best Times";
+  std::string leaderboard_title = text_key("Best Times");
   // In the order the achievements screen lists them.
   std::vector<AchievementDef> achievements;
 };

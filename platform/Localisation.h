@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,15 @@ class Localisation {
 // The translation of `key` through the world's Localisation; without one, `key` itself, so a
 // game that was given no translations shows English.
 std::string localised(engine::World& world, std::string_view key);
+
+// `text` with "{0}", "{1}", ... replaced by `values` in order, so that a translation may put them
+// where its language wants them. A mark without a value stays as it is.
+std::string filled_in(std::string text, std::initializer_list<std::string_view> values);
+
+// Marks a text the player sees whose lookup comes later (a label in a table or a definition
+// struct), so that the list of texts to translate, extracted from the code, finds it.
+constexpr const char* text_key(const char* key) {
+  return key;
+}
 
 }  // namespace po

@@ -9,6 +9,8 @@
 #include "engine/UiModal.h"
 #include "engine/UiPanel.h"
 #include "engine/UiText.h"
+#include "engine/World.h"
+#include "platform/Localisation.h"
 
 namespace po {
 namespace {
@@ -105,7 +107,7 @@ Object& make_frame(World& world, const std::string& title, const std::string& pl
   inner.height -= 22;
   add_panel(world, root, "ServiceCardLine", inner, kNone, kCardInnerLine, 1.5f, 20, kCardLayer);
 
-  add_text(world, root, "ServiceTitle", title, {270, kTitleY, 460, 56},
+  add_text(world, root, "ServiceTitle", localised(world, title), {270, kTitleY, 460, 56},
            {.size = 40,
             .color = kPumpkin,
             .bold = true,
@@ -129,7 +131,7 @@ void add_close_button(World& world, Object& root) {
   button.rect = rect;
   button.order = kServiceScreenOrder + kTop;
   auto& label = o.add<UiText>();
-  label.text = "Close";
+  label.text = localised(world, "Close");
   label.rect = rect;
   label.rect.y -= rect.height * 0.04f;  // the plate's face sits a little above its shadow
   label.font_size = 26;
@@ -157,8 +159,8 @@ std::string shortened(const std::string& name, std::size_t letters) {
   return name;
 }
 
-std::string signed_in_line(const std::string& player) {
-  return "Signed in as " + shortened(player, 18);
+std::string signed_in_line(World& world, const std::string& player) {
+  return filled_in(localised(world, "Signed in as {0}"), {shortened(player, 18)});
 }
 
 }  // namespace
@@ -166,15 +168,17 @@ std::string signed_in_line(const std::string& player) {
 Object& show_leaderboard_screen(World& world, const LeaderboardScreen& screen) {
   // The board keeps one score per player and day (see LocalGameServices); saying so explains why
   // a player's many runs of one evening show as one row.
-  Object& root =
-      make_frame(world, screen.title, signed_in_line(screen.player) + "   ·   best of each day");
+  Object& root = make_frame(
+      world, screen.title,
+      signed_in_line(world, screen.player) + "   ·   " + localised(world, "best of each day"));
   if (screen.rows.empty()) {
     Object& icon = world.create_object("ServiceEmptyIcon", &root);
     auto& image = icon.add<engine::UiImage>();
     image.sprite = "sprites/head_pumpkin.svg";
     image.rect = {270, 330, 112, 112};
     image.order = kServiceScreenOrder + kContentLayer;
-    add_text(world, root, "ServiceEmpty", "No times posted yet.\nSurvive a run to post one!",
+    add_text(world, root, "ServiceEmpty",
+             localised(world, "No times posted yet.\nSurvive a run to post one!"),
              {270, 440, 420, 80}, {.size = 22, .color = kDimCream, .align = UiText::Align::Centre});
     add_close_button(world, root);
     return root;
@@ -188,11 +192,11 @@ Object& show_leaderboard_screen(World& world, const LeaderboardScreen& screen) {
   const TextStyle header{.size = 15, .color = kDimCream, .bold = true};
   add_text(world, root, "ServiceHeadRank", "#", {kRankRight - 30, kHeaderY, 60, 24},
            {.size = 15, .color = kDimCream, .bold = true, .align = UiText::Align::Right});
-  add_text(world, root, "ServiceHeadPlayer", "PLAYER", {kPlayerLeft + 70, kHeaderY, 140, 24},
-           header);
-  add_text(world, root, "ServiceHeadTime", "TIME", {322, kHeaderY, 80, 24},
+  add_text(world, root, "ServiceHeadPlayer", localised(world, "PLAYER"),
+           {kPlayerLeft + 70, kHeaderY, 140, 24}, header);
+  add_text(world, root, "ServiceHeadTime", localised(world, "TIME"), {322, kHeaderY, 80, 24},
            {.size = 15, .color = kDimCream, .bold = true, .align = UiText::Align::Right});
-  add_text(world, root, "ServiceHeadDate", "DAY", {436, kHeaderY, 110, 24},
+  add_text(world, root, "ServiceHeadDate", localised(world, "DAY"), {436, kHeaderY, 110, 24},
            {.size = 15, .color = kDimCream, .bold = true, .align = UiText::Align::Right});
 
   float y = kFirstRowY;
@@ -235,9 +239,11 @@ Object& show_leaderboard_screen(World& world, const LeaderboardScreen& screen) {
 Object& show_achievements_screen(World& world, const AchievementsScreen& screen) {
   const auto unlocked = std::count_if(screen.rows.begin(), screen.rows.end(),
                                       [](const auto& row) { return !row.unlocked_on.empty(); });
-  Object& root = make_frame(world, "Achievements",
-                            signed_in_line(screen.player) + "   ·   " + std::to_string(unlocked) +
-                                " of " + std::to_string(screen.rows.size()) + " unlocked");
+  Object& root =
+      make_frame(world, text_key("Achievements"),
+                 signed_in_line(world, screen.player) + "   ·   " +
+                     filled_in(localised(world, "{0} of {1} unlocked"),
+                               {std::to_string(unlocked), std::to_string(screen.rows.size())}));
 
   constexpr float kFirstRowY = 176;
   constexpr float kRowHeight = 45.5f;
@@ -262,10 +268,11 @@ Object& show_achievements_screen(World& world, const AchievementsScreen& screen)
     image.tint = open ? Color{} : kLockedIcon;
     image.order = kServiceScreenOrder + kContentLayer;
 
-    add_text(world, root, "ServiceName" + n, row.title,
+    add_text(world, root, "ServiceName" + n, localised(world, row.title),
              {kTextLeft + kTextWidth / 2, y - 9, kTextWidth, 22},
              {.size = 17, .color = open ? kCream : kDimCream, .bold = true});
-    add_text(world, root, "ServiceDescription" + n, row.description,
+    add_text(world, root, "ServiceDescription" + n,
+             filled_in(localised(world, row.description), {std::to_string(row.target)}),
              {kTextLeft + kTextWidth / 2, y + 10, kTextWidth, 18},
              {.size = 13, .color = kDimCream});
 
@@ -273,7 +280,7 @@ Object& show_achievements_screen(World& world, const AchievementsScreen& screen)
     UiRect status_bottom = status_top;
     status_bottom.y = y + 10;
     if (open) {
-      add_text(world, root, "ServiceStatus" + n, "Unlocked", status_top,
+      add_text(world, root, "ServiceStatus" + n, localised(world, "Unlocked"), status_top,
                {.size = 14, .color = kPumpkin, .bold = true, .align = UiText::Align::Right});
       add_text(world, root, "ServiceDate" + n, row.unlocked_on, status_bottom,
                {.size = 12, .color = kDimCream, .align = UiText::Align::Right});
@@ -293,7 +300,8 @@ Object& show_achievements_screen(World& world, const AchievementsScreen& screen)
                   kPumpkin, kNone, 0, 3.5f, kTop);
       }
     } else {
-      add_text(world, root, "ServiceStatus" + n, "Locked", {status_top.x, y, status_top.width, 20},
+      add_text(world, root, "ServiceStatus" + n, localised(world, "Locked"),
+               {status_top.x, y, status_top.width, 20},
                {.size = 14, .color = kDimCream, .align = UiText::Align::Right});
     }
   }

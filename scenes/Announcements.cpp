@@ -33,16 +33,16 @@ struct WaveLook {
   const char* sprite;
 };
 constexpr WaveLook kWaveLooks[] = {
-    {"Tombstones", "sprites/hazards/tombstone.svg"},
-    {"Lanterns", "sprites/hazards/lantern.svg"},
-    {"Skulls", "sprites/hazards/skull.svg"},
-    {"Brooms", "sprites/hazards/broom.svg"},
-    {"Cauldrons", "sprites/hazards/cauldron.svg"},
-    {"Pitchforks", "sprites/hazards/pitchfork.svg"},
-    {"Swords", "sprites/hazards/sword.svg"},
-    {"Bows", "sprites/hazards/bow.svg"},
-    {"Fire staffs", "sprites/hazards/staff.svg"},
-    {"Everything at once", "sprites/hazards/skull.svg"},
+    {text_key("Tombstones"), "sprites/hazards/tombstone.svg"},
+    {text_key("Lanterns"), "sprites/hazards/lantern.svg"},
+    {text_key("Skulls"), "sprites/hazards/skull.svg"},
+    {text_key("Brooms"), "sprites/hazards/broom.svg"},
+    {text_key("Cauldrons"), "sprites/hazards/cauldron.svg"},
+    {text_key("Pitchforks"), "sprites/hazards/pitchfork.svg"},
+    {text_key("Swords"), "sprites/hazards/sword.svg"},
+    {text_key("Bows"), "sprites/hazards/bow.svg"},
+    {text_key("Fire staffs"), "sprites/hazards/staff.svg"},
+    {text_key("Everything at once"), "sprites/hazards/skull.svg"},
 };
 
 // "Wave {n}" in the player's language, with the number put in.

@@ -84,7 +84,7 @@ engine::UiButton& make_continue_button(engine::World& world, engine::Object& roo
                                        {.sprite = "sprites/button_wide.svg",
                                         .centre = {270, 734},
                                         .size = {320, 96},
-                                        .label = "Continue",
+                                        .label = text_key("Continue"),
                                         .order = kOrder + 4});
   button.get<engine::UiText>()->rect.x += 22;  // room for the advertisement mark
   make_ui_image(

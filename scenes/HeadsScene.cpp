@@ -63,7 +63,8 @@ constexpr float kBackY = 916;
 constexpr float kPixelsPerUnit = engine::Input::kScreenHeight / 10.0f;
 
 // Each page's heading, from the gentlest tier to the fanciest.
-constexpr std::array<const char*, kTiers> kPageTitles = {"Spooky", "Creepy", "Legendary"};
+constexpr std::array<const char*, kTiers> kPageTitles = {text_key("Spooky"), text_key("Creepy"),
+                                                         text_key("Legendary")};
 
 // The heads won by surviving: their locked cells say how long.
 constexpr int kFirstTimeHead = 9;
@@ -351,7 +352,7 @@ void build_heads_scene(engine::World& world) {
                                      {.sprite = "sprites/button_wide.svg",
                                       .centre = {270, kBackY},
                                       .size = {200, 64},
-                                      .label = "Back"});
+                                      .label = text_key("Back")});
   auto& go_back = back.add<GoSelectScenes>();
   go_back.sceneId = kStartScene;
   on_click_with_sound(back, [&go_back] { go_back.Go(); });

@@ -116,18 +116,19 @@ void paint_steer(Painter& p, engine::Object& page) {
     float size;
     const char* caption;
   };
-  const std::array<Key, 3> keys{{{"sprites/button_left.svg", 150, 78, "Left"},
-                                 {"sprites/button_round.svg", 270, 92, "Reverse"},
-                                 {"sprites/button_right.svg", 390, 78, "Right"}}};
+  const std::array<Key, 3> keys{{{"sprites/button_left.svg", 150, 78, text_key("Left")},
+                                 {"sprites/button_round.svg", 270, 92, text_key("Reverse")},
+                                 {"sprites/button_right.svg", 390, 78, text_key("Right")}}};
   for (const Key& k : keys) {
     p.image(std::string("HowToKey") + k.caption, k.sprite, {k.x, 552, k.size, k.size}, page);
     p.text(std::string("HowToKeyCaption") + k.caption, k.caption, {k.x, 612, 130, 26}, page, 18,
            kCaptionColour);
   }
-  p.body(0,
-         "Tap \u2190 or \u2192 to send the head round its orbit that way; the round button "
-         "reverses it. The arrow keys work too.",
-         page);
+  p.body(
+      0,
+      text_key("Tap \u2190 or \u2192 to send the head round its orbit that way; the round button "
+               "reverses it. The arrow keys work too."),
+      page);
 }
 
 // Page 1: a slice of the play field with the game's hazards falling in its five lanes, and
@@ -150,9 +151,11 @@ void paint_dodge(Painter& p, engine::Object& page) {
   }
   p.image("HowToHead", "sprites/head_pumpkin.svg", {198, 464, 52, 52}, page, kArtOrder + 1);
   p.image("HowToWaveClock", "sprites/ui/howto_stopwatch.svg", {138, 590, 44, 44}, page);
-  one_line(p.text("HowToWaveText", "New wave every 20 s", {316, 592, 300, 32}, page, 22, kTitleGold,
-                  true));
-  p.body(1, "Hazards fall in five lanes. Keep the head out of their way: one touch ends the run.",
+  one_line(p.text("HowToWaveText", text_key("New wave every 20 s"), {316, 592, 300, 32}, page, 22,
+                  kTitleGold, true));
+  p.body(1,
+         text_key(
+             "Hazards fall in five lanes. Keep the head out of their way: one touch ends the run."),
          page);
 }
 
@@ -166,10 +169,10 @@ void paint_collect(Painter& p, engine::Object& page) {
     float y;
   };
   const std::array<Pickup, 4> pickups{{
-      {"Coin", "coin", "Coins for the shop", 162, 306},
-      {"Bomb", "bomb", "Blasts what falls", 378, 306},
-      {"Star", "star", "Hazards break on you", 162, 460},
-      {"Snowflake", "snowflake", "Ice wall, spawns pause", 378, 460},
+      {text_key("Coin"), "coin", text_key("Coins for the shop"), 162, 306},
+      {text_key("Bomb"), "bomb", text_key("Blasts what falls"), 378, 306},
+      {text_key("Star"), "star", text_key("Hazards break on you"), 162, 460},
+      {text_key("Snowflake"), "snowflake", text_key("Ice wall, spawns pause"), 378, 460},
   }};
   for (const Pickup& k : pickups) {
     const std::string name = k.name;
@@ -179,10 +182,12 @@ void paint_collect(Painter& p, engine::Object& page) {
     p.text("HowToEffect" + name, k.effect, {k.x, k.y + 84, 210, 26}, page, 17, kCaptionColour);
   }
   p.image("HowToBestClock", "sprites/ui/howto_stopwatch.svg", {148, 604, 44, 44}, page);
-  one_line(p.text("HowToBestText", "Beat your best time!", {326, 606, 300, 32}, page, 22,
+  one_line(p.text("HowToBestText", text_key("Beat your best time!"), {326, 606, 300, 32}, page, 22,
                   kTitleGold, true));
-  p.body(2, "Your score is every whole second you survive. Spend coins on stronger power-ups.",
-         page);
+  p.body(
+      2,
+      text_key("Your score is every whole second you survive. Spend coins on stronger power-ups."),
+      page);
 }
 
 }  // namespace
@@ -214,12 +219,13 @@ engine::Object& make_how_to_play(engine::World& world) {
   veil.corner_radius = 0;
   veil.order = kVeilOrder;
   p.image("HowToCard", "sprites/ui/howto_card.svg", kCard, root, kCardOrder);
-  auto& title =
-      p.text("HowToTitle", "How to play", {270, 160, 360, 56}, root, 40, kTitleGold, true);
+  auto& title = p.text("HowToTitle", text_key("How to play"), {270, 160, 360, 56}, root, 40,
+                       kTitleGold, true);
   title.outline = 3;
   title.outline_color = kOutlineColour;
 
-  view.pages = {&p.page(0, "Steer", root), &p.page(1, "Dodge", root), &p.page(2, "Collect", root)};
+  view.pages = {&p.page(0, text_key("Steer"), root), &p.page(1, text_key("Dodge"), root),
+                &p.page(2, text_key("Collect"), root)};
   paint_steer(p, *view.pages[0]);
   paint_dodge(p, *view.pages[1]);
   paint_collect(p, *view.pages[2]);

@@ -226,14 +226,15 @@ void build_play_scene(engine::World& world) {
   game.sphereScr = &sphere;
   sphere.gameControll = &game;
 
-  engine::Object& hint = make_ui_text(world, nullptr, "StartHint",
-                                      {.text = "Press \u2190 or \u2192 to start turning",
-                                       .rect = {270, 300, 520, 26 * 1.6f},
-                                       .font_size = 26,
-                                       .bold = true,
-                                       .order = 5,
-                                       .wrap = true})
-                             .object();
+  engine::Object& hint =
+      make_ui_text(world, nullptr, "StartHint",
+                   {.text = localised(world, "Press \u2190 or \u2192 to start turning"),
+                    .rect = {270, 300, 520, 26 * 1.6f},
+                    .font_size = 26,
+                    .bold = true,
+                    .order = 5,
+                    .wrap = true})
+          .object();
   hint.add<StartHint>().rotatorCsr = &rotor;
 
   // The arrows steer here; Enter, Space and the pad's south button press the round button, as

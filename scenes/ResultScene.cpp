@@ -14,6 +14,7 @@
 #include "scenes/Scenes.h"
 #include "shell/CloseSceneESC.h"
 #include "shell/GoSelectScenes.h"
+#include "shell/LeanTextAdd.h"
 #include "shell/Restart.h"
 
 namespace po::scenes {
@@ -28,13 +29,16 @@ void build_result_scene(engine::World& world) {
   engine::Object& plate =
       make_ui_image(world, nullptr, "TitlePlate",
                     {.sprite = "sprites/title_plate.svg", .rect = {270, 160, 440, 184}});
-  add_ui_text(plate, {.text = localised(world, "Game over"),
-                      .rect = {270, 153, 400, 70},
+  // The fixed labels of this scene take their text when they start.
+  add_ui_text(plate, {.rect = {270, 153, 400, 70},
                       .font_size = 50,
                       .color = kTitleGold,
                       .bold = true,
                       .order = 1,
-                      .outline = 3});
+                      .outline = 3})
+      .object()
+      .add<LeanTextAdd>()
+      .tag = text_key("Game over");
 
   engine::Object& card =
       make_card(world, nullptr, "ResultCard",
@@ -53,10 +57,10 @@ void build_result_scene(engine::World& world) {
                                        .order = 3,
                                        .outline = 4});
   make_ui_text(world, nullptr, "SecondsLabel",
-               {.text = localised(world, "seconds"),
-                .rect = {270, 488, 380, 30},
-                .font_size = 22,
-                .order = 2});
+               {.rect = {270, 488, 380, 30}, .font_size = 22, .order = 2})
+      .object()
+      .add<LeanTextAdd>()
+      .tag = text_key("seconds");
 
   engine::Object& divider = world.create_object("Divider");
   auto& line = divider.add<engine::UiPanel>();
@@ -86,7 +90,7 @@ void build_result_scene(engine::World& world) {
                                                {.sprite = "sprites/button_wide.svg",
                                                 .centre = {270, 722},
                                                 .size = {320, 96},
-                                                .label = "Restart"});
+                                                .label = text_key("Restart")});
   auto& restart = restart_button.add<Restart>();
   on_click_with_sound(restart_button, [&restart] { restart.Rest(); });
 
@@ -94,7 +98,7 @@ void build_result_scene(engine::World& world) {
                                             {.sprite = "sprites/button_wide.svg",
                                              .centre = {270, 832},
                                              .size = {240, 80},
-                                             .label = "Menu"});
+                                             .label = text_key("Menu")});
   auto& go = menu_button.add<GoSelectScenes>();
   go.sceneId = kStartScene;
   on_click_with_sound(menu_button, [&go] { go.Go(); });

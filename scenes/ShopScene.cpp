@@ -238,22 +238,22 @@ void build_shop_scene(engine::World& world) {
   engine::Object& canvas = world.create_object("ShopCanvas");
   const Card bomb = make_power_card(world, canvas, camera,
                                     {.name = "Bomb",
-                                     .title = "Bomb",
-                                     .blurb = "Blasts falling objects; each pays coins",
+                                     .title = text_key("Bomb"),
+                                     .blurb = text_key("Blasts falling objects; each pays coins"),
                                      .picture = "sprites/pickups/bomb.svg",
                                      .glow = {255, 130, 60, 255},
                                      .y = 346});
   const Card snow = make_power_card(world, canvas, camera,
                                     {.name = "Snow",
-                                     .title = "Snowflake",
-                                     .blurb = "An ice wall holds back new hazards",
+                                     .title = text_key("Snowflake"),
+                                     .blurb = text_key("An ice wall holds back new hazards"),
                                      .picture = "sprites/pickups/snowflake.svg",
                                      .glow = {120, 200, 255, 255},
                                      .y = 542});
   const Card star = make_power_card(world, canvas, camera,
                                     {.name = "Star",
-                                     .title = "Star",
-                                     .blurb = "Hazards break on your head",
+                                     .title = text_key("Star"),
+                                     .blurb = text_key("Hazards break on your head"),
                                      .picture = "sprites/pickups/star.svg",
                                      .glow = {255, 226, 90, 255},
                                      .y = 738});
@@ -286,7 +286,7 @@ void build_shop_scene(engine::World& world) {
                                      {.sprite = "sprites/button_wide.svg",
                                       .centre = {270, 894},
                                       .size = {240, 80},
-                                      .label = "Back"});
+                                      .label = text_key("Back")});
   auto& go = back.add<GoSelectScenes>();
   go.sceneId = kStartScene;
   on_click_with_sound(back, [&go] { go.Go(); });

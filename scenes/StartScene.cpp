@@ -131,7 +131,7 @@ void build_start_scene(engine::World& world) {
                                      {.sprite = "sprites/button_wide.svg",
                                       .centre = {270, 700},
                                       .size = {320, 96},
-                                      .label = "Play"});
+                                      .label = text_key("Play")});
   auto& go = play.add<GoPlayScn>();
   go.sceneId = kPlayScene;
   on_click_with_sound(play, [&go] { go.Go(); });
@@ -141,7 +141,7 @@ void build_start_scene(engine::World& world) {
                                            {.sprite = "sprites/button_wide.svg",
                                             .centre = {270, 800},
                                             .size = {260, 72},
-                                            .label = "How to play"});
+                                            .label = text_key("How to play")});
   on_click_with_sound(how_button, [&how_to] { how_to.set_active(true); });
   make_heads_button(world);
 
@@ -169,14 +169,14 @@ void build_start_scene(engine::World& world) {
                                       {.sprite = "sprites/button_wide.svg",
                                        .centre = {146, 890},
                                        .size = {232, 68},
-                                       .label = "Best Times"});
+                                       .label = text_key("Best Times")});
   auto& show_board = board.add<ShowLeaderBoard>();
   on_click_with_sound(board, [&show_board] { show_board.OnLeaderBoard(); });
   engine::Object& trophies = make_button(world, nullptr, "AchievementsButton",
                                          {.sprite = "sprites/button_wide.svg",
                                           .centre = {394, 890},
                                           .size = {232, 68},
-                                          .label = "Achievements",
+                                          .label = text_key("Achievements"),
                                           .label_size = 24});  // the menu's longest label
   auto& show_trophies = trophies.add<ShowAchivments>();
   on_click_with_sound(trophies, [&show_trophies] { show_trophies.OnLeaderBoard(); });

@@ -174,7 +174,7 @@ AddMoneyEfect& make_reward_popup(engine::World& world, engine::Object* parent,
                                         {.sprite = "sprites/button_wide.svg",
                                          .centre = {270, kCard.y + 110},
                                          .size = {240, 80},
-                                         .label = "Collect",
+                                         .label = text_key("Collect"),
                                          .order = def.order + 3});
   // The click sound first, then AddMoneyEfect's own listener (bound when the popup first shows)
   // pays and hides.

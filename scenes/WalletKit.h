@@ -5,6 +5,7 @@
 
 #include "engine/UiRect.h"
 #include "engine/World.h"
+#include "platform/Localisation.h"
 
 namespace po {
 class AddMoney;
@@ -43,7 +44,7 @@ engine::Template coin_spend_template(engine::UiRect icon_rect);
 // key collects too: a reward shown is never lost by backing out.
 struct RewardPopupDef {
   AddMoney* addMoney = nullptr;
-  std::string title = "Reward";  // untranslated
+  std::string title = text_key("Reward");
   int order = 120;
 };
 AddMoneyEfect& make_reward_popup(engine::World& world, engine::Object* parent,

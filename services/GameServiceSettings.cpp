@@ -4,6 +4,8 @@
 #include <cassert>
 #include <string>
 
+#include "platform/Localisation.h"
+
 namespace po {
 namespace {
 
@@ -11,40 +13,41 @@ struct Entry {
   std::string_view id;
   int steps;
   std::string_view title;
-  // "{}" stands for the steps of an incremental one.
+  // "{0}" stands for the steps of an incremental one; the screen that shows it fills it in,
+  // after the description is translated.
   std::string_view description;
 };
 
 // In AchieveName order. The identifiers and step counts come from the build settings.
 constexpr std::array<Entry, kAchievementCount> kEntries = {{
-    {PO_ACHIEVEMENT_ID_TOMB, 0, "Tombstone Dodger", "Survive 20 seconds in the graveyard"},
-    {PO_ACHIEVEMENT_ID_LANTERN, 0, "Lantern Bearer", "Keep your head for 40 seconds"},
-    {PO_ACHIEVEMENT_ID_SKULL, 0, "Skull Skipper", "Survive a full minute"},
-    {PO_ACHIEVEMENT_ID_BROOM, 0, "Broom Ducker", "Outlast the witches for 80 seconds"},
-    {PO_ACHIEVEMENT_ID_CAULDRON, 0, "Out of the Cauldron", "Survive 100 seconds"},
-    {PO_ACHIEVEMENT_ID_LOLLIPOP, 0, "Trick, Not Treat", "Survive 2 minutes"},
-    {PO_ACHIEVEMENT_ID_SWORD, 0, "Sharper Than Steel", "Survive 140 seconds"},
-    {PO_ACHIEVEMENT_ID_BOW, 0, "Arrow Dodger", "Survive 160 seconds"},
-    {PO_ACHIEVEMENT_ID_STAFF, 0, "Warlock's Rival", "Survive 3 minutes"},
-    {PO_ACHIEVEMENT_ID_APOCALYPSE, 0, "Pumpkin Apocalypse", "Survive 200 seconds"},
-    {PO_ACHIEVEMENT_ID_BOMB, PO_STEPS_BOMB, "Powder Keg", "Take {} bombs"},
-    {PO_ACHIEVEMENT_ID_SNOWFLAKE, PO_STEPS_SNOWFLAKE, "First Frost", "Catch {} snowflakes"},
-    {PO_ACHIEVEMENT_ID_STAR, PO_STEPS_STAR, "Star Gazer", "Collect {} stars"},
-    {PO_ACHIEVEMENT_ID_DEATH, PO_STEPS_DEATH, "Pumpkin Pie", "Lose your head {} times"},
-    {PO_ACHIEVEMENT_ID_KING, 0, "King of Halloween", "Survive 4 minutes"},
+    {PO_ACHIEVEMENT_ID_TOMB, 0, text_key("Tombstone Dodger"),
+     text_key("Survive 20 seconds in the graveyard")},
+    {PO_ACHIEVEMENT_ID_LANTERN, 0, text_key("Lantern Bearer"),
+     text_key("Keep your head for 40 seconds")},
+    {PO_ACHIEVEMENT_ID_SKULL, 0, text_key("Skull Skipper"), text_key("Survive a full minute")},
+    {PO_ACHIEVEMENT_ID_BROOM, 0, text_key("Broom Ducker"),
+     text_key("Outlast the witches for 80 seconds")},
+    {PO_ACHIEVEMENT_ID_CAULDRON, 0, text_key("Out of the Cauldron"),
+     text_key("Survive 100 seconds")},
+    {PO_ACHIEVEMENT_ID_LOLLIPOP, 0, text_key("Trick, Not Treat"), text_key("Survive 2 minutes")},
+    {PO_ACHIEVEMENT_ID_SWORD, 0, text_key("Sharper Than Steel"), text_key("Survive 140 seconds")},
+    {PO_ACHIEVEMENT_ID_BOW, 0, text_key("Arrow Dodger"), text_key("Survive 160 seconds")},
+    {PO_ACHIEVEMENT_ID_STAFF, 0, text_key("Warlock's Rival"), text_key("Survive 3 minutes")},
+    {PO_ACHIEVEMENT_ID_APOCALYPSE, 0, text_key("Pumpkin Apocalypse"),
+     text_key("Survive 200 seconds")},
+    {PO_ACHIEVEMENT_ID_BOMB, PO_STEPS_BOMB, text_key("Powder Keg"), text_key("Take {0} bombs")},
+    {PO_ACHIEVEMENT_ID_SNOWFLAKE, PO_STEPS_SNOWFLAKE, text_key("First Frost"),
+     text_key("Catch {0} snowflakes")},
+    {PO_ACHIEVEMENT_ID_STAR, PO_STEPS_STAR, text_key("Star Gazer"), text_key("Collect {0} stars")},
+    {PO_ACHIEVEMENT_ID_DEATH, PO_STEPS_DEATH, text_key("Pumpkin Pie"),
+     text_key("Lose your head {0} times")},
+    {PO_ACHIEVEMENT_ID_KING, 0, text_key("King of Halloween"), text_key("Survive 4 minutes")},
 }};
 
 const Entry& entry(AchieveName name) {
   const auto index = static_cast<std::size_t>(name);
   assert(index < kEntries.size() && "not a member of AchieveName");
   return kEntries[index];
-}
-
-std::string described(const Entry& e) {
-  std::string text(e.description);
-  if (auto at = text.find("{}"); at != std::string::npos)
-    text.replace(at, 2, std::to_string(e.steps));
-  return text;
 }
 
 }  // namespace
@@ -66,7 +69,7 @@ GameServicesCatalogue game_services_catalogue() {
   catalogue.leaderboard_id = std::string(leaderboard_id());
   for (const Entry& e : kEntries) {
     catalogue.achievements.push_back(
-        {std::string(e.id), std::string(e.title), described(e), e.steps});
+        {std::string(e.id), std::string(e.title), std::string(e.description), e.steps});
   }
   return catalogue;
 }

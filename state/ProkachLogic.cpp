@@ -93,8 +93,9 @@ std::string ProkachLogic::gain_text(engine::World& world, PowerUp p, int level) 
   const bool seconds = p != PowerUp::bomb;
   const int now = strength(level);
   if (level >= Economic::maxLevel) {
-    return filled(
-        localised(world, seconds ? "Fully upgraded: {0} s" : "Fully upgraded: {0} objects"), {now});
+    return filled(seconds ? localised(world, "Fully upgraded: {0} s")
+                          : localised(world, "Fully upgraded: {0} objects"),
+                  {now});
   }
   // The next level that changes anything: the next one, or the one after it.
   int next_level = level + 1;
@@ -102,13 +103,13 @@ std::string ProkachLogic::gain_text(engine::World& world, PowerUp p, int level) 
     ++next_level;
   const int next = strength(next_level);
   if (next_level == level + 1) {
-    return filled(
-        localised(world, seconds ? "Next level: {0} s → {1} s" : "Next level: {0} → {1} objects"),
-        {now, next});
+    return filled(seconds ? localised(world, "Next level: {0} s → {1} s")
+                          : localised(world, "Next level: {0} → {1} objects"),
+                  {now, next});
   }
-  return filled(
-      localised(world, seconds ? "At level {2}: {0} s → {1} s" : "At level {2}: {0} → {1} objects"),
-      {now, next, next_level});
+  return filled(seconds ? localised(world, "At level {2}: {0} s → {1} s")
+                        : localised(world, "At level {2}: {0} → {1} objects"),
+                {now, next, next_level});
 }
 
 std::array<ProkachLogic::Slot, 3> ProkachLogic::slots() const {

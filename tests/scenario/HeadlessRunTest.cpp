@@ -99,9 +99,11 @@ TEST_F(HeadlessRun, AFirstLaunchFillsTheStoreAndAScriptedRunPlaysAndSteers) {
   const RunResult r = run(kPlayAndSteer, "--screenshot 4:" + (dir_ / "start.png").string() +
                                              " --screenshot 99:" + (dir_ / "play.png").string());
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  ASSERT_FALSE(r.events.empty());
-  EXPECT_EQ(r.events.front()["event"], "scene_loaded");
-  EXPECT_EQ(r.events.front()["index"], 0);
+  ASSERT_GE(r.events.size(), 2u);
+  EXPECT_EQ(r.events[0]["event"], "language");
+  EXPECT_EQ(r.events[0]["code"], "en");
+  EXPECT_EQ(r.events[1]["event"], "scene_loaded");
+  EXPECT_EQ(r.events[1]["index"], 0);
   EXPECT_EQ(r.events.back()["event"], "quit");
   EXPECT_EQ(r.events.back()["frame"], 100);
   // Every event starts with its frame and its name.
@@ -135,6 +137,32 @@ TEST_F(HeadlessRun, AFirstLaunchFillsTheStoreAndAScriptedRunPlaysAndSteers) {
   EXPECT_TRUE(fs::file_size(dir_ / "start.png") > 1000);
   EXPECT_TRUE(fs::file_size(dir_ / "play.png") > 1000);
   EXPECT_TRUE(fs::exists(dir_ / "data" / "prefs.sqlite3"));
+}
+
+TEST_F(HeadlessRun, HeadlessTextsAreEnglishUnlessLanguageAsksAndAnUnknownOneSaysSo) {
+  constexpr const char* kLook = "10 quit\n";
+  // The system's language must not reach a headless run: its pictures are the same anywhere.
+  launcher_ = "LANGUAGE=de LC_ALL=fr_FR.UTF-8 LANG=ru_RU.UTF-8 ";
+  const fs::path english = dir_ / "en.png";
+  const RunResult plain = run(kLook, "--screenshot 5:" + english.string(), "en");
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  ASSERT_EQ(named(plain, "language").size(), 1u);
+  EXPECT_EQ(named(plain, "language")[0]["code"], "en");
+
+  const fs::path german = dir_ / "de.png";
+  const RunResult asked = run(kLook, "--language de --screenshot 5:" + german.string(), "de");
+  ASSERT_EQ(asked.exit_code, 0) << asked.err;
+  ASSERT_EQ(named(asked, "language").size(), 1u);
+  EXPECT_EQ(named(asked, "language")[0]["code"], "de");
+  EXPECT_NE(read_file(english), read_file(german)) << "the start scene's words are German";
+
+  const RunResult unknown = run(kLook, "--language xx", "xx");
+  ASSERT_EQ(unknown.exit_code, 0) << unknown.err;
+  EXPECT_EQ(named(unknown, "language")[0]["code"], "en");
+  bool said = false;
+  for (const auto& e : named(unknown, "log"))
+    said = said || e["text"].get<std::string>().find("\"xx\"") != std::string::npos;
+  EXPECT_TRUE(said) << unknown.raw_events;
 }
 
 TEST_F(HeadlessRun, TheSameInputsGiveTheSameEventLogAndPicturesByteForByte) {
