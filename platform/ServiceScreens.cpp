@@ -79,6 +79,8 @@ UiText& add_text(World& world, Object& parent, std::string name, std::string tex
   t.bold = style.bold;
   t.align = style.align;
   t.shadow = style.shadow;
+  // Each line has a column of its own: a longer translation shrinks rather than run into the next.
+  t.fit_width = true;
   t.order = kServiceScreenOrder + kContentLayer;
   return t;
 }
@@ -223,7 +225,8 @@ Object& show_leaderboard_screen(World& world, const LeaderboardScreen& screen) {
              {.size = 22, .color = rank_colour, .bold = true, .align = UiText::Align::Right});
     add_text(world, root, "ServiceName" + n, shortened(row.player, 12),
              {kPlayerLeft + 70, y, 140, 30}, {.size = 19, .color = kCream, .bold = row.mine});
-    add_text(world, root, "ServiceScore" + n, std::to_string(row.score) + " s", {322, y, 80, 30},
+    add_text(world, root, "ServiceScore" + n,
+             filled_in(localised(world, "{0} s"), {std::to_string(row.score)}), {322, y, 80, 30},
              {.size = 23,
               .color = row.mine ? kPumpkin : kCream,
               .bold = true,

@@ -99,6 +99,13 @@ struct Painter {
 void one_line(engine::UiText& text) {
   text.align = engine::UiText::Align::Left;
   text.wrap = false;
+  text.fit_width = true;
+}
+
+// A caption under a picture: one line, shrunk when a translation is longer than its room.
+void caption(engine::UiText& text) {
+  text.wrap = false;
+  text.fit_width = true;
 }
 
 // Page 0: the head on its orbit, with the three steering buttons under it.
@@ -121,8 +128,8 @@ void paint_steer(Painter& p, engine::Object& page) {
                                  {"sprites/button_right.svg", 390, 78, text_key("Right")}}};
   for (const Key& k : keys) {
     p.image(std::string("HowToKey") + k.caption, k.sprite, {k.x, 552, k.size, k.size}, page);
-    p.text(std::string("HowToKeyCaption") + k.caption, k.caption, {k.x, 612, 130, 26}, page, 18,
-           kCaptionColour);
+    caption(p.text(std::string("HowToKeyCaption") + k.caption, k.caption, {k.x, 612, 118, 26}, page,
+                   18, kCaptionColour));
   }
   p.body(
       0,
@@ -178,8 +185,10 @@ void paint_collect(Painter& p, engine::Object& page) {
     const std::string name = k.name;
     p.image("HowToIcon" + name, std::string("sprites/pickups/") + k.sprite + ".svg",
             {k.x, k.y, 76, 76}, page);
-    p.text("HowToName" + name, k.name, {k.x, k.y + 58, 200, 30}, page, 22, kTitleGold, true);
-    p.text("HowToEffect" + name, k.effect, {k.x, k.y + 84, 210, 26}, page, 17, kCaptionColour);
+    caption(
+        p.text("HowToName" + name, k.name, {k.x, k.y + 58, 200, 30}, page, 22, kTitleGold, true));
+    caption(
+        p.text("HowToEffect" + name, k.effect, {k.x, k.y + 84, 206, 26}, page, 17, kCaptionColour));
   }
   p.image("HowToBestClock", "sprites/ui/howto_stopwatch.svg", {148, 604, 44, 44}, page);
   one_line(p.text("HowToBestText", text_key("Beat your best time!"), {326, 606, 300, 32}, page, 22,

@@ -30,15 +30,14 @@ void build_result_scene(engine::World& world) {
       make_ui_image(world, nullptr, "TitlePlate",
                     {.sprite = "sprites/title_plate.svg", .rect = {270, 160, 440, 184}});
   // The fixed labels of this scene take their text when they start.
-  add_ui_text(plate, {.rect = {270, 153, 400, 70},
-                      .font_size = 50,
-                      .color = kTitleGold,
-                      .bold = true,
-                      .order = 1,
-                      .outline = 3})
-      .object()
-      .add<LeanTextAdd>()
-      .tag = text_key("Game over");
+  engine::UiText& title = add_ui_text(plate, {.rect = {270, 153, 400, 70},
+                                              .font_size = 50,
+                                              .color = kTitleGold,
+                                              .bold = true,
+                                              .order = 1,
+                                              .outline = 3});
+  title.fit_width = true;  // a longer translation shrinks to stay on the plate
+  title.object().add<LeanTextAdd>().tag = text_key("Game over");
 
   engine::Object& card =
       make_card(world, nullptr, "ResultCard",

@@ -130,6 +130,9 @@ engine::Object& make_button(engine::World& world, engine::Object* parent, std::s
                         .order = def.order + 1,
                         .shadow = false});
     text.rect.y -= def.size.y * 0.04f;  // the plate's face sits a little above its shadow
+    // A longer translation shrinks to stay inside the plate's straight part.
+    text.rect.width = def.size.x * 0.88f;
+    text.fit_width = true;
   }
   return o;
 }

@@ -62,6 +62,8 @@ engine::UiText& column_text(engine::World& world, engine::Object& card, std::str
                             UiTextDef def) {
   engine::UiText& t = make_ui_text(world, &card, std::move(name), def);
   t.align = engine::UiText::Align::Left;
+  // The column is as wide as the card allows: a longer translation shrinks instead of leaving it.
+  t.fit_width = true;
   return t;
 }
 
@@ -227,13 +229,15 @@ void build_shop_scene(engine::World& world) {
   engine::Object& plate =
       make_ui_image(world, nullptr, "TitlePlate",
                     {.sprite = "sprites/title_plate.svg", .rect = {270, 150, 440, 184}});
+  // A longer translation shrinks to stay on the plate.
   add_ui_text(plate, {.text = localised(world, "Upgrades"),
                       .rect = {270, 143, 400, 70},
                       .font_size = 50,
                       .color = kTitleGold,
                       .bold = true,
                       .order = 1,
-                      .outline = 3});
+                      .outline = 3})
+      .fit_width = true;
 
   engine::Object& canvas = world.create_object("ShopCanvas");
   const Card bomb = make_power_card(world, canvas, camera,
