@@ -228,8 +228,10 @@ engine::Object& make_how_to_play(engine::World& world) {
   veil.corner_radius = 0;
   veil.order = kVeilOrder;
   p.image("HowToCard", "sprites/ui/howto_card.svg", kCard, root, kCardOrder);
-  auto& title = p.text("HowToTitle", text_key("How to play"), {270, 160, 360, 56}, root, 40,
+  // Clear of the close button at its right: a longer translation shrinks.
+  auto& title = p.text("HowToTitle", text_key("How to play"), {270, 160, 320, 56}, root, 40,
                        kTitleGold, true);
+  caption(title);
   title.outline = 3;
   title.outline_color = kOutlineColour;
 
