@@ -84,7 +84,10 @@ GameSession::GameSession(const GameSessionDef& def, DataFolderLock lock)
 }
 
 GameSession::~GameSession() {
-  // The objects go first, while the systems and services they use still exist.
+  // The service's last answers come while the objects that wait for them still exist; then the
+  // objects go, while the systems and services they use still exist.
+  if (game_services_)
+    game_services_->flush();
   world_.clear();
 }
 
@@ -224,6 +227,9 @@ bool GameSession::open_sdl(const GameSessionDef& def, std::string& error) {
 }
 
 void GameSession::fill_services(const GameSessionDef& def) {
+  // The game service's answers reach the game before the frame's input does.
+  service_answers_.emplace(*game_services_);
+  world_.add_system(*service_answers_);
   world_.add_system(ui_);
   world_.add_system(physics_);
   engine::Services& services = world_.services();

@@ -140,6 +140,7 @@ class GameSession {
   std::optional<engine::FramePacer> pacer_;
   engine::Physics physics_;
   engine::UiSystem ui_;
+  std::optional<GameServiceAnswers> service_answers_;
   FixedDisplayMetrics no_display_{0};
   std::optional<SdlDisplayMetrics> display_;
   std::optional<GamepadVibration> vibration_;

@@ -179,6 +179,9 @@ void BM_FrameWithFileStores(benchmark::State& state) {
                                .player_name = "Player"},
       log, utc_now);
   PlayScene scene(&prefs, &game_services);
+  // As in the game, the service's answers come in each frame.
+  po::GameServiceAnswers answers(game_services);
+  scene.world.add_system(answers);
   run_timed_frames(state, scene);
 }
 BENCHMARK(BM_FrameWithFileStores);
@@ -395,6 +398,8 @@ SlowestRun replay_once(int frames) {
   CountingPreferenceStore prefs(file_prefs);
   CountingGameServices services(file_services);
   PlayScene scene(&prefs, &services);
+  po::GameServiceAnswers answers(file_services);
+  scene.world.add_system(answers);
   const auto* bombs = scene.world.find_first<BombEvery>();
   SlowestRun run;
   run.micros.reserve(frames);

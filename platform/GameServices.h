@@ -12,9 +12,11 @@ namespace po {
 
 // The game-services SDK as the game sees it: sign-in, one leaderboard, achievements and the
 // service's own two screens. Every report is fire-and-forget; a callback only tells whether the
-// service took the call, and the game never waits for it. Callbacks may run before the call
-// returns, or later on a thread of the service's: they must be short and touch nothing of the
-// game's. A world without this service gives the game no leaderboard and no achievements.
+// service took the call, and the game never waits for it. Answers come on the main thread, during
+// a frame: before the call returns, or early in a later frame (before that frame's per-frame
+// hooks), and at the latest when the service is flushed or closed; they come in the order of the
+// calls. They must be short. A world without this service gives the game no leaderboard and no
+// achievements.
 //
 // The SDK is activated once per app life: the activated state lives here, in the one object the
 // app provides, so a later copy of the game's services component finds it already set.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <cmath>
@@ -92,8 +93,9 @@ std::string local_player_name() {
 }
 
 // Runs the service's file writes one after another, in the order they came, on a thread of its
-// own, so that no frame waits for one. It never logs: why a write failed is kept for the thread
-// that owns the debug log, which takes it with take_errors.
+// own, so that no frame waits for one. It never logs and never answers: it counts the jobs done,
+// and keeps why a write failed for the thread that owns the debug log, which takes it with
+// take_errors.
 //
 // Waking a sleeping thread costs the caller several microseconds, as much as the write itself,
 // so a post does not wake it: while reports come, the thread looks for work every few
@@ -131,6 +133,10 @@ class LocalGameServices::Writer {
       wake_.notify_one();
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
   }
+
+  // How many jobs have run, in the order they came: the rows of the first that many are in the
+  // file. Read without the lock, so a frame can ask cheaply.
+  std::uint64_t jobs_done() const { return jobs_done_.load(std::memory_order_acquire); }
 
   std::vector<std::string> take_errors() {
     std::lock_guard lock(mutex_);
@@ -171,6 +177,7 @@ class LocalGameServices::Writer {
       busy_ = false;
       if (!error.empty())
         errors_.push_back(std::move(error));
+      jobs_done_.fetch_add(1, std::memory_order_release);
       if (jobs_.empty())
         idle_.notify_all();
     }
@@ -181,6 +188,7 @@ class LocalGameServices::Writer {
   std::condition_variable idle_;
   std::deque<std::function<std::string()>> jobs_;
   std::vector<std::string> errors_;
+  std::atomic<std::uint64_t> jobs_done_{0};
   bool busy_ = false;
   bool stopping_ = false;
   // The thread waits for a post to wake it.
@@ -218,10 +226,40 @@ LocalGameServices::~LocalGameServices() {
 }
 
 void LocalGameServices::flush() {
-  if (!writer_)
+  // An answer may report again; the answer of that report comes too.
+  do {
+    if (writer_) {
+      writer_->wait_idle();
+      log_write_errors();
+    }
+    deliver_answers();
+  } while (!answers_.empty());
+}
+
+void LocalGameServices::deliver_answers() {
+  if (answers_.empty())
     return;
-  writer_->wait_idle();
+  const std::uint64_t stored = writer_ ? writer_->jobs_done() : posted_;
+  if (answers_.front().after > stored)
+    return;
+  // A failed write is logged before the answer of its report comes.
   log_write_errors();
+  while (!answers_.empty() && answers_.front().after <= stored) {
+    // Taken off first: an answer may report again, or flush.
+    Answer next = std::move(answers_.front());
+    answers_.pop_front();
+    next.done(next.accepted);
+  }
+}
+
+void LocalGameServices::answer(Result done, bool accepted) {
+  if (!done)
+    return;
+  if (answers_.empty()) {
+    done(accepted);
+    return;
+  }
+  answers_.push_back({posted_, std::move(done), accepted});
 }
 
 void LocalGameServices::log_write_errors() {
@@ -232,17 +270,14 @@ void LocalGameServices::log_write_errors() {
 
 void LocalGameServices::accept(Result done, std::function<std::string()> write) {
   log_write_errors();
-  if (!writer_) {
-    if (done)
-      done(true);
+  if (!writer_ || !write) {
+    answer(std::move(done), true);
     return;
   }
-  writer_->post([done = std::move(done), write = std::move(write)] {
-    std::string error = write ? write() : std::string();
-    if (done)
-      done(true);
-    return error;
-  });
+  writer_->post(std::move(write));
+  ++posted_;
+  if (done)
+    answers_.push_back({posted_, std::move(done), true});
 }
 
 void LocalGameServices::initialise(const ClientConfiguration&) {
@@ -273,18 +308,14 @@ void LocalGameServices::authenticate(std::function<void(bool)> done) {
 
 void LocalGameServices::report_score(std::int64_t score, std::string_view leaderboard_id,
                                      Result done) {
-  auto finish = [&done](bool accepted) {
-    if (done)
-      done(accepted);
-  };
   if (!signed_in_) {
     debug("Game services: score not posted: not signed in");
-    return finish(false);
+    return answer(std::move(done), false);
   }
   if (leaderboard_id != catalogue_.leaderboard_id) {
     log_.write("Game services: no leaderboard '" + std::string(leaderboard_id) +
                "'; score not posted");
-    return finish(false);
+    return answer(std::move(done), false);
   }
   const std::string now = utc_iso_time(utc_now_());
   Score posted{player_, day_of(now), score, now};
@@ -316,23 +347,19 @@ void LocalGameServices::report_score(std::int64_t score, std::string_view leader
 
 void LocalGameServices::report_progress(std::string_view achievement_id, double progress,
                                         Result done) {
-  auto finish = [&done](bool accepted) {
-    if (done)
-      done(accepted);
-  };
   if (!signed_in_) {
     debug("Game services: progress not reported: not signed in");
-    return finish(false);
+    return answer(std::move(done), false);
   }
   const AchievementDef* def = find_achievement(achievement_id);
   if (!def) {
     log_.write("Game services: no achievement '" + std::string(achievement_id) +
                "'; progress not reported");
-    return finish(false);
+    return answer(std::move(done), false);
   }
   if (std::isnan(progress)) {
     log_.write("Game services: progress for '" + def->id + "' is not a number; ignored");
-    return finish(false);
+    return answer(std::move(done), false);
   }
   progress = std::clamp(progress, 0.0, kFull);
   Achievement state = achievement(def->id);
@@ -353,24 +380,20 @@ void LocalGameServices::report_progress(std::string_view achievement_id, double 
 }
 
 void LocalGameServices::increment(std::string_view achievement_id, int steps, Result done) {
-  auto finish = [&done](bool accepted) {
-    if (done)
-      done(accepted);
-  };
   if (!signed_in_) {
     debug("Game services: steps not added: not signed in");
-    return finish(false);
+    return answer(std::move(done), false);
   }
   const AchievementDef* def = find_achievement(achievement_id);
   if (!def || def->steps <= 0) {
     log_.write("Game services: no incremental achievement '" + std::string(achievement_id) +
                "'; steps not added");
-    return finish(false);
+    return answer(std::move(done), false);
   }
   if (steps <= 0) {
     log_.write("Game services: " + std::to_string(steps) + " steps for '" + def->id +
                "' cannot be added; ignored");
-    return finish(false);
+    return answer(std::move(done), false);
   }
   Achievement next = achievement(def->id);
   if (next.steps >= def->steps) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/System.h"
 #include "platform/DebugLog.h"
 #include "platform/GameServices.h"
 #include "platform/GameServicesCatalogue.h"
@@ -36,9 +38,13 @@ struct LocalGameServicesDef {
 // drawn in the world the game shows them over.
 //
 // The file is written on a thread of the service's own, one report after another in the order
-// they came, so that a post never holds up a frame. What the service holds changes at the call;
-// the answer of an accepted report comes once its row is in the file's log (it then survives the
-// game being killed), on that thread. A refused report is answered at once.
+// they came, so that a post never holds up a frame. What the service holds changes at the call.
+// That thread only counts the rows it has stored: every answer runs on the thread that reports,
+// in the order of the reports. The answer of a report that writes a row waits for that row to be
+// in the file's log (it then survives the game being killed) and comes from the next
+// deliver_answers() (GameServiceAnswers calls it early in every frame), flush() or close.
+// A refused report, or one that writes nothing, is answered at once, unless answers of earlier
+// reports still wait: then it comes right after them.
 //
 // The leaderboard keeps each player's best score of each UTC day, with the time it was first
 // reached; its screen ranks those, best first (earlier first among equals). Achievements keep
@@ -87,13 +93,25 @@ class LocalGameServices final : public GameServices {
   Achievement achievement(std::string_view id) const;
   // False when this launch's reports are not saved.
   bool is_persistent() const { return file_.is_persistent(); }
-  // Waits until every report accepted so far is in the file, and logs the writes that failed.
+  // Runs, in report order, the answers whose rows are now in the file; an answer still waiting
+  // holds back those after it. Cheap when none waits: the frame loop calls it every frame.
+  void deliver_answers();
+  // Waits until every report accepted so far is in the file, logs the writes that failed and
+  // delivers every answer. Closing the service does this too.
   void flush();
 
  private:
   class Writer;
-  // Answers an accepted report once `write` (none: nothing to write) has run on the writer.
+  // An answer waiting for the writer to have stored the rows of the first `after` posts.
+  struct Answer {
+    std::uint64_t after = 0;
+    Result done;
+    bool accepted = false;
+  };
+  // Answers an accepted report once `write` (none: nothing to write) has stored its row.
   void accept(Result done, std::function<std::string()> write);
+  // Answers a report that writes nothing: now, or after the answers that still wait.
+  void answer(Result done, bool accepted);
   // Logs why the writer's writes failed, on the caller's thread.
   void log_write_errors();
   SqliteFile::OpenResult load(sqlite3* db);
@@ -125,8 +143,22 @@ class LocalGameServices final : public GameServices {
   bool debug_log_ = false;
   bool activated_ = false;
   bool signed_in_ = false;
+  // Writes posted to the writer, and the answers waiting for theirs, in report order.
+  std::uint64_t posted_ = 0;
+  std::deque<Answer> answers_;
   // Null when this launch keeps its reports in memory only. Last: it goes first.
   std::unique_ptr<Writer> writer_;
+};
+
+// Hands the game service's answers to the game on the main thread, in every frame's input phase:
+// before the frame's per-frame hooks.
+class GameServiceAnswers final : public engine::System {
+ public:
+  explicit GameServiceAnswers(LocalGameServices& services) : services_(services) {}
+  void input_phase(engine::World&) override { services_.deliver_answers(); }
+
+ private:
+  LocalGameServices& services_;
 };
 
 // The local user's name: the password database, then $USER, then "Player".

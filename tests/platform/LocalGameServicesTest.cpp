@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/World.h"
@@ -161,7 +163,8 @@ TEST_F(LocalGameServicesTest, EachDayKeepsItsBestScoreFromWhenItWasFirstReached)
 }
 
 // The file is written off the caller's thread: the rows must still land in the order of the
-// reports, each answer must wait for its own row, and closing must write what still waits.
+// reports, each answer must wait for its own row, and closing must write and answer what still
+// waits.
 TEST_F(LocalGameServicesTest, ReportsReachTheFileInOrderAndEachIsAnsweredOnceItIsThere) {
   std::unique_ptr<LocalGameServices> services = open();
   sqlite3* reader = nullptr;
@@ -188,13 +191,146 @@ TEST_F(LocalGameServicesTest, ReportsReachTheFileInOrderAndEachIsAnsweredOnceItI
 
   ASSERT_EQ(answers.size(), static_cast<std::size_t>(kReports));
   for (std::int64_t score = 1; score <= kReports; ++score) {
-    EXPECT_EQ(answers[score - 1], std::pair(score, score)) << "answer " << score;
+    EXPECT_EQ(answers[score - 1].first, score) << "answer " << score;
+    EXPECT_GE(answers[score - 1].second, score) << "answer " << score;
   }
   std::unique_ptr<LocalGameServices> reopened = open();
   ASSERT_EQ(reopened->leaderboard().size(), 1u);
   EXPECT_EQ(reopened->leaderboard()[0].score, kReports);
   EXPECT_EQ(reopened->achievement(kBomb).steps, kBombSteps);
   EXPECT_EQ(reopened->achievement(kBomb).unlocked, "2026-12-22T22:30:00Z");
+  EXPECT_THAT(log_.lines(), IsEmpty());
+}
+
+// What the game hears of one report: which, whether it was taken, on which thread, and the best
+// score the file held when the answer came.
+struct Heard {
+  std::string report;
+  bool accepted = false;
+  std::thread::id thread;
+  std::int64_t best_in_file = -1;
+};
+
+// Reads the file as another process would, to see what is stored when an answer comes.
+class FileReader {
+ public:
+  explicit FileReader(const fs::path& path) {
+    sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+  }
+  ~FileReader() { sqlite3_close(db_); }
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+  std::int64_t best() const {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT max(score) FROM scores", -1, &stmt, nullptr);
+    const std::int64_t best =
+        sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_INTEGER
+            ? sqlite3_column_int64(stmt, 0)
+            : -1;
+    sqlite3_finalize(stmt);
+    return best;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class ServiceAnswersTest : public LocalGameServicesTest {
+ protected:
+  GameServices::Result hear(std::string report, const FileReader& file) {
+    return [this, report = std::move(report), &file](bool ok) {
+      heard.push_back({report, ok, std::this_thread::get_id(), file.best()});
+    };
+  }
+  std::vector<std::string> reports_heard() const {
+    std::vector<std::string> names;
+    for (const Heard& h : heard) names.push_back(h.report);
+    return names;
+  }
+  void expect_all_on_this_thread() const {
+    for (const Heard& h : heard) {
+      EXPECT_EQ(h.thread, std::this_thread::get_id()) << h.report << " answered elsewhere";
+    }
+  }
+
+  std::vector<Heard> heard;
+};
+
+// Rows, answers that need none and refusals mixed: the writer stores the rows, yet nothing is
+// heard until a frame asks, and then every answer comes on the frame's thread in report order,
+// each after its own row.
+TEST_F(ServiceAnswersTest, AnswersWaitForAFrameAndComeOnItsThreadInReportOrder) {
+  std::unique_ptr<LocalGameServices> services = open();
+  FileReader stored(file());
+  services->report_score(10, kBoard, hear("score 10", stored));
+  services->report_score(5, kBoard, hear("score 5 (the day's best stands)", stored));
+  services->report_score(7, "OtherBoard", hear("refused", stored));
+  services->increment(kBomb, 1, hear("bomb step", stored));
+  services->report_progress(kTomb, 50, hear("tomb half", stored));
+  services->report_score(20, kBoard, hear("score 20", stored));
+  EXPECT_THAT(heard, IsEmpty()) << "answered before the first row was stored";
+
+  // The rows are written whether or not a frame comes.
+  for (int wait = 0; wait < 10000 && stored.best() < 20; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(stored.best(), 20);
+  EXPECT_THAT(heard, IsEmpty()) << "answered off the frame";
+
+  engine::World world;
+  GameServiceAnswers answers(*services);
+  world.add_system(answers);
+  for (int frame = 0; frame < 10000 && heard.size() < 6; ++frame) {
+    world.step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_THAT(reports_heard(), ElementsAre("score 10", "score 5 (the day's best stands)", "refused",
+                                           "bomb step", "tomb half", "score 20"));
+  std::vector<bool> taken;
+  for (const Heard& h : heard) taken.push_back(h.accepted);
+  EXPECT_THAT(taken, ElementsAre(true, true, false, true, true, true));
+  ASSERT_EQ(heard.size(), 6u);
+  EXPECT_GE(heard[0].best_in_file, 10);
+  EXPECT_EQ(heard[5].best_in_file, 20);
+  expect_all_on_this_thread();
+
+  // With nothing waiting, a refusal is answered in the call again.
+  heard.clear();
+  services->report_score(7, "OtherBoard", hear("refused again", stored));
+  EXPECT_THAT(reports_heard(), ElementsAre("refused again"));
+}
+
+// flush() and closing hand over every answer, on the caller's thread and in order, even those of
+// reports made by an answer while it runs; every row is in the file by then.
+TEST_F(ServiceAnswersTest, FlushAndCloseDeliverEveryAnswerIncludingThoseOfReportsAnswersMake) {
+  const std::vector<
+      std::pair<const char*, std::function<void(std::unique_ptr<LocalGameServices>&)>>>
+      endings = {
+          {"flush", [](auto& services) { services->flush(); }},
+          {"close", [](auto& services) { services.reset(); }},
+      };
+  for (const auto& [ending, end] : endings) {
+    SCOPED_TRACE(ending);
+    heard.clear();
+    const fs::path path = dir_.path() / (std::string(ending) + ".sqlite3");
+    std::unique_ptr<LocalGameServices> services = open(path);
+    FileReader stored(path);
+    LocalGameServices* reporter = services.get();
+    services->report_score(30, kBoard, [&, reporter](bool ok) {
+      hear("score 30", stored)(ok);
+      reporter->report_score(40, kBoard, hear("score 40, reported by an answer", stored));
+    });
+    services->increment(kBomb, 1, hear("bomb step", stored));
+    end(services);
+
+    EXPECT_THAT(reports_heard(),
+                ElementsAre("score 30", "bomb step", "score 40, reported by an answer"));
+    if (heard.size() == 3) {
+      EXPECT_GE(heard[0].best_in_file, 30);
+      EXPECT_EQ(heard[2].best_in_file, 40);
+    }
+    expect_all_on_this_thread();
+  }
   EXPECT_THAT(log_.lines(), IsEmpty());
 }
 
@@ -370,7 +506,8 @@ TEST_F(LocalGameServicesTest, AScoreTheServiceAcceptedSurvivesAKillRightAfterThe
     ::close(answers[0]);
     MemoryDebugLog child_log;
     std::unique_ptr<LocalGameServices> services = open_as(file(), "jack", child_log);
-    // Each answer is one byte, sent as the game hears that the score was posted.
+    // Each answer is one byte, sent as the game hears that the score was posted; the answers
+    // come as the frame loop asks for them.
     for (std::int64_t score = 1;; ++score) {
       services->report_score(score, kBoard, [&](bool) {
         const char answer = 'a';
@@ -378,6 +515,7 @@ TEST_F(LocalGameServicesTest, AScoreTheServiceAcceptedSurvivesAKillRightAfterThe
           ::_exit(2);
         }
       });
+      services->deliver_answers();
     }
   }
   ::close(answers[1]);
@@ -398,8 +536,8 @@ TEST_F(LocalGameServicesTest, AScoreTheServiceAcceptedSurvivesAKillRightAfterThe
 
   const std::vector<Score> board = open()->leaderboard();
   ASSERT_EQ(board.size(), 1u);
+  // The writer may have stored more than the game heard of, never less.
   EXPECT_GE(board[0].score, answered);
-  EXPECT_LE(board[0].score, answered + 1);
   EXPECT_THAT(log_.lines(), IsEmpty());
 }
 
