@@ -252,6 +252,8 @@ constexpr std::array kEvents = {
     EventDoc{"circle", "coins", "the trail closed a full circle, paying coins"},
     EventDoc{"notification", "id, stage, at",
              "a reminder due at UTC time at was scheduled, delivered or cancelled (stage)"},
+    EventDoc{"music", "track, playing",
+             "a music track (menu, play) started or stopped; told headless too"},
     EventDoc{"quit", "", "the game is quitting"},
 };
 

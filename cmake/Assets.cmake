@@ -25,6 +25,24 @@ foreach(po ${po_translations})
   list(APPEND po_asset_outputs ${mo})
   list(APPEND po_catalogues ${mo})
 endforeach()
+
+# The music is rendered from its note sequences and encoded to Ogg Vorbis at build time: only the
+# sequences (tools/music_synth.cpp) are kept in the repository. The renderer is built without the
+# sanitizers of the test build, which would only slow it down.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+add_executable(music_synth ${CMAKE_SOURCE_DIR}/tools/music_synth.cpp)
+target_link_libraries(music_synth PRIVATE PkgConfig::VORBISENC)
+target_compile_options(music_synth PRIVATE -O2 -fno-sanitize=all)
+target_link_options(music_synth PRIVATE -fno-sanitize=all)
+set(po_music_dir ${CMAKE_BINARY_DIR}/assets/music)
+set(po_music_files ${po_music_dir}/menu.ogg ${po_music_dir}/play.ogg)
+add_custom_command(OUTPUT ${po_music_files}
+  COMMAND music_synth ${po_music_dir}
+  DEPENDS music_synth
+  COMMENT "Rendering and encoding the music")
+list(APPEND po_asset_outputs ${po_music_files})
+
 add_custom_target(po_assets ALL DEPENDS ${po_asset_outputs})
 add_dependencies(pumpkin-orbit po_assets)
 
@@ -34,3 +52,4 @@ install(TARGETS pumpkin-orbit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pumpkin-orbit/assets
   PATTERN translations EXCLUDE)
 install(FILES ${po_catalogues} DESTINATION ${CMAKE_INSTALL_DATADIR}/pumpkin-orbit/assets/translations)
+install(FILES ${po_music_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/pumpkin-orbit/assets/music)

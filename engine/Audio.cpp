@@ -50,6 +50,12 @@ struct Mixer {
   int (*PlayChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
   int (*Playing)(int) = nullptr;
   int (*Volume)(int, int) = nullptr;
+  Mix_Music* (*LoadMUS)(const char*) = nullptr;
+  void (*FreeMusic)(Mix_Music*) = nullptr;
+  int (*PlayMusic)(Mix_Music*, int) = nullptr;
+  int (*HaltMusic)() = nullptr;
+  int (*VolumeMusic)(int) = nullptr;
+  int (*PlayingMusic)() = nullptr;
 
   // False, with SDL's error set, when the library or one of its functions is missing.
   bool load() {
@@ -61,7 +67,10 @@ struct Mixer {
         find(MasterVolume, "Mix_MasterVolume") && find(CloseAudio, "Mix_CloseAudio") &&
         find(HaltChannel, "Mix_HaltChannel") && find(FreeChunk, "Mix_FreeChunk") &&
         find(LoadWAV_RW, "Mix_LoadWAV_RW") && find(PlayChannelTimed, "Mix_PlayChannelTimed") &&
-        find(Playing, "Mix_Playing") && find(Volume, "Mix_Volume");
+        find(Playing, "Mix_Playing") && find(Volume, "Mix_Volume") &&
+        find(LoadMUS, "Mix_LoadMUS") && find(FreeMusic, "Mix_FreeMusic") &&
+        find(PlayMusic, "Mix_PlayMusic") && find(HaltMusic, "Mix_HaltMusic") &&
+        find(VolumeMusic, "Mix_VolumeMusic") && find(PlayingMusic, "Mix_PlayingMusic");
     if (!found) {
       SDL_UnloadObject(library);
       library = nullptr;
@@ -92,6 +101,8 @@ struct Audio::Impl {
   // Every clip asked for so far, by the path it was asked by; null for one that is missing,
   // unreadable or cannot be loaded without a device, so each problem is reported once.
   std::unordered_map<std::string, Mix_Chunk*> chunks;
+  // The same for music tracks, which the mixer streams from their files.
+  std::unordered_map<std::string, Mix_Music*> tracks;
 
   // Opens the device at the given volume; says what went wrong in open_failure.
   void open(float master_volume);
@@ -100,7 +111,29 @@ struct Audio::Impl {
       log(line);
   }
   Mix_Chunk* chunk(std::string_view clip);
+  Mix_Music* track(std::string_view clip);
 };
+
+Mix_Music* Audio::Impl::track(std::string_view clip) {
+  std::string key(clip);
+  if (auto it = tracks.find(key); it != tracks.end())
+    return it->second;
+  const std::filesystem::path file = root / key;
+  Mix_Music* loaded = nullptr;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    report("audio: music track \"" + key + "\" not found at " + file.string() +
+           "; it stays silent");
+  } else if (device) {
+    loaded = mix.LoadMUS(file.c_str());
+    if (loaded == nullptr) {
+      report("audio: cannot read music track " + file.string() + " (" + Mix_GetError() +
+             "); it stays silent");
+    }
+  }
+  tracks.emplace(std::move(key), loaded);
+  return loaded;
+}
 
 Mix_Chunk* Audio::Impl::chunk(std::string_view clip) {
   std::string key(clip);
@@ -172,8 +205,13 @@ Audio::~Audio() {
   settle();
   if (!impl_->device)
     return;
-  // Chunks may only be freed once no channel reads them.
+  // Chunks and tracks may only be freed once nothing reads them.
   impl_->mix.HaltChannel(-1);
+  impl_->mix.HaltMusic();
+  for (auto& [clip, track] : impl_->tracks) {
+    if (track != nullptr)
+      impl_->mix.FreeMusic(track);
+  }
   for (auto& [clip, chunk] : impl_->chunks) {
     if (chunk != nullptr)
       impl_->mix.FreeChunk(chunk);
@@ -185,8 +223,10 @@ Audio::~Audio() {
 void Audio::settle() const {
   if (impl_->opener.joinable()) {
     impl_->opener.join();
-    if (impl_->device)
+    if (impl_->device) {
       impl_->mix.MasterVolume(to_mixer_volume(master_volume_));
+      apply_music_volume();
+    }
   }
   if (!impl_->open_failure.empty()) {
     impl_->report(impl_->open_failure);
@@ -208,8 +248,11 @@ void Audio::set_master_volume(float volume) {
   // A device still opening takes the new volume once it is open.
   if (impl_->opener.joinable())
     return;
-  if (impl_->device)
+  if (impl_->device) {
     impl_->mix.MasterVolume(to_mixer_volume(master_volume_));
+    // The mixer's master volume leaves music alone.
+    apply_music_volume();
+  }
 }
 
 int Audio::play(std::string_view clip, float volume, bool loop) {
@@ -245,6 +288,48 @@ bool Audio::playing(int channel) const {
   if (!impl_->device || channel < 0 || channel >= kChannels)
     return false;
   return impl_->mix.Playing(channel) != 0;
+}
+
+void Audio::apply_music_volume() const {
+  if (impl_->device)
+    impl_->mix.VolumeMusic(to_mixer_volume(music_volume_ * master_volume_));
+}
+
+void Audio::play_music(std::string_view clip, float volume, bool loop) {
+  settle();
+  music_clip_ = clip;
+  music_volume_ = clamp_unit(volume);
+  music_loops_ = loop;
+  Mix_Music* track = impl_->track(clip);
+  if (!impl_->device)
+    return;
+  if (track == nullptr) {
+    // What played before is replaced, by silence.
+    impl_->mix.HaltMusic();
+    return;
+  }
+  // Set first, so the track's first moment is at its own volume.
+  apply_music_volume();
+  if (impl_->mix.PlayMusic(track, loop ? -1 : 1) != 0)
+    impl_->report("audio: cannot play music track \"" + music_clip_ + "\" (" + Mix_GetError() +
+                  "); it stays silent");
+}
+
+void Audio::stop_music() {
+  settle();
+  music_clip_.clear();
+  if (impl_->device)
+    impl_->mix.HaltMusic();
+}
+
+std::string Audio::music() const {
+  // Only a device can tell that a track played once has come to its end; a loop never does.
+  if (music_loops_ || music_clip_.empty() || impl_->opener.joinable() || !impl_->device)
+    return music_clip_;
+  const auto it = impl_->tracks.find(music_clip_);
+  if (it != impl_->tracks.end() && it->second != nullptr && impl_->mix.PlayingMusic() == 0)
+    return {};
+  return music_clip_;
 }
 
 }  // namespace engine

@@ -51,13 +51,32 @@ class Audio {
   // Whether a channel that `play` returned is still sounding; always false when silent.
   bool playing(int channel) const;
 
+  // Music: one track at a time, streamed beside the effects and scaled by the master volume
+  // like them. A looping track goes round for as long as it plays, from the sample its file's
+  // LOOPSTART comment names (0 without one), so an intro can be heard only once. Playing a track
+  // starts it from its beginning, replacing whatever track played. A track that is missing or
+  // unreadable logs once and stays silent, yet still counts as the one playing: what the game
+  // asked to hear is known the same way with or without a device.
+  void play_music(std::string_view clip, float volume = 1, bool loop = true);
+  // Stops the music; nothing happens when none plays.
+  void stop_music();
+  // The track asked for last and not stopped since ("" when none); a track played once and
+  // since finished on the device no longer counts.
+  std::string music() const;
+
  private:
   struct Impl;
   // Waits for a device opened in the background and reports how that went.
   void settle() const;
 
+  // Sets the mixer's music volume from the track's own volume and the master volume.
+  void apply_music_volume() const;
+
   std::unique_ptr<Impl> impl_;
   float master_volume_ = 1;
+  std::string music_clip_;
+  float music_volume_ = 1;
+  bool music_loops_ = true;
 };
 
 }  // namespace engine

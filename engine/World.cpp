@@ -21,6 +21,8 @@ World::World(WorldDef def)
       cosmetic_random_(def.seed ^ kCosmeticSalt) {}
 
 World::~World() {
+  // As in clear(); here the log may already be gone too.
+  event_log_ = nullptr;
   // Behaviours may hold handles into other objects; drop them all before the maps go.
   objects_.clear();
 }
@@ -166,6 +168,9 @@ void World::perform_scene_load(int index) {
 
 void World::clear() {
   assert(!in_frame_);
+  // A world shutting down has nothing more to tell: what its objects say as they go (a music
+  // source that its track ended) would land after the game's last word.
+  event_log_ = nullptr;
   for (const auto& o : objects_) {
     if (!o->parent_)
       mark_for_destruction(*o);

@@ -142,7 +142,7 @@ class World {
   void remove_system(System& system);
 
   // Destroys every object at once, survivors too; for shutting down, outside a frame, while
-  // the systems and services the objects use still exist.
+  // the systems and services the objects use still exist. The event log is let go first.
   void clear();
 
   // Runs one frame of fixed length.

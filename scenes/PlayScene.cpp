@@ -39,6 +39,7 @@
 #include "scenes/TrailKit.h"
 #include "scenes/WalletKit.h"
 #include "shell/CloseSceneESC.h"
+#include "shell/LoopMainTheme.h"
 #include "shell/Reset.h"
 #include "shell/fps.h"
 #include "state/PhysicsLayer.h"
@@ -184,8 +185,15 @@ void build_play_scene(engine::World& world) {
   get_rezult.timerScr = &timer;
   auto& clear_t = results.add<ClearT>();
   but_rot.getRezult = &get_rezult;
+  // The run's theme, looping until the run ends: it stops when the head dies (and the continue
+  // panel, which opens after a death, would stop it too).
+  engine::Object& theme = world.create_object("MainTheme");
+  engine::AudioSource& theme_music = add_play_theme(theme);
+  theme.add<LoopMainTheme>().run_over = [&but_rot] { return but_rot.butrteig; };
   but_rot.contine = &make_continue_panel(
-      world, ContinuePanelDef{.getRezult = &get_rezult, .clearT = &clear_t, .parent = &canvas});
+      world,
+      ContinuePanelDef{
+          .getRezult = &get_rezult, .clearT = &clear_t, .music = &theme_music, .parent = &canvas});
 
   // The blast that throws the head's pieces about.
   world.create_object("Explosion").add<engine::ExplosionForce>();

@@ -15,6 +15,7 @@
 #include "shell/CloseSceneESC.h"
 #include "shell/GoSelectScenes.h"
 #include "shell/LeanTextAdd.h"
+#include "shell/PlayMenuMusic.h"
 #include "shell/Restart.h"
 
 namespace po::scenes {
@@ -22,6 +23,8 @@ namespace po::scenes {
 void build_result_scene(engine::World& world) {
   make_camera(world);
   make_backdrop(world);
+  // The run's theme has stopped; the menu waltz comes back with the results.
+  world.create_object("PlayMenuMusic").add<PlayMenuMusic>();
 
   // The back key leads to the start scene, like the "Menu" button.
   world.create_object("BackKey").add<CloseSceneESC>(kStartScene);

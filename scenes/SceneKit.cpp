@@ -170,6 +170,24 @@ engine::Object& make_card(engine::World& world, engine::Object* parent, std::str
   return card;
 }
 
+engine::AudioSource& add_menu_music(engine::Object& object) {
+  auto& music = object.add<engine::AudioSource>();
+  music.clip = "music/menu.ogg";
+  music.music = true;
+  music.loop = true;
+  music.volume = kMusicVolume;
+  return music;
+}
+
+engine::AudioSource& add_play_theme(engine::Object& object) {
+  auto& music = object.add<engine::AudioSource>();
+  music.clip = "music/play.ogg";
+  music.music = true;
+  music.loop = true;
+  music.volume = kMusicVolume;
+  return music;
+}
+
 engine::Object& make_survivor(engine::World& world, std::string name, std::string tag) {
   engine::Object& o = world.create_object(std::move(name));
   o.set_tag(std::move(tag));

@@ -10,6 +10,7 @@
 #include "scenes/Palette.h"
 
 namespace engine {
+class AudioSource;
 class UiImage;
 class UiText;
 }  // namespace engine
@@ -124,6 +125,13 @@ struct CardDef {
 // A new object, child of `parent`, that shows only the card.
 engine::Object& make_card(engine::World& world, engine::Object* parent, std::string name,
                           const CardDef& def);
+
+// The two music tracks, streamed and looping, a little under the effects so a chime or a
+// smash always stands out: the menu waltz (on the surviving menu-music object) and the run's
+// theme.
+constexpr float kMusicVolume = 0.6f;
+engine::AudioSource& add_menu_music(engine::Object& object);
+engine::AudioSource& add_play_theme(engine::Object& object);
 
 // An object that keeps itself alive across scene loads, one per tag.
 engine::Object& make_survivor(engine::World& world, std::string name, std::string tag);

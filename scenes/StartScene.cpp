@@ -23,6 +23,7 @@
 #include "shell/GoPlayScn.h"
 #include "shell/GoSelectScenes.h"
 #include "shell/MenuOrbit.h"
+#include "shell/PlayMenuMusic.h"
 #include "shell/Reset.h"
 #include "shell/TestStart.h"
 #include "state/TagsEnum.h"
@@ -52,7 +53,7 @@ void make_survivors(engine::World& world) {
   notifications.set_tag(tag(TagsEnum::Notifications));
   notifications.add<NotificationsControl>();
   make_survivor(world, "ButtonSound", tag(TagsEnum::ButtonSound));
-  make_survivor(world, "MenuMusic", tag(TagsEnum::MenuMusic));
+  add_menu_music(make_survivor(world, "MenuMusic", tag(TagsEnum::MenuMusic)));
   make_survivor(world, "Localization", tag(TagsEnum::Localization));
 }
 
@@ -101,6 +102,7 @@ void make_heads_button(engine::World& world) {
 
 void build_start_scene(engine::World& world) {
   make_survivors(world);
+  world.create_object("PlayMenuMusic").add<PlayMenuMusic>();
   make_camera(world);
   make_backdrop(world);
 

@@ -3,19 +3,24 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/Audio.h"
 #include "engine/AudioSource.h"
+#include "engine/EventLog.h"
 #include "engine/World.h"
 
 namespace {
@@ -60,6 +65,12 @@ class AudioTest : public ::testing::Test {
     fs::create_directories(root_ / "sounds");
     write_wav(root_ / "sounds" / "press.wav", 11025);
     std::ofstream(root_ / "sounds" / "bad.wav") << "not a sound";
+    // The mixer streams WAV as music too: a stand-in for a track, long enough to be playing
+    // still when a test looks.
+    fs::create_directories(root_ / "music");
+    write_wav(root_ / "music" / "menu.wav", 44100 * 5);
+    write_wav(root_ / "music" / "play.wav", 44100 * 5);
+    std::ofstream(root_ / "music" / "bad.ogg") << "not a track";
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -261,6 +272,188 @@ TEST_F(AudioWithDevice, ASourcePlaysThroughTheWorldsAudioAndALoopNeverLayers) {
 
   EXPECT_GE(press.play(), 0);
   EXPECT_EQ(press.plays(), 1);
+}
+
+// --- Music.
+
+TEST_F(AudioTest, WithoutADeviceTheTrackAskedForIsStillTheOnePlaying) {
+  Audio audio(def(false));
+  EXPECT_EQ(audio.music(), "");
+  audio.play_music("music/menu.wav");
+  EXPECT_EQ(audio.music(), "music/menu.wav");
+  audio.play_music("music/play.wav", 0.5f, false);
+  EXPECT_EQ(audio.music(), "music/play.wav") << "without a device nothing can tell it ended";
+  audio.stop_music();
+  EXPECT_EQ(audio.music(), "");
+  audio.stop_music();
+  EXPECT_EQ(audio.music(), "");
+  EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
+TEST_F(AudioTest, AMissingOrUnreadableTrackIsReportedOnceAndStillCountsAsPlaying) {
+  for (const bool device : {false, true}) {
+    log_.clear();
+    Audio audio(def(device));
+    const std::size_t after_open = log_.size();
+    const bool reads_contents = audio.has_device();  // only a device reads a file's contents
+    for (int i = 0; i < 2; ++i) {
+      audio.play_music("music/missing.ogg");
+      EXPECT_EQ(audio.music(), "music/missing.ogg");
+      audio.play_music("music/bad.ogg");
+      EXPECT_EQ(audio.music(), "music/bad.ogg");
+    }
+    ASSERT_EQ(log_.size(), after_open + (reads_contents ? 2 : 1)) << "device " << device;
+    EXPECT_NE(log_[after_open].find("music/missing.ogg"), std::string::npos) << log_[after_open];
+  }
+}
+
+TEST_F(AudioWithDevice, MusicStreamsAtItsVolumeTimesTheMasterVolumeWhichTheMixerLeavesAlone) {
+  struct Case {
+    float track, master;
+    int mixer;
+  };
+  for (const Case c : {Case{1, 1, MIX_MAX_VOLUME}, Case{0.5f, 1, MIX_MAX_VOLUME / 2},
+                       Case{1, 0.5f, MIX_MAX_VOLUME / 2}, Case{0.5f, 0.5f, MIX_MAX_VOLUME / 4},
+                       Case{1, 0, 0}, Case{2, 1, MIX_MAX_VOLUME}}) {
+    audio_->set_master_volume(1);
+    audio_->play_music("music/menu.wav", c.track);
+    audio_->set_master_volume(c.master);
+    EXPECT_EQ(Mix_VolumeMusic(-1), c.mixer) << c.track << " x " << c.master;
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+  }
+  // A master volume set before the track starts counts as much as one set after.
+  audio_->set_master_volume(0.5f);
+  audio_->play_music("music/play.wav", 1);
+  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+  EXPECT_EQ(audio_->music(), "music/play.wav");
+  audio_->stop_music();
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_EQ(audio_->music(), "");
+  EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
+TEST_F(AudioWithDevice, MusicAndEffectsPlayTogetherAndStopApart) {
+  const int effect = audio_->play("sounds/press.wav", 1, true);
+  audio_->play_music("music/menu.wav");
+  ASSERT_GE(effect, 0);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  audio_->stop(effect);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  audio_->play(("sounds/press.wav"), 1, true);
+  audio_->stop_music();
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  // A track that cannot be read replaces the one playing, with silence.
+  audio_->play_music("music/menu.wav");
+  audio_->play_music("music/bad.ogg");
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+// A world whose event log is kept, for the `music` events a music source emits.
+struct MusicWorld {
+  std::vector<std::string> music_events() {
+    std::vector<std::string> found;
+    std::istringstream lines(out.str());
+    out.str("");
+    std::string line;
+    while (std::getline(lines, line)) {
+      const auto e = nlohmann::json::parse(line);
+      if (e["event"] == "music")
+        found.push_back(e["track"].get<std::string>() +
+                        (e["playing"].get<bool>() ? " on" : " off"));
+    }
+    return found;
+  }
+  AudioSource& source(const std::string& clip) {
+    auto& s = world.create_object(clip).add<AudioSource>();
+    s.clip = clip;
+    s.music = true;
+    s.loop = true;
+    return s;
+  }
+
+  std::ostringstream out;
+  engine::EventLog log{out};
+  Audio audio{Audio::Def{.open_device = false}};
+  engine::World world;
+  MusicWorld() {
+    world.services().provide(audio);
+    world.set_event_log(&log);
+  }
+};
+
+TEST(MusicSource, TellsEachStartAndStopOfItsTrackAndNothingForAStopWithNothingPlaying) {
+  MusicWorld w;
+  AudioSource& menu = w.source("music/menu.ogg");
+  menu.stop();
+  EXPECT_EQ(w.music_events(), std::vector<std::string>{});
+  EXPECT_FALSE(menu.music_playing());
+  menu.play();
+  menu.play();  // starts again from its beginning
+  EXPECT_TRUE(menu.music_playing());
+  menu.stop();
+  menu.stop();
+  EXPECT_EQ(w.music_events(), (std::vector<std::string>{"menu on", "menu on", "menu off"}));
+  EXPECT_EQ(w.audio.music(), "");
+  EXPECT_EQ(menu.play(), -1) << "music has no channel";
+}
+
+TEST(MusicSource, AStopLeavesAloneTheTrackAnotherSourceStartedSince) {
+  MusicWorld w;
+  AudioSource& menu = w.source("music/menu.ogg");
+  AudioSource& play = w.source("music/play.ogg");
+  menu.play();
+  play.play();
+  EXPECT_FALSE(menu.music_playing());
+  menu.stop();
+  EXPECT_EQ(w.audio.music(), "music/play.ogg");
+  EXPECT_EQ(w.music_events(), (std::vector<std::string>{"menu on", "play on"}));
+}
+
+TEST(MusicSource, ItsTrackEndsWithItsObjectAndSaysSo) {
+  MusicWorld w;
+  AudioSource& play = w.source("music/play.ogg");
+  AudioSource& menu = w.source("music/menu.ogg");
+  play.play();
+  w.world.destroy(menu.object());  // not playing: goes quietly
+  w.world.step();
+  w.world.destroy(play.object());
+  w.world.step();
+  EXPECT_EQ(w.music_events(), (std::vector<std::string>{"play on", "play off"}));
+  EXPECT_EQ(w.audio.music(), "");
+}
+
+TEST(MusicSource, AWorldThatEndsWithItsTrackPlayingLogsNothingMore) {
+  // The log goes first, as in the game, where it is made after the world: the world must not
+  // write to it while it ends.
+  Audio audio{Audio::Def{.open_device = false}};
+  engine::World world;
+  world.services().provide(audio);
+  {
+    std::ostringstream out;
+    auto log = std::make_unique<engine::EventLog>(out);
+    world.set_event_log(log.get());
+    auto& s = world.create_object("theme").add<AudioSource>();
+    s.clip = "music/play.ogg";
+    s.music = true;
+    s.play();
+    log.reset();
+  }
+  // ~World runs at the end of the test, under the address sanitizer.
+}
+
+TEST(MusicSource, WithoutAnAudioServiceItStillTellsItsTrack) {
+  std::ostringstream out;
+  engine::EventLog log{out};
+  engine::World world;
+  world.set_event_log(&log);
+  auto& s = world.create_object("theme").add<AudioSource>();
+  s.clip = "music/play.ogg";
+  s.music = true;
+  s.play();
+  EXPECT_TRUE(s.music_playing());
+  s.stop();
+  EXPECT_FALSE(s.music_playing());
+  EXPECT_NE(out.str().find(R"("track":"play","playing":false)"), std::string::npos) << out.str();
 }
 
 }  // namespace
