@@ -314,6 +314,9 @@ TEST_F(InstallTree, PutsEachFileWhereADesktopLooksForIt) {
            fs::path("share/pumpkin-orbit/assets/icon/pumpkin-orbit.png"),
            fs::path("share/pumpkin-orbit/assets/sprites"),
            fs::path("share/pumpkin-orbit/assets/sounds"),
+           // Rendered by the build rather than kept in the repository.
+           fs::path("share/pumpkin-orbit/assets/music/menu.ogg"),
+           fs::path("share/pumpkin-orbit/assets/music/play.ogg"),
        }) {
     EXPECT_TRUE(fs::exists(usr() / file)) << file << " is not installed";
   }
