@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -94,6 +95,10 @@ struct Audio::Impl {
   bool device = false;
   // Runs `open` while the device opens in the background; joined by settle().
   std::thread opener;
+  // Set by the opener when it is done, so a caller can tell without waiting for it.
+  std::atomic<bool> opened{false};
+  // Music asked for while the device was opening, to start once it is open.
+  bool music_waiting = false;
   // What went wrong while opening, to be reported on the caller's thread; empty when nothing.
   std::string open_failure;
   std::filesystem::path root;
@@ -194,6 +199,7 @@ Audio::Audio(Def def) : impl_(std::make_unique<Impl>()) {
       impl->open(volume);
       // SDL keeps its error text per thread and frees it only for threads it made itself.
       SDL_TLSCleanup();
+      impl->opened = true;
     });
   } else {
     impl_->open(master_volume_);
@@ -202,6 +208,7 @@ Audio::Audio(Def def) : impl_(std::make_unique<Impl>()) {
 }
 
 Audio::~Audio() {
+  impl_->music_waiting = false;
   settle();
   if (!impl_->device)
     return;
@@ -226,6 +233,10 @@ void Audio::settle() const {
     if (impl_->device) {
       impl_->mix.MasterVolume(to_mixer_volume(master_volume_));
       apply_music_volume();
+    }
+    if (impl_->music_waiting) {
+      impl_->music_waiting = false;
+      start_music();
     }
   }
   if (!impl_->open_failure.empty()) {
@@ -295,12 +306,30 @@ void Audio::apply_music_volume() const {
     impl_->mix.VolumeMusic(to_mixer_volume(music_volume_ * master_volume_));
 }
 
+void Audio::poll() {
+  if (impl_->opener.joinable() && impl_->opened)
+    settle();
+}
+
+bool Audio::opening() const {
+  return impl_->opener.joinable() && !impl_->opened;
+}
+
 void Audio::play_music(std::string_view clip, float volume, bool loop) {
-  settle();
   music_clip_ = clip;
   music_volume_ = clamp_unit(volume);
   music_loops_ = loop;
-  Mix_Music* track = impl_->track(clip);
+  // The menu music starts on the first frames, which must not wait for a slow sound server.
+  if (opening()) {
+    impl_->music_waiting = true;
+    return;
+  }
+  settle();
+  start_music();
+}
+
+void Audio::start_music() const {
+  Mix_Music* track = impl_->track(music_clip_);
   if (!impl_->device)
     return;
   if (track == nullptr) {
@@ -310,14 +339,17 @@ void Audio::play_music(std::string_view clip, float volume, bool loop) {
   }
   // Set first, so the track's first moment is at its own volume.
   apply_music_volume();
-  if (impl_->mix.PlayMusic(track, loop ? -1 : 1) != 0)
+  if (impl_->mix.PlayMusic(track, music_loops_ ? -1 : 1) != 0)
     impl_->report("audio: cannot play music track \"" + music_clip_ + "\" (" + Mix_GetError() +
                   "); it stays silent");
 }
 
 void Audio::stop_music() {
-  settle();
   music_clip_.clear();
+  impl_->music_waiting = false;
+  if (opening())
+    return;
+  settle();
   if (impl_->device)
     impl_->mix.HaltMusic();
 }

@@ -58,8 +58,14 @@ class Audio {
   // unreadable logs once and stays silent, yet still counts as the one playing: what the game
   // asked to hear is known the same way with or without a device.
   void play_music(std::string_view clip, float volume = 1, bool loop = true);
+  // Music asked for while a device opens in the background is started once the device is
+  // open (by poll() or the next call that needs the device): neither call waits for it.
+  //
   // Stops the music; nothing happens when none plays.
   void stop_music();
+  // Once a frame: starts music that waited for a device opened in the background, once it is
+  // open. Never waits.
+  void poll();
   // The track asked for last and not stopped since ("" when none); a track played once and
   // since finished on the device no longer counts.
   std::string music() const;
@@ -71,6 +77,10 @@ class Audio {
 
   // Sets the mixer's music volume from the track's own volume and the master volume.
   void apply_music_volume() const;
+  // Starts `music_clip_` on the device (silent without one).
+  void start_music() const;
+  // A device is being opened in the background and is not open yet.
+  bool opening() const;
 
   std::unique_ptr<Impl> impl_;
   float master_volume_ = 1;

@@ -12,6 +12,17 @@ void AudioSource::on_started() {
     play();
 }
 
+void AudioSource::on_frame() {
+  if (!music) {
+    Behaviour::on_frame();
+    return;
+  }
+  if (!started_music_)
+    return;
+  if (Audio* audio = world().services().find<Audio>())
+    audio->poll();
+}
+
 int AudioSource::play() {
   ++plays_;
   Audio* audio = world().services().find<Audio>();

@@ -19,6 +19,9 @@ class AudioSource : public Behaviour {
   // go before the systems and services they use).
   ~AudioSource() override;
   void on_started() override;
+  // A music source looks in on the audio once a frame (see Audio::poll); other sources are
+  // never called.
+  void on_frame() override;
 
   // Plays `clip` at `volume`, looping when `loop` is set. Returns the channel, or -1 when
   // nothing plays (no Audio service, no device, missing clip, or music, which has no channel).

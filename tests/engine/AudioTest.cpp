@@ -348,6 +348,28 @@ TEST_F(AudioWithDevice, MusicAndEffectsPlayTogetherAndStopApart) {
   EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 
+TEST_F(AudioTest, MusicAskedForWhileTheDeviceOpensInTheBackgroundStartsOnceItIsOpen) {
+  for (const bool stopped_meanwhile : {false, true}) {
+    Audio::Def d = def(true);
+    d.open_in_background = true;
+    Audio audio(d);
+    audio.play_music("music/menu.wav", 0.5f);
+    EXPECT_EQ(audio.music(), "music/menu.wav");
+    if (stopped_meanwhile)
+      audio.stop_music();
+    // poll() starts the waiting music only once the device is open; has_device() waits for it.
+    audio.poll();
+    if (!audio.has_device())
+      GTEST_SKIP() << "the dummy sound device did not open";
+    audio.poll();
+    EXPECT_EQ(Mix_PlayingMusic(), stopped_meanwhile ? 0 : 1) << stopped_meanwhile;
+    if (!stopped_meanwhile) {
+      EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    }
+    EXPECT_EQ(audio.music(), stopped_meanwhile ? "" : "music/menu.wav");
+  }
+}
+
 // A world whose event log is kept, for the `music` events a music source emits.
 struct MusicWorld {
   std::vector<std::string> music_events() {
