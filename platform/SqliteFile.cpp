@@ -174,6 +174,19 @@ std::string in_sentence(const std::string& label) {
   return text;
 }
 
+// Opens a connection. Before the first one, SQLite is told to take page-cache memory a page at a
+// time as pages are read: by default every connection sets aside room for 20 pages up front
+// (about 85 kB each), which our small files never fill, for every store and its checkpointer.
+int open_connection(const char* name, sqlite3** db, int flags) {
+  static const bool configured = [] {
+    // Only possible before SQLite starts; should something else have started it, the default
+    // stays, which is merely bigger.
+    return sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
+  }();
+  (void)configured;
+  return sqlite3_open_v2(name, db, flags, nullptr);
+}
+
 }  // namespace
 
 void SqliteFile::DbCloser::operator()(sqlite3* db) const {
@@ -462,7 +475,7 @@ SqliteFile::OpenResult SqliteFile::open_database(DbHandle& db, const Loader& loa
                              : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
   sqlite3* raw_db = nullptr;
   // A handle comes back even when opening fails, and must be closed all the same.
-  int rc = sqlite3_open_v2(target.c_str(), &raw_db, flags, nullptr);
+  int rc = open_connection(target.c_str(), &raw_db, flags);
   db.reset(raw_db);
   if (rc != SQLITE_OK) {
     return failure(rc);
@@ -596,7 +609,7 @@ class SqliteFile::Checkpointer {
  private:
   void run(const fs::path& path) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    if (open_connection(path.c_str(), &db, SQLITE_OPEN_READWRITE) == SQLITE_OK) {
       // The checkpoint's syncs follow this connection's setting: the log before, the file after.
       sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     }
