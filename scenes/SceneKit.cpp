@@ -46,10 +46,12 @@ Backdrop make_backdrop(engine::World& world) {
                          .order = order});
   };
   Backdrop b;
-  b.p4 = layer("p4", 4.375f, 0);
-  b.p3 = layer("p3", 3.75f, 1);
-  b.p2 = layer("p2", 4.375f, 2);
-  b.p1 = layer("p1", 2.2917f, 3);
+  // Each layer's artwork starts at its first row with something on it: empty rows above would
+  // only take memory.
+  b.p4 = layer("p4", 372 / 96.0f, 0);
+  b.p3 = layer("p3", 231 / 96.0f, 1);
+  b.p2 = layer("p2", 420 / 96.0f, 2);
+  b.p1 = layer("p1", 180 / 96.0f, 3);
   return b;
 }
 
