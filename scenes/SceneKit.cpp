@@ -36,22 +36,26 @@ engine::Object& make_sprite(engine::World& world, engine::Object* parent, std::s
 Backdrop make_backdrop(engine::World& world) {
   make_sprite(world, nullptr, "Sky",
               {.sprite = "sprites/sky.svg", .size = {5.625f, 10}, .sorting_layer = kSky});
-  // Sizes follow the artwork at 96 pixels a unit; each layer's bottom is the screen's bottom.
-  auto layer = [&](const char* name, float height, int order) {
+  // Sizes follow the artwork at 96 pixels a unit, in rows of artwork; `bottom` is how far above
+  // the screen's bottom a layer's artwork ends.
+  auto layer = [&](const char* name, int rows, int bottom, int order) {
+    const float height = static_cast<float>(rows) / 96;
     return &make_sprite(world, nullptr, name,
                         {.sprite = std::string("sprites/") + name + ".svg",
-                         .position = {0, -5 + height * 0.5f},
+                         .position = {0, -5 + static_cast<float>(bottom) / 96 + height * 0.5f},
                          .size = {9.375f, height},
                          .sorting_layer = kFar,
                          .order = order});
   };
+  // Each layer's artwork starts at its first row with something on it, and the ones behind the
+  // front layer end a little below where its solid ground begins (97 rows up): rows that are
+  // empty or never seen would only take memory. The layers only ever move sideways.
+  constexpr int kUnderGround = 90;
   Backdrop b;
-  // Each layer's artwork starts at its first row with something on it: empty rows above would
-  // only take memory.
-  b.p4 = layer("p4", 372 / 96.0f, 0);
-  b.p3 = layer("p3", 231 / 96.0f, 1);
-  b.p2 = layer("p2", 420 / 96.0f, 2);
-  b.p1 = layer("p1", 180 / 96.0f, 3);
+  b.p4 = layer("p4", 282, kUnderGround, 0);
+  b.p3 = layer("p3", 141, kUnderGround, 1);
+  b.p2 = layer("p2", 330, kUnderGround, 2);
+  b.p1 = layer("p1", 180, 0, 3);
   return b;
 }
 
