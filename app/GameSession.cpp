@@ -184,8 +184,11 @@ bool GameSession::open_sdl(const GameSessionDef& def, std::string& error) {
 
   // The pictures the last start's first frame drew with are read from the picture cache while
   // the window and its renderer are made (a GL context takes a good part of a tenth of a second).
+  // Not headless: a headless run draws only the frames it takes pictures of, at sizes of its
+  // own, and would hold a window's first frame of pixels (about 1 MB) for nothing.
   engine::RasterCache cache(engine::RasterCache::default_folder(), log_sink);
-  cache.prefetch_first_frame();
+  if (!def.headless)
+    cache.prefetch_first_frame();
   // So is the text engine with its faces, for a window: its first frame has text in it. (A
   // headless run starts it only if it takes a picture.)
   std::shared_ptr<engine::Assets::FontsAhead> fonts_ahead;
