@@ -3,10 +3,20 @@
 
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // The game's helper threads (picture cache reads, fonts, the stores' checkpoints, reminders,
+  // sound) allocate little and seldom: one malloc arena for them all keeps each from holding
+  // pages of an arena of its own, about 0.5 MB in a window.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   SDL_SetMainReady();
   auto parsed = po::parse_command_line(argc, argv);
   if (!parsed) {
