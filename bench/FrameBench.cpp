@@ -296,10 +296,10 @@ class CountingPreferenceStore final : public po::PreferenceStore {
 
  protected:
   void begin_batch() override { batch_.emplace(store_); }
-  void end_batch(bool keep) override {
-    if (keep)
-      batch_->commit();
+  bool end_batch(bool keep) override {
+    const bool stored = keep && batch_->commit();
     batch_.reset();
+    return stored;
   }
 
  private:

@@ -53,7 +53,7 @@ void MemoryPreferenceStore::begin_batch() {
   undo_.clear();
 }
 
-void MemoryPreferenceStore::end_batch(bool keep) {
+bool MemoryPreferenceStore::end_batch(bool keep) {
   if (!keep) {
     // Latest first, so a key written twice ends with what it held before the first write.
     for (auto undo = undo_.rbegin(); undo != undo_.rend(); ++undo) {
@@ -65,6 +65,7 @@ void MemoryPreferenceStore::end_batch(bool keep) {
     }
   }
   undo_.clear();
+  return keep;
 }
 
 void MemoryPreferenceStore::put(std::string_view key, Value value) {

@@ -34,7 +34,7 @@ class MemoryPreferenceStore : public PreferenceStore {
 
  protected:
   void begin_batch() override;
-  void end_batch(bool keep) override;
+  bool end_batch(bool keep) override;
 
  private:
   using Value = std::variant<int, float, std::string>;

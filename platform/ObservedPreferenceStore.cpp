@@ -44,11 +44,10 @@ void ObservedPreferenceStore::begin_batch() {
   inner_batch_.emplace(inner_);
 }
 
-void ObservedPreferenceStore::end_batch(bool keep) {
-  if (keep) {
-    inner_batch_->commit();
-  }
+bool ObservedPreferenceStore::end_batch(bool keep) {
+  const bool stored = keep && inner_batch_->commit();
   inner_batch_.reset();
+  return stored;
 }
 
 void ObservedPreferenceStore::notify(std::string_view key, const nlohmann::json& value) {

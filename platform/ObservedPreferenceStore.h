@@ -35,7 +35,7 @@ class ObservedPreferenceStore final : public PreferenceStore {
 
  protected:
   void begin_batch() override;
-  void end_batch(bool keep) override;
+  bool end_batch(bool keep) override;
 
  private:
   void notify(std::string_view key, const nlohmann::json& value);

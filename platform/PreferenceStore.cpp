@@ -17,13 +17,13 @@ PreferenceStore::Batch::~Batch() {
   }
 }
 
-void PreferenceStore::Batch::commit() {
+bool PreferenceStore::Batch::commit() {
   assert(!done_ && "a batch commits once");
   if (done_) {
-    return;
+    return false;
   }
   done_ = true;
-  store_.leave(true);
+  return store_.leave(true);
 }
 
 void PreferenceStore::when_written(std::function<void()> action) {
@@ -34,22 +34,25 @@ void PreferenceStore::when_written(std::function<void()> action) {
   }
 }
 
-void PreferenceStore::leave(bool committed) {
+bool PreferenceStore::leave(bool committed) {
   if (!committed) {
     spoiled_ = true;
   }
   if (--depth_ > 0) {
-    return;
+    return committed;
   }
   const bool keep = !spoiled_;
   spoiled_ = false;
   std::vector<std::function<void()>> waiting = std::move(waiting_);
   waiting_.clear();
-  end_batch(keep);
-  if (keep) {
+  // A commit that failed stored nothing: what waited for the writes does not run, as for a
+  // batch left without commit.
+  const bool stored = end_batch(keep) && keep;
+  if (stored) {
     // An action may write again: the batch is over, so that write is one of its own.
     for (const std::function<void()>& action : waiting) action();
   }
+  return stored;
 }
 
 }  // namespace po

@@ -35,8 +35,11 @@ class PreferenceStore {
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
 
-    // Stores the batch's writes; call once. What waited for them (when_written) runs now.
-    void commit();
+    // Stores the batch's writes; call once. What waited for them (when_written) runs now, if
+    // they were stored. False when they were not (the store failed, and logged why; they are
+    // kept for this launch only). An inner batch's commit is true: its writes wait for the
+    // outer one's.
+    bool commit();
 
    private:
     PreferenceStore& store_;
@@ -59,7 +62,8 @@ class PreferenceStore {
 
   // Runs `action` once the writes made so far have reached the store: at once outside a batch,
   // at the commit of the outermost batch inside one (in the order the actions came), never when
-  // that batch writes nothing. What the game reports as saved waits for it this way.
+  // that batch writes nothing or fails to store its writes. What the game reports as saved
+  // waits for it this way.
   void when_written(std::function<void()> action);
 
   // True while a batch is open.
@@ -68,11 +72,12 @@ class PreferenceStore {
  protected:
   // The outermost batch opens.
   virtual void begin_batch() = 0;
-  // The outermost batch ends: `keep` stores its writes, otherwise they are all undone.
-  virtual void end_batch(bool keep) = 0;
+  // The outermost batch ends: `keep` stores its writes, otherwise they are all undone. True
+  // when the writes were kept and reached the store.
+  virtual bool end_batch(bool keep) = 0;
 
  private:
-  void leave(bool committed);
+  bool leave(bool committed);
 
   // Open batches, the outermost included.
   int depth_ = 0;

@@ -156,7 +156,10 @@ void SqlitePreferenceStore::begin_batch() {
   batch_saving_ = true;
 }
 
-void SqlitePreferenceStore::end_batch(bool keep) {
+bool SqlitePreferenceStore::end_batch(bool keep) {
+  // A launch that runs from memory (opening said so) stores its batches there. Otherwise the
+  // batch is stored only when its transaction lasted to a commit that went through.
+  bool stored = keep && !upsert_;
   if (batch_saving_) {
     batch_saving_ = false;
     if (!keep) {
@@ -169,12 +172,15 @@ void SqlitePreferenceStore::end_batch(bool keep) {
       if (!sqlite3_get_autocommit(file_.db())) {
         sqlite3_exec(file_.db(), "ROLLBACK", nullptr, nullptr, nullptr);
       }
+    } else {
+      stored = true;
     }
   }
   if (keep) {
     cache_batch_->commit();
   }
   cache_batch_.reset();
+  return stored;
 }
 
 void SqlitePreferenceStore::save(std::string_view key, const char* type,

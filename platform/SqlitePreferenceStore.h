@@ -64,7 +64,7 @@ class SqlitePreferenceStore final : public PreferenceStore {
 
  protected:
   void begin_batch() override;
-  void end_batch(bool keep) override;
+  bool end_batch(bool keep) override;
 
  private:
   // Prepares the write and reads every row into `loading_`; a row that cannot be read is logged

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::AllOf;
+using ::testing::Contains;
 using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -327,6 +329,84 @@ TEST_F(SqlitePreferenceStoreTest, AFailedWriteInABatchKeepsTheWholeBatchOutOfThe
   EXPECT_FALSE(store->has_key("bomblvl"));
   EXPECT_FALSE(store->has_key("starlvl"));
   EXPECT_EQ(store->get_int("best"), 5);
+}
+
+// While it lives, no file of this process may grow: a commit's write to the write-ahead log
+// fails as on a full disk, whoever runs the test (root included).
+class FullDisk {
+ public:
+  FullDisk() {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = saved_;
+    none.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~FullDisk() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, old_handler_);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t old_handler_ = SIG_DFL;
+};
+
+TEST_F(SqlitePreferenceStoreTest, ABatchThatCouldNotBeStoredIsNeverReportedAsSaved) {
+  struct Case {
+    const char* name;
+    // The disk fills up at the commit; otherwise one write of the batch is refused.
+    bool at_commit;
+    const char* logged;
+  };
+  const std::vector<Case> cases = {
+      {"a write of the batch fails", false, "written together with 'bomblvl'"},
+      {"the commit fails", true, "Could not save preferences written together"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir_.path() / (std::string(c.name) + ".sqlite3");
+    open(path)->set_int("coin", 750);
+    log_.clear();
+    std::vector<nlohmann::json> reported;
+    std::unique_ptr<SqlitePreferenceStore> file_store = open(path);
+    ObservedPreferenceStore store(*file_store, [&](std::string_view key, const nlohmann::json& v) {
+      reported.push_back({std::string(key), v});
+    });
+    if (!c.at_commit) {
+      RawDb(path).exec(
+          "CREATE TRIGGER no_level BEFORE INSERT ON prefs WHEN NEW.key = 'bomblvl'"
+          " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    bool committed = true;
+    {
+      std::unique_ptr<FullDisk> full;
+      PreferenceStore::Batch purchase(store);
+      store.set_int("coin", 650);
+      store.set_int("bomblvl", 2);
+      store.when_written([&] { reported.push_back("coins"); });
+      if (c.at_commit) {
+        full = std::make_unique<FullDisk>();
+      }
+      committed = purchase.commit();
+    }
+    EXPECT_FALSE(committed);
+    EXPECT_THAT(reported, IsEmpty()) << "nothing of the purchase is reported as saved";
+    EXPECT_THAT(log_.lines(), Contains(HasSubstr(c.logged)));
+    EXPECT_EQ(store.get_int("coin"), 650) << "the launch plays on with the purchase";
+    EXPECT_EQ(store.get_int("bomblvl"), 2);
+
+    // The next write is stored and reported again.
+    store.set_int("best", 5);
+    EXPECT_EQ(reported, std::vector<nlohmann::json>{nlohmann::json::array({"best", 5})});
+    file_store.reset();
+    file_store = open(path);
+    EXPECT_EQ(file_store->get_int("coin"), 750);
+    EXPECT_FALSE(file_store->has_key("bomblvl"));
+    EXPECT_EQ(file_store->get_int("best"), 5);
+  }
 }
 
 TEST_F(SqlitePreferenceStoreTest, QuotesAndSqlInKeysAndValuesStayData) {

@@ -44,11 +44,11 @@ class WriteTrace final : public PreferenceStore {
     lines.emplace_back("begin");
     batch_.emplace(inner_);
   }
-  void end_batch(bool keep) override {
+  bool end_batch(bool keep) override {
     lines.emplace_back(keep ? "commit" : "discard");
-    if (keep)
-      batch_->commit();
+    const bool stored = keep && batch_->commit();
     batch_.reset();
+    return stored;
   }
 
  private:
