@@ -609,10 +609,14 @@ class SqliteFile::Checkpointer {
  private:
   void run(const fs::path& path) {
     sqlite3* db = nullptr;
-    if (open_connection(path.c_str(), &db, SQLITE_OPEN_READWRITE) == SQLITE_OK) {
-      // The checkpoint's syncs follow this connection's setting: the log before, the file after.
-      sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    if (open_connection(path.c_str(), &db, SQLITE_OPEN_READWRITE) != SQLITE_OK) {
+      // No connection (or a handle that only carries the error): no checkpoints this launch, and
+      // requests go unanswered. The game's connection makes one when it closes.
+      sqlite3_close(db);
+      return;
     }
+    // The checkpoint's syncs follow this connection's setting: the log before, the file after.
+    sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     std::unique_lock lock(mutex_);
     for (;;) {
       wake_.wait(lock, [this] { return stop_ || requested_; });

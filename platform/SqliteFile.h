@@ -34,8 +34,10 @@ namespace po {
 //
 // Two launches may open the same file at once: opening holds a lock of its own on the file, so
 // one creates or repairs it while the other waits, and a busy or locked file is never taken for
-// damage. The game opens each file once per process: another connection to it in the same
-// process would lose its locks when this one closes.
+// damage. The opening lock is an open-file-description lock on a descriptor of its own: other
+// connections to the file, in this process (the checkpoint thread's) or another, neither take
+// it nor drop it; SQLite shares its own locks among the connections of a process, so closing
+// one never drops another's.
 class SqliteFile {
  public:
   struct Def {
