@@ -7,6 +7,7 @@
 #include "engine/LineRenderer.h"
 #include "engine/Object.h"
 #include "engine/World.h"
+#include "gameplay/RotatorCsr.h"
 #include "platform/Platform.h"
 #include "state/AddMoney.h"
 #include "state/Economic.h"
@@ -39,6 +40,8 @@ void CreateLine::SetNewVector() {
 }
 
 void CreateLine::GoCirclMove() {
+  if (rotor && rotor->block)
+    startMove = false;
   if (!startMove)
     return;
   engine::Object* point = tracked_point();
@@ -124,14 +127,17 @@ engine::Sequence CreateLine::UnLine(std::string lineMaterial) {
 }
 
 engine::Object* CreateLine::tracked_point() {
-  const auto& children = object().children();
-  if (children.size() > kTrackedPointChild)
-    return children[kTrackedPointChild];
-  if (!missing_point_logged_) {
-    missing_point_logged_ = true;
-    debug_log(world()).write("CreateLine: the object has no third child to follow; no trail");
+  // Looked up once: the head, a sibling before the point, is destroyed at a death, and the
+  // point must not then become child 1 and out of reach.
+  if (!point_looked_up_) {
+    point_looked_up_ = true;
+    const auto& children = object().children();
+    if (children.size() > kTrackedPointChild)
+      point_ = engine::ObjectHandle(*children[kTrackedPointChild]);
+    else
+      debug_log(world()).write("CreateLine: the object has no third child to follow; no trail");
   }
-  return nullptr;
+  return point_.get();
 }
 
 }  // namespace po

@@ -17,14 +17,17 @@ class Object;
 namespace po {
 
 class AddMoney;
+class RotatorCsr;
 
 // The trail behind the head and the full-circle bonus. While recording, it follows the tracked
-// point (the third child of its own object, which circles with the head on the rotor) and draws
+// point (the third child of its own object as the scene made it, which circles with the head on
+// the rotor; it stays the tracked point when a sibling before it goes) and draws
 // the path it has gone since the last reset as the live trail. Once that path is 9.0 world
 // units long, a circle counts: the trail fades out where it is, a fresh one starts, an effect
 // flashes at the point, 10 to 18 coins are paid and OnSpinFinish is raised.
 //
-// Recording stays off until the first SetNewVector, which the scene binds to an event.
+// Recording stays off until the first SetNewVector, which the scene binds to an event, and goes
+// off for good once the rotor is blocked (the head died): the trail then stays as it was.
 //
 // The live trail is one object named and tagged "line" whose line shows exactly `points`; it is
 // made by the first recording step and then kept, its points rewritten in place, so a frame
@@ -61,6 +64,8 @@ class CreateLine : public engine::Behaviour {
   // Raised after every completed circle.
   std::vector<std::function<void()>> OnSpinFinish;
   AddMoney* addMoney = nullptr;  // pays the circle bonus; unset: the bonus is drawn, not paid
+  // The rotor this object is; its block ends recording. Unset: recording never ends that way.
+  const RotatorCsr* rotor = nullptr;
 
   // Runtime state. The recorded path, oldest first, in world units; no two entries are
   // exactly equal.
@@ -80,14 +85,17 @@ class CreateLine : public engine::Behaviour {
                const std::string& lineMaterial) const;
   // Thins a finished trail step by step until it is gone, 3.0 s after the circle.
   engine::Sequence UnLine(std::string lineMaterial);
-  // Child 2 of this object; null (with a log line, once) when the scene gave it fewer children.
+  // Child 2 of this object when first asked for, kept from then on (null once destroyed); null
+  // with a log line when the scene gave it fewer children.
   engine::Object* tracked_point();
 
   engine::ObjectHandle live_line_;
   // Length of `points` as a path: the sum of the distances between neighbours, added in the
   // same order as measuring the whole path again would.
   float length_ = 0;
-  bool missing_point_logged_ = false;
+  // Set by the first tracked_point().
+  engine::ObjectHandle point_;
+  bool point_looked_up_ = false;
 };
 
 }  // namespace po

@@ -61,6 +61,7 @@ CreateLine& make_trail(engine::World& world, RotatorCsr& rotor, const engine::Ob
   trail.sortingLayer = kPlay;
   trail.sortingOrder = kTrailOrder;
   trail.addMoney = wallet;
+  trail.rotor = &rotor;
   rotor.turned.push_back([&trail] { trail.SetNewVector(); });
   return trail;
 }

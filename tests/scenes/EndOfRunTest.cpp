@@ -17,6 +17,7 @@
 #include "engine/UiText.h"
 #include "engine/World.h"
 #include "gameplay/ButRot.h"
+#include "gameplay/CreateLine.h"
 #include "gameplay/EndOfRunLook.h"
 #include "gameplay/GameControll.h"
 #include "gameplay/RotatorCsr.h"
@@ -187,6 +188,33 @@ TEST_F(PlayDeath, TheRoundButtonLooksLikeWhatItDoesAndBeatsOverTheFrozenScene) {
   const auto [low, high] = std::minmax_element(widths.begin(), widths.end());
   EXPECT_NEAR(*low, 150, 0.5f);
   EXPECT_GT(*high, 160.0f);
+}
+
+TEST_F(PlayDeath, TheTrailStopsAtTheDeathAndKeepsItsPointAfterTheHeadIsGone) {
+  auto* trail = world.find_first<CreateLine>();
+  ASSERT_NE(trail, nullptr);
+  world.input().begin_frame();
+  world.input().press_key(engine::Key::Left);
+  world.step();
+  world.input().begin_frame();
+  world.input().release_key(engine::Key::Left);
+  for (int i = 0; i < 20; ++i) world.step();
+  ASSERT_TRUE(trail->startMove);
+  ASSERT_FALSE(trail->points.empty());
+
+  const engine::ObjectHandle head(*sphere->tikva);
+  drop(4, {0, 0.45f}, {0, -12});
+  for (int i = 0; i < 10 && !sphere->detect; ++i) world.step();
+  ASSERT_TRUE(sphere->detect);
+  world.step();
+  const std::vector<Vec2> at_death = trail->points;
+  for (int i = 0; i < 120; ++i) world.step();
+
+  EXPECT_FALSE(head) << "the head is gone";
+  EXPECT_FALSE(trail->startMove);
+  EXPECT_EQ(trail->points, at_death) << "nothing is recorded after the death";
+  for (const std::string& line : game.log.lines())
+    EXPECT_EQ(line.find("CreateLine"), std::string::npos) << line;
 }
 
 TEST_F(PlayDeath, ARestartedRunStartsWithTheSteeringLook) {
