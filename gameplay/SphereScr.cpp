@@ -34,6 +34,7 @@
 #include "services/PlayGames.h"
 #include "state/AddMoney.h"
 #include "state/Economic.h"
+#include "state/PowerUpLevels.h"
 #include "state/TagsEnum.h"
 #include "state/TagsPrefs.h"
 
@@ -90,19 +91,20 @@ void make_static(engine::Object& object) {
 
 void SphereScr::on_created() {
   const PreferenceStore& store = prefs(world());
-  // Absent levels read 0, which plays as level 1. A level the shop cannot have stored (bad
-  // data) plays as the nearest real one: a negative bomb level would blow up everything.
+  // An absent level plays as level 1 without a word; a level the shop cannot have stored (bad
+  // data) plays as the nearest real one, with one: a negative bomb level would blow up
+  // everything.
   bool out_of_range = false;
-  auto level = [&](TagsPrefs key) {
+  auto strength = [&](TagsPrefs key) {
     const int stored = store.get_int(name_of(key));
-    if (stored >= 0 && stored <= Economic::maxLevel)
-      return stored;
-    out_of_range = true;
-    return std::clamp(stored, 1, Economic::maxLevel);
+    if (store.has_key(name_of(key)) && stored != PowerUpLevels::level_of(stored))
+      out_of_range = true;
+    return PowerUpLevels::strength(stored);
   };
-  BOMB_LVL = level(TagsPrefs::bomblvl) / 2 + 1;
-  SNOW_LVL = static_cast<float>(level(TagsPrefs::snowlvl) / 2);
-  STAR_LVL = static_cast<float>(level(TagsPrefs::starlvl) / 2);
+  BOMB_LVL = strength(TagsPrefs::bomblvl);
+  // The full phase; the thinning second comes after it.
+  SNOW_LVL = static_cast<float>(strength(TagsPrefs::snowlvl) - 1);
+  STAR_LVL = static_cast<float>(strength(TagsPrefs::starlvl) - 1);
   if (out_of_range) {
     debug_log(world()).write(
         "SphereScr: a stored power-up level is outside 1..20; the nearest level is played");

@@ -123,7 +123,7 @@ class SphereScr : public engine::Behaviour {
   std::string starSou;
   engine::Template snowexplo;
   engine::Template coinBom;
-  // Power-up strengths, read when this is created from the shop's levels 1..20: BOMB_LVL
+  // Power-up strengths, read when this is created from the shop's levels (PowerUpLevels): BOMB_LVL
   // objects a bomb destroys at most (1..11; also the top of each payment, halved), STAR_LVL and
   // SNOW_LVL seconds of the star's and the snowflake's full phase (0..10).
   int BOMB_LVL = 0;

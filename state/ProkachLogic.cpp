@@ -14,6 +14,7 @@
 #include "state/AddMoney.h"
 #include "state/Economic.h"
 #include "state/MoneyLvl.h"
+#include "state/PowerUpLevels.h"
 
 namespace po {
 
@@ -72,7 +73,7 @@ void ProkachLogic::AddStarLVL() {
 }
 
 int ProkachLogic::level(PowerUp p) const {
-  return std::clamp(prefs(world()).get_int(name_of(slot(p).key)), 0, Economic::maxLevel);
+  return PowerUpLevels::level_of(prefs(world()).get_int(name_of(slot(p).key)));
 }
 
 int ProkachLogic::price_after(int level) {
@@ -82,16 +83,10 @@ int ProkachLogic::price_after(int level) {
   return it == MoneyLvl::_money.end() ? 0 : it->second;
 }
 
-int ProkachLogic::strength(int level) {
-  // A run reads the bomb's count as level / 2 + 1 and the star's and the snowflake's full
-  // phase as level / 2 seconds, each followed by one thinning second: all three come to
-  // level / 2 + 1, so only every other level makes a difference.
-  return std::max(level, 0) / 2 + 1;
-}
-
-std::string ProkachLogic::gain_text(engine::World& world, PowerUp p, int level) {
+std::string ProkachLogic::gain_text(engine::World& world, PowerUp p, int stored) {
   const bool seconds = p != PowerUp::bomb;
-  const int now = strength(level);
+  const int level = PowerUpLevels::level_of(stored);
+  const int now = PowerUpLevels::strength(level);
   if (level >= Economic::maxLevel) {
     return filled(seconds ? localised(world, "Fully upgraded: {0} s")
                           : localised(world, "Fully upgraded: {0} objects"),
@@ -99,9 +94,9 @@ std::string ProkachLogic::gain_text(engine::World& world, PowerUp p, int level) 
   }
   // The next level that changes anything: the next one, or the one after it.
   int next_level = level + 1;
-  if (strength(next_level) == now)
+  if (PowerUpLevels::strength(next_level) == now)
     ++next_level;
-  const int next = strength(next_level);
+  const int next = PowerUpLevels::strength(next_level);
   if (next_level == level + 1) {
     return filled(seconds ? localised(world, "Next level: {0} s → {1} s")
                           : localised(world, "Next level: {0} → {1} objects"),

@@ -43,17 +43,14 @@ class ProkachLogic : public engine::Behaviour, public BalanceFollower {
   void AddSnowLVL();
   void AddStarLVL();
 
-  // The stored level, 0 to 20 (a stored value past the maximum counts as the maximum and one
-  // below 0 as 0; neither is rewritten).
+  // The stored level, 1 to 20, as a run plays it (PowerUpLevels::level_of: a stored value
+  // outside that counts as the nearest, and is not rewritten).
   int level(PowerUp p) const;
   // The price of the step from `level` to the next, 0 at the maximum.
   static int price_after(int level);
-  // What a level gives in a run: objects a bomb blasts, seconds the star keeps the head safe,
-  // seconds the snowflake holds new hazards back (each includes its last, thinning second).
-  static int strength(int level);
-  // The words under a card's name: what the next level that changes anything gives, or the
-  // strength reached at the maximum.
-  static std::string gain_text(engine::World& world, PowerUp p, int level);
+  // The words under a card's name for a stored level: what the next level that changes
+  // anything gives (PowerUpLevels::strength), or the strength reached at the maximum.
+  static std::string gain_text(engine::World& world, PowerUp p, int stored);
 
   // Scene data, set in scene assembly; a null piece is skipped. For each power-up: the buy
   // button (its object's first child carries the price label), the level label, the Animator

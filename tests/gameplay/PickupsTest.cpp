@@ -291,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(Stored, PowerUpLevels,
                          ::testing::Values(LevelCase{std::nullopt, 1, 0, false},
                                            LevelCase{1, 1, 0, false}, LevelCase{2, 2, 1, false},
                                            LevelCase{3, 2, 1, false}, LevelCase{20, 11, 10, false},
-                                           LevelCase{21, 11, 10, true}, LevelCase{-4, 1, 0, true}));
+                                           LevelCase{21, 11, 10, true}, LevelCase{-4, 1, 0, true},
+                                           LevelCase{0, 1, 0, true}));
 
 // The bomb's chain: which children of the container it destroys, oldest first.
 struct ChainCase {

@@ -301,8 +301,8 @@ TEST(ProkachLogic, TheWalletsEveryChangeRefreshesTheButtons) {
 }
 
 TEST(ProkachLogic, StoredLevelsOutsideOneToTwentyAreReadSafelyAndLeftAsTheyAre) {
-  // Past the top counts as the top; below nothing counts as nothing (an absent key reads 0,
-  // and a run reads it the same way).
+  // Past the top counts as the top; below the first level (an absent key reads 0) counts as the
+  // first level, which is how a run plays it too.
   Shop shop(1000, 37, -4, 0);
   shop.game.written_keys.clear();
   EXPECT_EQ(shop.bomb_card.level->text, "MAX");
@@ -311,12 +311,17 @@ TEST(ProkachLogic, StoredLevelsOutsideOneToTwentyAreReadSafelyAndLeftAsTheyAre) 
   EXPECT_EQ(shop.stored_level(PowerUp::bomb), 37) << "not rewritten";
   EXPECT_TRUE(shop.game.written_keys.empty());
 
-  EXPECT_EQ(shop.snow_card.level->text, "Level 0");
-  EXPECT_EQ(shop.snow_card.price->text, "50") << "the table's first step";
-  EXPECT_FLOAT_EQ(shop.snow_card.extras.meter->rect.width, 0);
+  for (const CardPieces* c : {&shop.snow_card, &shop.star_card}) {
+    SCOPED_TRACE(c->card->name());
+    EXPECT_EQ(c->level->text, "Level 1");
+    EXPECT_EQ(c->price->text, "100") << "the step to level 2";
+    EXPECT_EQ(c->extras.gain->text, "Next level: 1 s → 2 s");
+    EXPECT_FLOAT_EQ(c->extras.meter->rect.width, 10);
+  }
+  EXPECT_EQ(shop.stored_level(PowerUp::snow), -4) << "not rewritten";
   shop.buy(PowerUp::star);
-  EXPECT_EQ(shop.stored_level(PowerUp::star), 1);
-  EXPECT_EQ(shop.coins(), 950);
+  EXPECT_EQ(shop.stored_level(PowerUp::star), 2);
+  EXPECT_EQ(shop.coins(), 900);
 }
 
 TEST(ProkachLogic, ABuyWithoutAWalletTakesNothingAndGivesNothing) {
@@ -367,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GainCase{PowerUp::star, 1, "Next level: 1 s → 2 s"},
                       GainCase{PowerUp::star, 4, "At level 6: 3 s → 4 s"},
                       GainCase{PowerUp::star, 5, "Next level: 3 s → 4 s"},
-                      GainCase{PowerUp::snow, 0, "At level 2: 1 s → 2 s"},
+                      GainCase{PowerUp::snow, 0, "Next level: 1 s → 2 s"},  // plays as 1
                       GainCase{PowerUp::snow, 19, "Next level: 10 s → 11 s"},
                       GainCase{PowerUp::snow, 20, "Fully upgraded: 11 s"}));
 
