@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/ParticleSystem.h"
+#include "scenes/EffectKit.h"
 #include "scenes/SceneKit.h"
 
 namespace po::scenes {
@@ -61,28 +62,8 @@ constexpr engine::Color toward(engine::Color c, float shade, std::uint8_t alpha)
           static_cast<std::uint8_t>(c.b * shade), alpha};
 }
 
-// Every part is a single burst that never repeats; lifetimes stay under kDeathEffectSeconds so
-// nothing is cut off when the game destroys the effect.
-engine::ParticleSystem::Def one_shot() {
-  engine::ParticleSystem::Def d;
-  d.rate = 0;
-  d.looping = false;
-  d.duration = 0.05f;
-  d.spread = 360;
-  return d;
-}
-
-void add_part(engine::World& world, engine::Object& root, const char* name, int order,
-              const engine::ParticleSystem::Def& def) {
-  // The first part goes on the root itself, so the effect is found by its ParticleSystem.
-  engine::Object& o = root.get<engine::ParticleSystem>() ? world.create_object(name, &root) : root;
-  auto& particles = o.add<engine::ParticleSystem>();
-  particles.def = def;
-  particles.def.max_particles = def.burst;
-  particles.sorting_layer = kFront;
-  particles.order = order;
-}
-
+// Every part is a single burst (one_shot); lifetimes stay under kDeathEffectSeconds so nothing
+// is cut off when the game destroys the effect.
 engine::Object& build_death_effect(engine::World& world, int index) {
   const HeadPalette& p = kPalettes[static_cast<std::size_t>(index)];
   char name[32];
@@ -91,8 +72,7 @@ engine::Object& build_death_effect(engine::World& world, int index) {
 
   // The big pieces of the head fly out of its whole disc and fall; they shrink and darken as
   // they go and stay mostly opaque, so they read as solid bits rather than smoke.
-  engine::ParticleSystem::Def body = one_shot();
-  body.burst = 18;
+  engine::ParticleSystem::Def body = one_shot(18);
   body.sprite = "sprites/heads/chunk_a.svg";
   body.emit_radius = 0.2f;
   body.speed_min = 2.2f;
@@ -108,6 +88,7 @@ engine::Object& build_death_effect(engine::World& world, int index) {
 
   engine::ParticleSystem::Def detail = body;
   detail.burst = 11;
+  detail.max_particles = 11;
   detail.sprite = "sprites/heads/chunk_b.svg";
   detail.speed_min = 1.8f;
   detail.speed_max = 4.2f;
@@ -121,8 +102,7 @@ engine::Object& build_death_effect(engine::World& world, int index) {
 
   // Quick bright sparks, faster and lighter than the chunks, then a short flash of the head's
   // light behind it all.
-  engine::ParticleSystem::Def sparks = one_shot();
-  sparks.burst = 30;
+  engine::ParticleSystem::Def sparks = one_shot(30);
   sparks.additive = true;
   sparks.emit_radius = 0.12f;
   sparks.speed_min = 2.5f;
@@ -137,8 +117,7 @@ engine::Object& build_death_effect(engine::World& world, int index) {
   add_part(world, root, "Sparks", 3, sparks);
 
   // A few slow puffs of the head's colour give the burst some body behind the pieces.
-  engine::ParticleSystem::Def puff = one_shot();
-  puff.burst = 7;
+  engine::ParticleSystem::Def puff = one_shot(7);
   puff.emit_radius = 0.15f;
   puff.speed_min = 0.3f;
   puff.speed_max = 1.1f;
@@ -151,8 +130,7 @@ engine::Object& build_death_effect(engine::World& world, int index) {
   puff.end_color = toward(p.body, 0.8f, 0);
   add_part(world, root, "Puff", 0, puff);
 
-  engine::ParticleSystem::Def flash = one_shot();
-  flash.burst = 1;
+  engine::ParticleSystem::Def flash = one_shot(1);
   flash.additive = true;
   flash.speed_min = 0;
   flash.speed_max = 0;

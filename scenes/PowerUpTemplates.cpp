@@ -5,6 +5,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/SpriteRenderer.h"
 #include "gameplay/IceWall.h"
+#include "scenes/EffectKit.h"
 #include "scenes/SceneKit.h"
 
 namespace po::scenes {
@@ -25,29 +26,8 @@ constexpr const char* kBlast = "sprites/effects/blast.svg";
 constexpr const char* kFrost = "sprites/effects/frost.svg";
 constexpr const char* kCoinSprite = "sprites/pickups/coin.svg";
 
-// A single burst that never repeats. Every lifetime here stays under the 1.5 s the game keeps
-// an effect, so nothing is cut off.
-Def one_shot(int burst) {
-  Def d;
-  d.rate = 0;
-  d.burst = burst;
-  d.max_particles = burst;
-  d.looping = false;
-  d.duration = 0.05f;
-  d.spread = 360;
-  return d;
-}
-
-// One part of an effect: the first goes on the root, so the effect is found by its
-// ParticleSystem; the others are children.
-void add_part(engine::World& world, engine::Object& root, const char* name, int order,
-              const Def& def) {
-  engine::Object& o = root.get<engine::ParticleSystem>() ? world.create_object(name, &root) : root;
-  auto& particles = o.add<engine::ParticleSystem>();
-  particles.def = def;
-  particles.sorting_layer = kFront;
-  particles.order = order;
-}
+// Every part is a single burst (one_shot). Every lifetime here stays under the 1.5 s the game
+// keeps an effect, so nothing is cut off.
 
 // A ring that grows from the centre and fades.
 Def ring(float from, float to, float seconds, Color color) {

@@ -7,6 +7,7 @@
 #include "engine/ParticleSystem.h"
 #include "gameplay/CreateLine.h"
 #include "gameplay/RotatorCsr.h"
+#include "scenes/EffectKit.h"
 #include "scenes/Palette.h"
 #include "scenes/SceneKit.h"
 
@@ -20,27 +21,6 @@ constexpr int kTrailOrder = 0;
 // The oldest end of a trail has faded away; the end at the head glows warm.
 constexpr engine::Color kTrailStart = with_alpha(kAmber, 40);
 constexpr engine::Color kTrailEnd = kScoreGold;
-
-engine::ParticleSystem::Def burst_of(int count) {
-  engine::ParticleSystem::Def d;
-  d.rate = 0;
-  d.burst = count;
-  d.max_particles = count;
-  d.looping = false;
-  d.duration = 0.05f;
-  return d;
-}
-
-engine::ParticleSystem& add_burst(engine::World& world, engine::Object& root, const char* name,
-                                  int order, const engine::ParticleSystem::Def& def) {
-  // The first part goes on the root itself, so the effect is found by its ParticleSystem.
-  engine::Object& o = root.get<engine::ParticleSystem>() ? world.create_object(name, &root) : root;
-  auto& particles = o.add<engine::ParticleSystem>();
-  particles.def = def;
-  particles.sorting_layer = kFront;
-  particles.order = order;
-  return particles;
-}
 
 }  // namespace
 
@@ -74,7 +54,7 @@ engine::Template circle_efect() {
     sound.play_on_start = true;
 
     // A ring of sparks thrown out all round, slowing as they go.
-    engine::ParticleSystem::Def sparks = burst_of(28);
+    engine::ParticleSystem::Def sparks = one_shot(28);
     sparks.speed_min = 1.6f;
     sparks.speed_max = 2.6f;
     sparks.lifetime_min = 0.45f;
@@ -84,10 +64,10 @@ engine::Template circle_efect() {
     sparks.start_color = kScoreGold;
     sparks.end_color = with_alpha(kAmber, 0);
     sparks.additive = true;
-    add_burst(world, root, "Sparks", 2, sparks);
+    add_part(world, root, "Sparks", 2, sparks);
 
     // A soft flash where the head is.
-    engine::ParticleSystem::Def glow = burst_of(1);
+    engine::ParticleSystem::Def glow = one_shot(1);
     glow.speed_min = glow.speed_max = 0;
     glow.lifetime_min = glow.lifetime_max = 0.4f;
     glow.start_size = 0.6f;
@@ -95,10 +75,10 @@ engine::Template circle_efect() {
     glow.start_color = with_alpha(kScoreGold, 200);
     glow.end_color = with_alpha(kAmber, 0);
     glow.additive = true;
-    add_burst(world, root, "Glow", 1, glow);
+    add_part(world, root, "Glow", 1, glow);
 
     // The pay: a few coins that hop up and fall away.
-    engine::ParticleSystem::Def coins = burst_of(6);
+    engine::ParticleSystem::Def coins = one_shot(6);
     coins.sprite = "sprites/ui/coin_icon.svg";
     coins.direction = 90;
     coins.spread = 70;
@@ -111,7 +91,7 @@ engine::Template circle_efect() {
     coins.end_size = 0.18f;
     coins.start_color = kWhite;
     coins.end_color = with_alpha(kWhite, 0);
-    add_burst(world, root, "Coins", 3, coins);
+    add_part(world, root, "Coins", 3, coins);
     return root;
   };
 }
