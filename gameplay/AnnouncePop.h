@@ -1,9 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include "engine/Behaviour.h"
-#include "engine/UiRect.h"
+#include "engine/UiGroup.h"
 
 namespace engine {
 class UiElement;
@@ -27,22 +25,12 @@ class AnnouncePop : public engine::Behaviour {
   float rise_pixels = 24;  // how far it floats up while fading
 
  private:
-  // A piece of UI as the scene made it, so every frame scales from the same base.
-  struct Piece {
-    engine::UiElement* element;
-    engine::UiRect rect;
-    float font_size;  // texts only
-    unsigned char alpha;
-    unsigned char shadow_alpha;
-    unsigned char outline_alpha;
-  };
-
-  void collect();
   // Sets the looks for the current age.
   void pose();
   void apply(float scale, float alpha, float rise);
 
-  std::vector<Piece> pieces_;
+  // The UI as the scene made it, so every frame scales from the same base.
+  engine::UiGroup pieces_;
   float age_ = 0;
 };
 

@@ -1,13 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include "engine/Behaviour.h"
-#include "engine/UiRect.h"
-
-namespace engine {
-class UiElement;
-}
+#include "engine/UiGroup.h"
 
 namespace po {
 
@@ -30,15 +24,10 @@ class CellFlash : public engine::Behaviour {
   float spread_to = 1.0f;
 
  private:
-  struct Piece {
-    engine::UiElement* element;
-    engine::UiRect rect;
-    unsigned char alpha;
-  };
-
   void pose();
 
-  std::vector<Piece> pieces_;
+  // Its images and panels as the scene made them.
+  engine::UiGroup pieces_;
   float age_ = 0;
 };
 

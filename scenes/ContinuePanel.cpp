@@ -12,7 +12,6 @@
 #include "engine/UiPanel.h"
 #include "engine/UiText.h"
 #include "gameplay/AddRewarded.h"
-#include "gameplay/BeatPulse.h"
 #include "gameplay/ClearT.h"
 #include "gameplay/ContinTimer.h"
 #include "gameplay/CountdownDial.h"
@@ -21,6 +20,7 @@
 #include "scenes/Palette.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
+#include "shell/BeatPulse.h"
 
 namespace po::scenes {
 

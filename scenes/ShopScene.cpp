@@ -17,7 +17,7 @@
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/WalletKit.h"
-#include "shell/BuyPulse.h"
+#include "shell/BeatPulse.h"
 #include "shell/CloseSceneESC.h"
 #include "shell/GoSelectScenes.h"
 #include "shell/MeterEase.h"
@@ -169,7 +169,13 @@ Card make_power_card(engine::World& world, engine::Object& canvas, const engine:
                                         .order = 9});
   out.button = button.get<engine::UiButton>();
   out.anim = &button.add<engine::Animator>();
-  button.add<BuyPulse>().halo = &halo;
+  // The "you can buy this" look: the plate with its price and coin swell together.
+  auto& pulse = button.add<BeatPulse>();
+  pulse.parameter = "buy";
+  pulse.beat_seconds = 1.1f;
+  pulse.swell = 0.07f;
+  pulse.with_children = true;
+  pulse.halo = &halo;
 
   // Beside it while the balance is short: a notice, nothing to press (coins come from runs).
   out.gm = &make_cannot_pay(world, &card, {.rect = {258, y + 62, 178, 34}, .order = 12});

@@ -18,7 +18,7 @@
 #include "engine/World.h"
 #include "platform/Localisation.h"
 #include "scenes/Scenes.h"
-#include "shell/BuyPulse.h"
+#include "shell/BeatPulse.h"
 #include "shell/SparkleBurst.h"
 #include "state/ProkachLogic.h"
 #include "tests/support/GameWorld.h"
@@ -114,7 +114,7 @@ TEST_F(ShopScene, TheStartScenesShopButtonOpensItAndBackOrEitherBackKeyLeadsHome
 TEST_F(ShopScene, ABuyPaysShowsTheNewLevelAndCelebratesWithSparklesAndItsSound) {
   launch(750);
   tap("ShopButton");
-  auto* pulse = world.find("BuyBomb")->get<BuyPulse>();
+  auto* pulse = world.find("BuyBomb")->get<BeatPulse>();
   ASSERT_NE(pulse, nullptr);
   EXPECT_TRUE(pulse->beating()) << "a button that can be bought says so";
 
@@ -149,7 +149,7 @@ TEST_F(ShopScene, ABuyPaysShowsTheNewLevelAndCelebratesWithSparklesAndItsSound) 
   for (const char* name : {"BuyBomb", "BuySnow", "BuyStar"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(world.find(name)->get<engine::UiButton>()->interactable);
-    EXPECT_FALSE(world.find(name)->get<BuyPulse>()->beating());
+    EXPECT_FALSE(world.find(name)->get<BeatPulse>()->beating());
   }
 }
 

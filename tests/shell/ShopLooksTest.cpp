@@ -8,7 +8,7 @@
 #include "engine/UiImage.h"
 #include "engine/UiPanel.h"
 #include "engine/UiText.h"
-#include "shell/BuyPulse.h"
+#include "shell/BeatPulse.h"
 #include "shell/MeterEase.h"
 #include "shell/SparkleBurst.h"
 #include "shell/TextPop.h"
@@ -32,7 +32,11 @@ struct Button {
     halo = &w.create_object("Halo", &o).add<engine::UiImage>();
     halo->rect = {400, 300, 210, 110};
     anim = &o.add<engine::Animator>();
-    pulse = &o.add<BuyPulse>();
+    pulse = &o.add<BeatPulse>();
+    pulse->parameter = "buy";
+    pulse->swell = 0.07f;
+    pulse->beat_seconds = 1.1f;
+    pulse->with_children = true;
     pulse->halo = halo;
   }
 
@@ -42,10 +46,10 @@ struct Button {
   engine::UiText* price = nullptr;
   engine::UiImage* halo = nullptr;
   engine::Animator* anim = nullptr;
-  BuyPulse* pulse = nullptr;
+  BeatPulse* pulse = nullptr;
 };
 
-TEST(BuyPulse, ThePlateAndItsPriceSwellTogetherWhileOnAndRestExactlyAsMadeWhenOff) {
+TEST(BeatPulse, ThePlateAndItsPriceSwellTogetherWhileOnAndRestExactlyAsMadeWhenOff) {
   Button b;
   // Switched on before the first frame, as the shop does while it starts.
   b.anim->set_bool("buy", true);
@@ -69,7 +73,7 @@ TEST(BuyPulse, ThePlateAndItsPriceSwellTogetherWhileOnAndRestExactlyAsMadeWhenOf
   EXPECT_FLOAT_EQ(b.plate->rect.width, 140) << "still at rest";
 }
 
-TEST(BuyPulse, AButtonThatCannotBeBoughtNeverBeats) {
+TEST(BeatPulse, AButtonThatCannotBeBoughtNeverBeats) {
   Button b;
   b.anim->set_bool("buy", false);
   b.game.run(40);

@@ -1,0 +1,98 @@
+#include "engine/UiGroup.h"
+
+#include <cmath>
+
+#include "engine/Object.h"
+#include "engine/UiElement.h"
+#include "engine/UiImage.h"
+#include "engine/UiPanel.h"
+#include "engine/UiText.h"
+
+namespace engine {
+
+namespace {
+
+unsigned char scaled(unsigned char alpha, float by) {
+  return static_cast<unsigned char>(std::lround(static_cast<float>(alpha) * by));
+}
+
+}  // namespace
+
+void UiGroup::collect(Object& root, const std::function<bool(const UiElement&)>& keep) {
+  pieces_.clear();
+  std::function<void(Object&)> walk = [&](Object& o) {
+    for (const auto& b : o.behaviours()) {
+      auto* e = dynamic_cast<UiElement*>(b.get());
+      if (e && (!keep || keep(*e)))
+        add(*e);
+    }
+    for (Object* c : o.children()) walk(*c);
+  };
+  walk(root);
+}
+
+void UiGroup::collect_own(Object& root, const std::function<bool(const UiElement&)>& keep) {
+  pieces_.clear();
+  for (const auto& b : root.behaviours()) {
+    auto* e = dynamic_cast<UiElement*>(b.get());
+    if (e && (!keep || keep(*e)))
+      add(*e);
+  }
+}
+
+void UiGroup::add(UiElement& e) {
+  Piece p{&e, e.rect, 0, 255, 255, 255};
+  if (auto* text = dynamic_cast<UiText*>(&e)) {
+    p.font_size = text->font_size;
+    p.alpha = text->color.a;
+    p.shadow_alpha = text->shadow_color.a;
+    p.outline_alpha = text->outline_color.a;
+  } else if (auto* image = dynamic_cast<UiImage*>(&e)) {
+    p.alpha = image->tint.a;
+  } else if (auto* panel = dynamic_cast<UiPanel*>(&e)) {
+    p.alpha = panel->color.a;
+    p.outline_alpha = panel->border_color.a;
+  }
+  pieces_.push_back(p);
+}
+
+void UiGroup::scale(float size, float spread, Vec2 offset) const {
+  if (pieces_.empty())
+    return;
+  const Vec2 centre = pieces_.front().rect.centre();
+  for (const Piece& p : pieces_) {
+    UiRect r = p.rect;
+    r.x = centre.x + (p.rect.x - centre.x) * spread + offset.x;
+    r.y = centre.y + (p.rect.y - centre.y) * spread + offset.y;
+    r.width = p.rect.width * size;
+    r.height = p.rect.height * size;
+    p.element->rect = r;
+    if (auto* text = dynamic_cast<UiText*>(p.element))
+      text->font_size = p.font_size * size;
+  }
+}
+
+void UiGroup::fade(float by) const {
+  for (const Piece& p : pieces_) {
+    if (auto* text = dynamic_cast<UiText*>(p.element)) {
+      text->color.a = scaled(p.alpha, by);
+      text->shadow_color.a = scaled(p.shadow_alpha, by);
+      text->outline_color.a = scaled(p.outline_alpha, by);
+    } else if (auto* image = dynamic_cast<UiImage*>(p.element)) {
+      image->tint.a = scaled(p.alpha, by);
+    } else if (auto* panel = dynamic_cast<UiPanel*>(p.element)) {
+      panel->color.a = scaled(p.alpha, by);
+      panel->border_color.a = scaled(p.outline_alpha, by);
+    }
+  }
+}
+
+void UiGroup::rest() const {
+  for (const Piece& p : pieces_) {
+    p.element->rect = p.rect;
+    if (auto* text = dynamic_cast<UiText*>(p.element))
+      text->font_size = p.font_size;
+  }
+}
+
+}  // namespace engine
