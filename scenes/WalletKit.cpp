@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/AudioSource.h"
+#include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/ParticleSystem.h"
 #include "engine/UiButton.h"
@@ -23,12 +24,11 @@ namespace {
 
 constexpr const char* kCoinIcon = "sprites/ui/coin_icon.svg";
 
-// The world point under a logical screen point: the camera shows 10 world units top to bottom,
-// centred on the origin.
-engine::Vec2 world_at(engine::Vec2 screen) {
-  constexpr float kPixelsPerUnit = engine::Input::kScreenHeight / 10.0f;
-  return {(screen.x - engine::Input::kScreenWidth * 0.5f) / kPixelsPerUnit,
-          (engine::Input::kScreenHeight * 0.5f - screen.y) / kPixelsPerUnit};
+// The world point under a logical screen point, as the scene's camera shows it. Without a
+// camera nothing is drawn, and any point will do.
+engine::Vec2 world_at(engine::World& world, engine::Vec2 screen) {
+  const engine::Camera* camera = engine::Camera::main(world);
+  return camera ? camera->screen_to_world(screen) : engine::Vec2{};
 }
 
 // The coin's square at the left end of the bar, and the balance's rectangle filling the rest.
@@ -106,7 +106,7 @@ engine::Template coin_spend_template(engine::UiRect icon_rect) {
   return [icon_rect](engine::World& world) -> engine::Object& {
     engine::Object& root = world.create_object("CoinSpend");
     engine::Object& burst = world.create_object("Coins", &root);
-    burst.set_local_position(world_at(icon_rect.centre()));
+    burst.set_local_position(world_at(world, icon_rect.centre()));
     auto& coins = burst.add<engine::ParticleSystem>();
     engine::ParticleSystem::Def& d = coins.def;
     // Everything at once: as many coins as the maximum allows, which the wallet sets to the
@@ -218,29 +218,38 @@ engine::Object& make_cannot_pay(engine::World& world, engine::Object* parent,
   return plate;
 }
 
-ChechMoney& make_buy_button(engine::World& world, engine::Object* parent, std::string name,
-                            const BuyButtonDef& def) {
+engine::Object& make_price_button(engine::World& world, engine::Object* parent, std::string name,
+                                  const PriceButtonDef& def) {
   engine::Object& button = make_button(world, parent, std::move(name),
                                        {.sprite = "sprites/button_wide.svg",
                                         .centre = def.rect.centre(),
                                         .size = {def.rect.width, def.rect.height},
                                         .order = def.order});
   const float icon_side = def.rect.height * 0.5f;
-  // The price first: CheMoney writes into the first child's label.
-  make_ui_text(world, &button, "Price",
-               {.text = "0",
-                .rect = {def.rect.x + icon_side * 0.4f, def.rect.y - 2, def.rect.width - icon_side,
-                         def.rect.height},
-                .font_size = def.rect.height * 0.42f,
-                .color = kButtonLabel,
-                .bold = true,
-                .order = def.order + 1,
-                .shadow = false});
+  // The price first: whoever sets it writes into the first child's label.
+  make_ui_text(
+      world, &button, "Price",
+      {.text = "0",
+       .rect = {def.rect.x + icon_side * 0.4f, def.rect.y - 2, def.rect.width - icon_side,
+                def.rect.height},
+       .font_size = def.price_font_size > 0 ? def.price_font_size : def.rect.height * 0.42f,
+       .color = kButtonLabel,
+       .bold = true,
+       .order = def.order + 1,
+       .shadow = false});
   make_ui_image(world, &button, "PriceCoin",
                 {.sprite = kCoinIcon,
                  .rect = {def.rect.x - def.rect.width * 0.5f + icon_side, def.rect.y - 2, icon_side,
                           icon_side},
                  .order = def.order + 1});
+  return button;
+}
+
+ChechMoney& make_buy_button(engine::World& world, engine::Object* parent, std::string name,
+                            const BuyButtonDef& def) {
+  engine::Object& button = make_price_button(
+      world, parent, std::move(name),
+      {.rect = def.rect, .order = def.order, .price_font_size = def.price_font_size});
   auto& check = button.add<ChechMoney>();
   // A ribbon just under the plate, so the greyed price stays readable beside the reason.
   const engine::UiRect ribbon{def.rect.x, def.rect.y + def.rect.height * 0.5f + 14,

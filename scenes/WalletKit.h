@@ -61,12 +61,23 @@ struct CannotPayDef {
 engine::Object& make_cannot_pay(engine::World& world, engine::Object* parent,
                                 const CannotPayDef& def);
 
-// A buy button: its plate, its price label as the first child, a ChechMoney and, hidden, its
+// A button that shows a price: its plate, the price label ("0" until set) as its first child and
+// a coin at its left end.
+struct PriceButtonDef {
+  engine::UiRect rect = {};
+  int order = 10;
+  float price_font_size = 0;  // logical pixels; 0: 0.42 of the height
+};
+engine::Object& make_price_button(engine::World& world, engine::Object* parent, std::string name,
+                                  const PriceButtonDef& def);
+
+// A buy button: a price button (make_price_button), a ChechMoney and, hidden, its
 // cannot-pay plate as GoScnBut, a ribbon just under the button. CheMoney sets the price, and
 // either the button takes presses or it greys and the ribbon shows.
 struct BuyButtonDef {
   engine::UiRect rect = {};
   int order = 10;
+  float price_font_size = 0;
   std::function<void()> go_when_short = {};  // the cannot-pay plate's click; none when empty
 };
 ChechMoney& make_buy_button(engine::World& world, engine::Object* parent, std::string name,

@@ -5,10 +5,12 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Physics.h"
 #include "engine/UiButton.h"
+#include "engine/UiImage.h"
 #include "engine/UiModal.h"
 #include "engine/UiPanel.h"
 #include "engine/UiSystem.h"
@@ -127,6 +129,25 @@ TEST_F(WalletScene, ASpendingBurstsAsManyCoinsAsSpentFromTheBarsCoin) {
   const engine::Vec2 at = coins->object().world_position();
   EXPECT_LT(at.x, -1.5f);
   EXPECT_GT(at.y, 4.0f);
+
+  // Wherever the camera looks from and however much it shows.
+  auto* camera = engine::Camera::main(game.world);
+  ASSERT_NE(camera, nullptr);
+  camera->half_height = 6;
+  camera->object().set_world_position({0.5f, -1});
+  wallet()->Del(10);
+  game.world.step();
+  const engine::Object* second = nullptr;
+  for (const auto& o : game.world.objects()) {
+    if (o->name() == "CoinSpend" && o.get() != spend)
+      second = o.get();
+  }
+  ASSERT_NE(second, nullptr);
+  const engine::Vec2 drawn_at =
+      camera->world_to_screen(second->children().front()->world_position());
+  const engine::UiRect coin = game.world.find("WalletCoin")->get<engine::UiImage>()->rect;
+  EXPECT_NEAR(drawn_at.x, coin.x, 1e-3f);
+  EXPECT_NEAR(drawn_at.y, coin.y, 1e-3f);
 }
 
 TEST_F(WalletScene, TheGainTextRisesIntoTheBarAndFades) {
