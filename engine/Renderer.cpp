@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "engine/Assets.h"
@@ -586,7 +587,7 @@ void Renderer::draw_focus_ring(const UiButton& button, double seconds) {
   const float breath =
       1 -
       kRingPulseDepth * 0.5f *
-          (1 + static_cast<float>(std::cos(2 * 3.14159265358979 * seconds / kRingPulseSeconds)));
+          (1 + static_cast<float>(std::cos(2 * std::numbers::pi * seconds / kRingPulseSeconds)));
   auto outline = [&](float grow, float width, Color colour, float alpha) {
     const float w = (button.rect.width + 2 * grow) * s;
     const float h = (button.rect.height + 2 * grow) * s;

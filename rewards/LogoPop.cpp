@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/Object.h"
 #include "engine/UiElement.h"
@@ -33,7 +34,8 @@ void LogoPop::pop() {
 void LogoPop::pose() {
   const float t = std::clamp(age_ / seconds, 0.0f, 1.0f);
   // A damped bounce from the swell down to the resting size: one dip below it, then still.
-  const float scale = 1 + (swell - 1) * (1 - t) * std::cos(3 * 3.14159265f * t * 0.5f);
+  const float scale =
+      1 + (swell - 1) * (1 - t) * std::cos(3 * std::numbers::pi_v<float> * t * 0.5f);
   element_->rect.width = base_.width * scale;
   element_->rect.height = base_.height * scale;
 }

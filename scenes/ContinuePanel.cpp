@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "engine/Animator.h"
@@ -59,7 +60,7 @@ engine::Animator& make_dial(engine::World& world, engine::Object& root) {
   countdown.dim_colour = {24, 12, 52, 235};  // an empty socket in the rim
   // Clockwise from the top, so the lit arc shrinks back toward twelve o'clock.
   for (int i = 0; i < kTicks; ++i) {
-    const float angle = 2 * 3.14159265f * static_cast<float>(i) / kTicks;
+    const float angle = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kTicks;
     engine::Object& tick = world.create_object("Tick", &dial);
     auto& dot = tick.add<engine::UiPanel>();
     dot.rect = {kDial.x + kTickRadius * std::sin(angle), kDial.y - kTickRadius * std::cos(angle),

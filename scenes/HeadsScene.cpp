@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "engine/Animator.h"
@@ -194,7 +195,7 @@ engine::Template open_effect() {
         {.sprite = "sprites/ui/glow.svg", .rect = {0, 0, 200, 200}, .order = kEffectOrder});
     constexpr int kSparks = 10;
     for (int i = 0; i < kSparks; ++i) {
-      const float a = 6.2831853f * static_cast<float>(i) / kSparks;
+      const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kSparks;
       const float size = i % 2 == 0 ? 26.0f : 18.0f;
       make_ui_image(world, &root, numbered("Spark", i),
                     {.sprite = "sprites/ui/sparkle.svg",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
@@ -14,7 +15,7 @@ namespace po {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPi = std::numbers::pi_v<float>;
 
 unsigned char opacity(float a) {
   return static_cast<unsigned char>(std::lround(255 * std::clamp(a, 0.0f, 1.0f)));
