@@ -74,15 +74,10 @@ void CheckUnlockHead::RandomOpen(int indexS) {
     debug_log(world()).write("CheckUnlockHead: there is no tier " + std::to_string(indexS));
     return;
   }
-  StartRandom(tier->second);
+  StartRandom(tier->second, indexS);
 }
 
-void CheckUnlockHead::StartRandom(Tier param) {
-  int tier = -1;
-  for (const auto& [number, t] : buttonConfig) {
-    if (t.first == param.first && t.end == param.end)
-      tier = number;
-  }
+void CheckUnlockHead::StartRandom(Tier param, int tier) {
   DebugLog& log = debug_log(world());
   if (revealing_) {
     log.write("CheckUnlockHead: a reveal is running; the press is ignored");

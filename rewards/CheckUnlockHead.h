@@ -47,11 +47,12 @@ class CheckUnlockHead : public engine::Behaviour {
 
   // Bound to tier `indexS`'s buy button.
   void RandomOpen(int indexS);
-  // Pays for a tier through the wallet and starts its reveal. Nothing at all happens (no coin
+  // Pays for tier number `tier` (whose heads and price are `param`) through the wallet and
+  // starts its reveal. Nothing at all happens (no coin
   // is taken), with a log line, while a reveal runs, when the tier has no locked head left,
   // when the balance does not cover the price or without a wallet: the buttons already keep
   // the player from those, so only a stale press gets here.
-  void StartRandom(Tier param);
+  void StartRandom(Tier param, int tier);
 
   // True from the payment until the reveal has refreshed the buttons.
   bool revealing() const { return revealing_; }
