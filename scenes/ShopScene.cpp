@@ -146,23 +146,8 @@ Card make_power_card(engine::World& world, engine::Object& canvas, const engine:
 
   // The buy button, bottom right: its price (the first child) beside a coin.
   const engine::UiRect buy{428, y + 62, 140, 50};
-  engine::Object& button = make_button(world, &card, "Buy" + def.name,
-                                       {.sprite = "sprites/button_wide.svg",
-                                        .centre = buy.centre(),
-                                        .size = {buy.width, buy.height},
-                                        .order = 10});
-  make_ui_text(world, &button, "Price",
-               {.text = "0",
-                .rect = {buy.x + 14, buy.y - 2, buy.width - 40, buy.height},
-                .font_size = 24,
-                .color = kButtonLabel,
-                .bold = true,
-                .order = 11,
-                .shadow = false});
-  make_ui_image(world, &button, "PriceCoin",
-                {.sprite = "sprites/ui/coin_icon.svg",
-                 .rect = {buy.left() + 26, buy.y - 2, 26, 26},
-                 .order = 11});
+  engine::Object& button = make_price_button(world, &card, "Buy" + def.name,
+                                             {.rect = buy, .order = 10, .price_font_size = 24});
   engine::UiImage& halo = add_ui_image(world.create_object("Halo", &button),
                                        {.sprite = "sprites/ui/glow.svg",
                                         .rect = {buy.x, buy.y, buy.width + 120, buy.height + 84},
@@ -181,7 +166,8 @@ Card make_power_card(engine::World& world, engine::Object& canvas, const engine:
   out.gm = &make_cannot_pay(world, &card, {.rect = {258, y + 62, 178, 34}, .order = 12});
   out.gm->set_name(def.name + "Gm");
 
-  // In its place at the top level: a gold badge.
+  // In its place at the top level: a gold badge with three stars and no words; the level
+  // label above already reads "MAX".
   engine::Object& maxed = world.create_object(def.name + "Max", &card);
   auto& badge = maxed.add<engine::UiPanel>();
   badge.rect = buy;
@@ -190,17 +176,19 @@ Card make_power_card(engine::World& world, engine::Object& canvas, const engine:
   badge.border_color = kAmber;
   badge.border_width = 3;
   badge.order = 10;
-  make_ui_image(
-      world, &maxed, def.name + "MaxStar",
-      {.sprite = "sprites/ui/star.svg", .rect = {buy.left() + 28, buy.y, 30, 30}, .order = 11});
-  make_ui_text(world, &maxed, def.name + "MaxText",
-               {.text = localised(world, "MAX"),
-                .rect = {buy.x + 14, buy.y - 1, buy.width - 40, buy.height},
-                .font_size = 24,
-                .color = kButtonLabel,
-                .bold = true,
-                .order = 11,
-                .shadow = false});
+  constexpr int kStars = 3;
+  constexpr float kStarSide = 32;
+  constexpr float kStarGap = 36;  // centre to centre
+  for (int i = 0; i < kStars; ++i) {
+    // The middle star stands a little taller, like a crown's.
+    const bool middle = i == kStars / 2;
+    const float side = middle ? kStarSide + 6 : kStarSide;
+    make_ui_image(world, &maxed, def.name + "MaxStar" + std::to_string(i),
+                  {.sprite = "sprites/ui/star.svg",
+                   .rect = {buy.x + kStarGap * static_cast<float>(i - kStars / 2),
+                            buy.y - (middle ? 2.0f : 0.0f), side, side},
+                   .order = 11});
+  }
   maxed.set_active(false);
   out.extras.maxed = &maxed;
   return out;

@@ -197,7 +197,7 @@ TEST_F(ShopScene, EveryWordOnTheShopGoesThroughTheTranslation) {
   int texts = 0;
   for (const auto& o : world.objects()) {
     const auto* t = o->get<engine::UiText>();
-    // Hidden ones too: the cannot-pay plates and the "MAX" badges.
+    // Hidden ones too: the cannot-pay plates.
     if (!t || t->text.empty())
       continue;
     // Numbers alone are the balance and the prices.
