@@ -559,7 +559,9 @@ std::string help_text() {
       "folder says so and exits 1. The debug log pumpkin-orbit.log (and the older\n"
       "pumpkin-orbit.log.1) goes to $XDG_STATE_HOME/pumpkin-orbit (default\n"
       "~/.local/state/pumpkin-orbit), or into DIR with --data-dir. --events,\n"
-      "--screenshot and --record refuse any of these files, symlinks resolved.\n";
+      "--screenshot and --record refuse any of these files, symlinks resolved.\n"
+      "Pictures drawn once are kept in $XDG_CACHE_HOME/pumpkin-orbit (default\n"
+      "~/.cache/pumpkin-orbit) so the next start is quicker; delete it at any time.\n";
   text +=
       "\nExit status: 0 when the game ends normally; 1 when it cannot start (no display,\n"
       "no usable data folder, the folder in use by another copy) or an output file\n"
