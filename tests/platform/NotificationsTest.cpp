@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -224,10 +225,12 @@ TEST_F(DesktopNotificationsTest, RemindersAndTheirCancellingOutlastTheGameAndIds
 
 TEST_F(DesktopNotificationsTest, AfterARelaunchOnlyAReminderWithoutATimerIsShownByTheGame) {
   int timed = 0, untimed = 0;
-  answer = [&timed](const std::vector<std::string>& argv) {
-    // The second timer cannot be made.
-    const bool second =
-        argv[0] == "systemd-run" && argv[4].ends_with("-" + std::to_string(timed + 1));
+  // The second timer cannot be made. The commands run on the reminders' worker, one after
+  // another in the order they were asked for, so the second systemd-run is the second
+  // reminder's (counted here rather than matched against an id the test thread writes).
+  auto timers_asked = std::make_shared<std::atomic<int>>(0);
+  answer = [timers_asked](const std::vector<std::string>& argv) {
+    const bool second = argv[0] == "systemd-run" && ++*timers_asked == 2;
     return CommandResult{second ? 1 : 0, argv[0] == "busctl" ? "u 9\n" : ""};
   };
   {
