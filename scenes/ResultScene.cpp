@@ -33,7 +33,7 @@ void build_result_scene(engine::World& world) {
       make_ui_image(world, nullptr, "TitlePlate",
                     {.sprite = "sprites/title_plate.svg", .rect = {270, 160, 440, 184}});
   // The fixed labels of this scene take their text when they start.
-  engine::UiText& title = add_ui_text(plate, {.rect = {270, 153, 400, 70},
+  engine::UiText& title = add_ui_text(plate, {.rect = {270, 153, 330, 70},
                                               .font_size = 50,
                                               .color = kTitleGold,
                                               .bold = true,

@@ -225,7 +225,7 @@ void build_shop_scene(engine::World& world) {
                     {.sprite = "sprites/title_plate.svg", .rect = {270, 150, 440, 184}});
   // A longer translation shrinks to stay on the plate.
   add_ui_text(plate, {.text = localised(world, "Upgrades"),
-                      .rect = {270, 143, 400, 70},
+                      .rect = {270, 143, 330, 70},
                       .font_size = 50,
                       .color = kTitleGold,
                       .bold = true,
