@@ -166,18 +166,25 @@ struct TempFolder {
   ~TempFolder() { std::filesystem::remove_all(path); }
 };
 
-// As the game runs: the preference store and the game service in SQLite files, so the survival
-// timer's store writes and leaderboard posts land in the frames that make them.
-void BM_FrameWithFileStores(benchmark::State& state) {
+// The game's two SQLite files in a folder of their own, as a launch opens them.
+struct FileStores {
+  static std::chrono::system_clock::time_point epoch() { return {}; }
   TempFolder folder;
   po::MemoryDebugLog log;
-  const auto utc_now = [] { return std::chrono::system_clock::time_point{}; };
-  po::SqlitePreferenceStore prefs(folder.path / "prefs.sqlite3", log, utc_now);
-  po::LocalGameServices game_services(
+  po::SqlitePreferenceStore prefs{folder.path / "prefs.sqlite3", log, epoch};
+  po::LocalGameServices services{
       po::LocalGameServicesDef{.path = folder.path / "services.sqlite3",
                                .catalogue = po::game_services_catalogue(),
                                .player_name = "Player"},
-      log, utc_now);
+      log, epoch};
+};
+
+// As the game runs: the preference store and the game service in SQLite files, so the survival
+// timer's store writes and leaderboard posts land in the frames that make them.
+void BM_FrameWithFileStores(benchmark::State& state) {
+  FileStores files;
+  po::SqlitePreferenceStore& prefs = files.prefs;
+  po::LocalGameServices& game_services = files.services;
   PlayScene scene(&prefs, &game_services);
   // As in the game, the service's answers come in each frame.
   po::GameServiceAnswers answers(game_services);
@@ -386,15 +393,9 @@ struct SlowestRun {
 };
 
 SlowestRun replay_once(int frames) {
-  TempFolder folder;
-  po::MemoryDebugLog log;
-  const auto utc_now = [] { return std::chrono::system_clock::time_point{}; };
-  po::SqlitePreferenceStore file_prefs(folder.path / "prefs.sqlite3", log, utc_now);
-  po::LocalGameServices file_services(
-      po::LocalGameServicesDef{.path = folder.path / "services.sqlite3",
-                               .catalogue = po::game_services_catalogue(),
-                               .player_name = "Player"},
-      log, utc_now);
+  FileStores files;
+  po::SqlitePreferenceStore& file_prefs = files.prefs;
+  po::LocalGameServices& file_services = files.services;
   CountingPreferenceStore prefs(file_prefs);
   CountingGameServices services(file_services);
   PlayScene scene(&prefs, &services);

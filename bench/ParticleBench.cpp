@@ -12,30 +12,9 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Renderer.h"
 #include "engine/World.h"
+#include "scenes/WalletKit.h"
 
 namespace {
-
-// The shop's burst as the wallet makes it, without the rest of the scene.
-void coin_burst(engine::ParticleSystem& coins, int count) {
-  engine::ParticleSystem::Def& d = coins.def;
-  d.burst = count;
-  d.rate = 0;
-  d.looping = false;
-  d.duration = 0.05f;
-  d.lifetime_min = 0.6f;
-  d.lifetime_max = 1.2f;
-  d.speed_min = 2.0f;
-  d.speed_max = 6.5f;
-  d.direction = -60;
-  d.spread = 140;
-  d.gravity = {0, -5};
-  d.emit_radius = 0.12f;
-  d.start_size = 0.26f;
-  d.end_size = 0.14f;
-  d.end_color = {255, 255, 255, 0};
-  d.sprite = "sprites/pickups/coin.svg";
-  d.max_particles = count;
-}
 
 void BM_DrawCoinBurst(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
@@ -47,9 +26,10 @@ void BM_DrawCoinBurst(benchmark::State& state) {
   }
   engine::World world;
   world.create_object("Main Camera").add<engine::Camera>();
-  engine::Object& corner = world.create_object("burst");
-  corner.set_world_position({-2, 3});
-  coin_burst(corner.add<engine::ParticleSystem>(), count);
+  // The wallet's own spending burst, from the coin bar's corner, with its maximum set to the
+  // amount as the wallet sets it.
+  engine::Object& burst = po::scenes::coin_spend_template({64, 36, 40, 40})(world);
+  burst.children().front()->get<engine::ParticleSystem>()->def.max_particles = count;
   // A quarter of a second in: the coins have spread over the screen, none has died yet.
   for (int i = 0; i < 15; ++i) world.step();
   engine::Assets assets(backend->renderer(), PO_ASSET_DIR);

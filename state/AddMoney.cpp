@@ -56,8 +56,12 @@ void AddMoney::Del(int coins) {
   refresh_procach();
 }
 
+int stored_balance(engine::World& world) {
+  return prefs(world).get_int(name_of(TagsPrefs::coin));
+}
+
 int AddMoney::balance() const {
-  return prefs(world()).get_int(name_of(TagsPrefs::coin));
+  return stored_balance(world());
 }
 
 void AddMoney::change_balance(long long delta) {

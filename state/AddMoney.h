@@ -10,6 +10,10 @@ class UiText;
 
 namespace po {
 
+// The stored coin balance; 0 while nothing was ever stored. Everything that shows or checks the
+// balance reads it here, at the moment it needs it.
+int stored_balance(engine::World& world);
+
 // The wallet: shows the coin balance and is the only thing that changes it. The balance is
 // never held here: every operation reads the stored `coin` and writes it back at once, so two
 // wallets in one scene (or a scene load between two calls) can never disagree.

@@ -5,8 +5,7 @@
 #include "engine/Object.h"
 #include "engine/UiButton.h"
 #include "engine/UiText.h"
-#include "platform/Platform.h"
-#include "state/TagsPrefs.h"
+#include "state/AddMoney.h"
 
 namespace po {
 
@@ -15,7 +14,7 @@ void ChechMoney::CheMoney(int price) {
     if (auto* label = object().children().front()->get<engine::UiText>())
       label->text = std::to_string(price);
   }
-  const bool affordable = prefs(world()).get_int(name_of(TagsPrefs::coin)) >= price;
+  const bool affordable = stored_balance(world()) >= price;
   if (auto* button = object().get<engine::UiButton>())
     button->interactable = affordable;
   if (GoScnBut)

@@ -55,7 +55,7 @@ void ProkachLogic::setLvl() {
 }
 
 void ProkachLogic::checkMoney() {
-  const int coins = balance();
+  const int coins = stored_balance(world());
   // The star, then the snowflake, then the bomb; each stands on its own.
   for (PowerUp p : {PowerUp::star, PowerUp::snow, PowerUp::bomb}) check(slot(p), coins);
 }
@@ -127,7 +127,7 @@ void ProkachLogic::buy(PowerUp p) {
   const Slot s = slot(p);
   const int lvl = level(p);
   const int price = price_after(lvl);
-  if (balance() < price || lvl >= Economic::maxLevel)
+  if (stored_balance(world()) < price || lvl >= Economic::maxLevel)
     return;
   // Without the wallet there is no way to pay: a level is never given away.
   if (!addMoney) {
@@ -194,10 +194,6 @@ void ProkachLogic::celebrate(const Slot& s) {
     copy.set_world_position((card ? *card : s.button->object()).world_position());
   }
   world().destroy(copy, kEfectSeconds);
-}
-
-int ProkachLogic::balance() const {
-  return prefs(world()).get_int(name_of(TagsPrefs::coin));
 }
 
 }  // namespace po

@@ -109,7 +109,6 @@ class ProkachLogic : public engine::Behaviour, public BalanceFollower {
   void show_level(const Slot& s);
   void check(const Slot& s, int balance);
   void celebrate(const Slot& s);
-  int balance() const;
 };
 
 }  // namespace po
