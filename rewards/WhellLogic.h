@@ -1,0 +1,123 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/WallClock.h"
+
+namespace engine {
+class AudioSource;
+class Object;
+class UiText;
+class World;
+}  // namespace engine
+
+namespace po {
+
+class AddMoneyEfect;
+
+// The wheel of fortune. One free spin is on offer at a time; a free spin starts a wait of
+// minetSp minutes (23 h 50 min), kept only in the stored `dataSpin`, and schedules a reminder
+// for its end. After any spin, while the spin advertisement is loaded, the player may watch it
+// for one more spin at once (the advertising controller calls ReSpin).
+//
+// The disc starts at a random whole speed of 200 to 600 degrees per second, from the world's
+// gameplay random source, and loses one degree per second every frame, so a spin at speed v
+// stops in its v-th frame. The angle where it stops picks one of ten 36-degree sectors, and the
+// prize goes to the reward popup, which the player collects.
+//
+// States: idle (block set, spinSpeed <= 0) and turning (block clear, spinSpeed > 0). The spin
+// buttons and the close button are hidden while it turns, so no second spin can start then.
+class WhellLogic : public engine::Behaviour {
+ public:
+  // With a free spin on offer: the spin button and `whell` show and the re-spin button hides.
+  // Otherwise they stay as the scene made them.
+  void on_created() override;
+  // Writes the ten prize labels.
+  void on_started() override;
+  // Turns the disc, ticks in the four windows and stops it when the speed runs out.
+  void on_frame() override;
+
+  // The free spin; bound to spinBut. Stores the next free spin's moment, schedules its
+  // reminder, then turns the wheel. A stale press (no free spin on offer, or the wheel already
+  // turning) does nothing, with a log line.
+  void Spin();
+  // Bound to reSpinBut: sets the controller's reward kind to 2 (re-spin) and shows its spin
+  // advertisement when it is loaded; without a controller or a loaded advertisement only a log
+  // line.
+  void ShowRewardedSpin();
+  // The spin a watched advertisement pays: the wheel turns as for a free spin, but neither
+  // `dataSpin` nor the reminder changes. The caller then hides reSpinBut. While the wheel
+  // turns already it does nothing but log, so one stop never pays for two spins.
+  void ReSpin();
+  // At the end of every spin: offers a re-spin when the spin advertisement is loaded, hides
+  // `whell` otherwise.
+  void Check();
+  // Whether a free spin is on offer now.
+  bool Prov();
+  // The prize for a stopping angle in degrees: ten sectors of 36 degrees from 21 degrees, each
+  // sector's upper bound its own; 0 for an angle outside 0..360 (or NaN).
+  static int PrizeMoney(float magnitude);
+
+  // The moment the next free spin is on offer: the stored `dataSpin`, or the zero date while it
+  // is absent. A moment more than kWaitMinutes ahead can only come from a clock that was later
+  // turned back; it is stored again as now plus kWaitMinutes, with a log line, so the wheel
+  // never stays locked longer than one wait.
+  static engine::UtcTime free_spin_at(engine::World& world);
+  // Time until the next free spin; zero once it is on offer.
+  static std::chrono::seconds free_spin_left(engine::World& world);
+
+  // The disc's angle in degrees, 0 up to 360, as read from `rect`.
+  float angle() const;
+  bool turning() const { return spinSpeed > 0; }
+
+  engine::Object* Whell() const { return whell; }
+  engine::Object* ReSpinBut() const { return reSpinBut; }
+
+  // The wait between free spins, minutes.
+  static constexpr double kWaitMinutes = 1430;
+  // The start speed's bounds, degrees per second, both included.
+  static constexpr int kMinSpeed = 200;
+  static constexpr int kMaxSpeed = 600;
+  // The ten prizes in label order (Economic::sw1 to sw10).
+  static const std::vector<int>& prizes();
+  // Where the sector whose prize is `prize` has its middle, in degrees of the disc's own
+  // picture counter-clockwise from its right: the label with that value sits there. -1 when no
+  // sector pays it.
+  static float sector_middle(int prize);
+
+  // Scene data, set in scene assembly. Every reference may be left null, which skips what it
+  // would show, hide or play.
+  engine::Object* whell = nullptr;       // what signals a spin on offer
+  engine::Object* spinObject = nullptr;  // the disc that turns
+  engine::AudioSource* audioSource = nullptr;
+  std::string spinClip;            // played at every spin's start; empty: audioSource's own clip
+  std::string tickClip;            // the tick in the four windows; empty: audioSource's own clip
+  engine::Object* rect = nullptr;  // turns with spinObject; its angle decides ticks and prize
+  AddMoneyEfect* addMoneyEfect = nullptr;
+  engine::Object* giftGO = nullptr;  // the reward popup; stays visible when whell hides
+  engine::Object* spinBut = nullptr;
+  engine::Object* reSpinBut = nullptr;
+  engine::Object* closeBut = nullptr;  // hidden while the wheel turns
+  std::vector<engine::UiText*> listTextMoney;
+
+  // Runtime state, public as the controller and the scene read it.
+  float spinSpeed = 0;  // degrees per second
+  bool block = true;    // no stop is pending
+  double minetSp = kWaitMinutes;
+
+ private:
+  // The stop: the popup gets the prize and shows with the close button, then Check.
+  void FinishSpin();
+  void AddPrice();
+  // Steps 3 to 5 of a spin: its sound, its speed and the hidden buttons. `kind` goes to the
+  // event log ("free" or "again").
+  void start_turning(const char* kind);
+  // A prize still on the popup is paid before the next spin can replace it.
+  void pay_uncollected();
+  void play(const std::string& clip);
+};
+
+}  // namespace po
