@@ -12,6 +12,9 @@
 #include "engine/UiText.h"
 #include "platform/Localisation.h"
 #include "scenes/Palette.h"
+#include "shell/ButtonSound.h"
+#include "shell/PlayButtonSound.h"
+#include "state/TagsEnum.h"
 
 namespace po::scenes {
 
@@ -144,12 +147,21 @@ engine::Object& make_button(engine::World& world, engine::Object* parent, std::s
 }
 
 void on_click_with_sound(engine::Object& button, std::function<void()> job) {
-  auto& click = button.add<engine::AudioSource>();
-  click.clip = "sounds/ui_click.wav";
+  auto& click = button.add<PlayButtonSound>();
   button.get<engine::UiButton>()->on_click.push_back([&click, job = std::move(job)] {
-    click.play();
+    click.Play();
     job();
   });
+}
+
+engine::Object& make_button_sound(engine::World& world) {
+  engine::Object& o = world.create_object("ButtonSound");
+  o.set_tag(std::string(name_of(TagsEnum::ButtonSound)));
+  auto& click = o.add<engine::AudioSource>();
+  click.clip = "sounds/ui_click.wav";
+  // It applies the single-instance rule itself when it is created.
+  o.add<ButtonSound>().audioSource = &click;
+  return o;
 }
 
 engine::Object& make_card(engine::World& world, engine::Object* parent, std::string name,

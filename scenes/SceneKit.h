@@ -108,8 +108,12 @@ struct ButtonDef {
 engine::Object& make_button(engine::World& world, engine::Object* parent, std::string name,
                             const ButtonDef& def);
 
-// Makes a button click audibly with the menus' sound, then do `job`.
+// Makes a button click audibly with the menus' one click (PlayButtonSound, which finds the
+// surviving ButtonSound), then do `job`.
 void on_click_with_sound(engine::Object& button, std::function<void()> job);
+// The surviving object that carries that click: "ButtonSound", tagged `ButtonSound`, one per
+// launch however often the start scene loads.
+engine::Object& make_button_sound(engine::World& world);
 
 // A card: a rounded violet panel with a lighter rim, the backing of a panel's or a scene's words.
 struct CardDef {

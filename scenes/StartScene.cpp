@@ -7,6 +7,7 @@
 #include "platform/Localisation.h"
 #include "rewards/OnNewHeadOpen.h"
 #include "rewards/SetHead.h"
+#include "scenes/GiftAndSwitches.h"
 #include "scenes/HeadCatalogue.h"
 #include "scenes/HowToPlayPanel.h"
 #include "scenes/Palette.h"
@@ -52,7 +53,7 @@ void make_survivors(engine::World& world) {
   engine::Object& notifications = world.create_object("Notifications");
   notifications.set_tag(tag(TagsEnum::Notifications));
   notifications.add<NotificationsControl>();
-  make_survivor(world, "ButtonSound", tag(TagsEnum::ButtonSound));
+  make_button_sound(world);
   add_menu_music(make_survivor(world, "MenuMusic", tag(TagsEnum::MenuMusic)));
   make_survivor(world, "Localization", tag(TagsEnum::Localization));
 }
@@ -201,6 +202,7 @@ void build_start_scene(engine::World& world) {
 
   // After the test aids, which may overwrite the stored balance as they start.
   make_wallet_bar(world, nullptr);
+  make_gift_and_switches(world);
 }
 
 }  // namespace po::scenes

@@ -670,6 +670,32 @@ std::vector<double> make_level_up() {
   return s;
 }
 
+// The timed gift taken: the ribbon pulled and the lid lifted (a soft papery rustle), then a
+// music-box run up a major arpeggio (E, G sharp, B, E) that rings out under a shower of glints;
+// warmer and longer than a coin, so a gift feels like more than a pickup.
+std::vector<double> make_gift() {
+  constexpr double kNotes[] = {659.25, 830.61, 987.77, 1318.51};
+  Noise noise(0x5eed19u);
+  const auto glints = scatter_glints(noise, 22, 0.22, 0.95, 3500.0, 9000.0, 0.18);
+  BandPass rustle_band;
+  DcBlocker dc;
+  auto s = render(1.10, 0.002, 0.35, [&](double t) {
+    const double x = std::min(1.0, t / 0.16);
+    const double rustle = rustle_band.process(noise.next(), 2500.0 + 2500.0 * x, 1.6) *
+                          std::pow(std::sin(std::numbers::pi * x), 2.0) * (t < 0.16 ? 1.0 : 0.0);
+    double run = 0.0;
+    for (int i = 0; i < 4; ++i) {
+      const bool top = i == 3;
+      const double start = 0.12 + 0.075 * i;
+      run += chime(t, start, kNotes[i], top ? 0.42 : 0.16) +
+             0.35 * chime(t, start, kNotes[i] * 0.5, top ? 0.30 : 0.10);
+    }
+    return dc.process(0.35 * rustle + run + sum_pings(glints, t));
+  });
+  normalise(s, 0.55);
+  return s;
+}
+
 }  // namespace
 }  // namespace po
 
@@ -704,5 +730,6 @@ int main(int argc, char** argv) {
   ok = po::write_wav(dir / "reveal_tick.wav", po::make_reveal_tick()) && ok;
   ok = po::write_wav(dir / "reveal_open.wav", po::make_reveal_open()) && ok;
   ok = po::write_wav(dir / "level_up.wav", po::make_level_up()) && ok;
+  ok = po::write_wav(dir / "gift.wav", po::make_gift()) && ok;
   return ok ? 0 : 1;
 }

@@ -66,15 +66,15 @@ class MenuFocus : public ::testing::Test {
 };
 
 TEST_F(MenuFocus,
-       TheStartSceneReadsPlayTheShopHowToTheHeadsThenTheServiceButtonsAndTheHowToPanelKeepsItsOwn) {
+       TheStartSceneReadsFromPlayDownThenTheTopBarAndTheGiftAndTheHowToPanelKeepsItsOwn) {
   std::string walk;
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < 10; ++i) {
     key(engine::Key::Tab);
     walk += ring() + " ";
   }
   EXPECT_EQ(walk,
             "PlayButton ShopButton HowToButton HeadsButton LeaderboardButton AchievementsButton "
-            "PlayButton ");
+            "SoundSwitch VibrationSwitch GiftButton PlayButton ");
 
   key(engine::Key::Tab);
   key(engine::Key::Tab);

@@ -62,15 +62,15 @@ TEST_P(ButtonLabels, EveryButtonLabelGoesThroughTheTranslation) {
   EXPECT_EQ(labelled, c.buttons);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, ButtonLabels,
-                         ::testing::Values(SceneLabels{scenes::kStartScene,
-                                                       {"PlayButton", "HowToButton",
-                                                        "LeaderboardButton", "AchievementsButton"}},
-                                           SceneLabels{scenes::kPlayScene, {"ContinueButton"}},
-                                           SceneLabels{scenes::kResultScene,
-                                                       {"Restart", "MenuButton"}},
-                                           SceneLabels{scenes::kShopScene, {"BackButton"}},
-                                           SceneLabels{scenes::kHeadsScene, {"BackButton"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, ButtonLabels,
+    ::testing::Values(SceneLabels{scenes::kStartScene,
+                                  {"PlayButton", "HowToButton", "LeaderboardButton",
+                                   "AchievementsButton", "CollectButton"}},
+                      SceneLabels{scenes::kPlayScene, {"ContinueButton"}},
+                      SceneLabels{scenes::kResultScene, {"Restart", "MenuButton"}},
+                      SceneLabels{scenes::kShopScene, {"BackButton"}},
+                      SceneLabels{scenes::kHeadsScene, {"BackButton"}}));
 
 TEST(Card, AnInnerLineRunsInsideTheRimOnlyWhenAsked) {
   GameWorld game;

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+
+#include "engine/Behaviour.h"
+
+namespace engine {
+class AudioSource;
+class UiButton;
+class UiText;
+}  // namespace engine
+
+namespace po {
+
+class AddMoneyEfect;
+
+// The timed gift, on the start scene's gift button: 150 coins through the reward popup, then a
+// wait that doubles with every gift taken (5, 10, 20, ... 640 minutes, then 720 for good). The
+// ready moment is stored under `data`, the wait it began under `datacof`, so the wait goes on
+// across launches; taking the gift schedules a reminder for the moment it is ready again.
+//
+// The button's object carries the button, an Animator whose flag `kReadyFlag` is on while the
+// gift can be taken (the button's looks follow it), and, as its first child, the label that
+// shows "Ready" or the time left as H:MM:SS. Taking it logs `gift {coins, next_ready}`.
+class GtftLogic : public engine::Behaviour {
+ public:
+  static constexpr char kReadyFlag[] = "ready";
+
+  void on_started() override;
+  // While the gift waits: the time left, and "Ready" from the first frame at or after the
+  // stored moment.
+  void on_frame() override;
+
+  // Takes the gift: shows the popup with 150 coins, stores the next wait and its moment,
+  // schedules the reminder. Does nothing while the gift waits, so one ready period pays once
+  // however many clicks reach it.
+  void Click();
+
+  // Scene data, set in scene assembly.
+  AddMoneyEfect* addMoneyEfect = nullptr;    // null: the gift is taken without a popup
+  engine::Object* giftGO = nullptr;          // the popup's object
+  engine::AudioSource* giftSound = nullptr;  // played when the gift is taken; may be null
+
+  // Set by the code.
+  bool timerPr = false;  // the gift waits and the countdown runs
+  float timeCof = 5;     // minutes: the first wait
+  float timeFactor = 2;  // each later wait is the one before times this
+  float maxTime = 720;   // minutes: the longest wait
+
+ private:
+  // Shows the stored state: ready (the label reads "Ready", the button takes presses, the
+  // animation runs) or waiting (the button greys, the animation rests).
+  void prover();
+  // The label shows the time left until the stored moment.
+  void show_time_left();
+  // A stored moment further ahead than any wait the game sets (the machine's clock was put
+  // back) is brought back to the stored wait from now, so the player is never locked out.
+  void hold_within_wait();
+
+  // Found when this starts.
+  engine::UiButton* button_ = nullptr;
+  engine::UiText* label_ = nullptr;
+};
+
+// The time left as the label writes it: hours, minutes and seconds, "H:MM:SS" (under a day, as
+// every wait is; longer ones count their hours on).
+std::string gift_time_left_text(long long seconds);
+
+}  // namespace po
