@@ -41,7 +41,7 @@ void GiftWobble::on_started() {
     float delay;
   };
   constexpr Place kPlaces[] = {
-      {{-31, -24}, 20, 0.30f}, {{30, -14}, 16, 0.62f}, {{8, -42}, 22, 0.95f}};
+      {{-31, -24}, 24, 0.30f}, {{30, -14}, 20, 0.62f}, {{8, -42}, 26, 0.95f}};
   for (const Place& p : kPlaces) {
     engine::Object& o = world().create_object("GiftSparkle", &object());
     auto& image = o.add<engine::UiImage>();
@@ -115,7 +115,8 @@ void GiftWobble::pose() {
   for (const Twinkle& tw : twinkles_) {
     const float local = (t - tw.delay) / kTwinkleSeconds;
     const float glow = on_ && local > 0 && local < 1 ? std::sin(kPi * local) : 0;
-    const float side = tw.side * (0.3f + 0.7f * glow);
+    // A glint between its turns has no size, so nothing is drawn for it.
+    const float side = glow > 0 ? tw.side * (0.3f + 0.7f * glow) : 0;
     const engine::Vec2 at{box_rest_.x + tw.offset.x, box_rest_.y + tw.offset.y};
     tw.image->rect = {at.x, at.y, side, side};
     tw.image->tint.a = opacity(glow);
