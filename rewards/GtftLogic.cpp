@@ -60,7 +60,7 @@ void GtftLogic::Click() {
   if (timerPr)
     return;
   PreferenceStore& store = prefs(world());
-  const int coins = static_cast<int>(Economic::giftCoins);
+  const int coins = Economic::giftCoins;
   if (addMoneyEfect)
     addMoneyEfect->Coins(coins);
   if (giftGO)
