@@ -251,7 +251,7 @@ constexpr std::array kEvents = {
              "the shop sold level of power_up (bomb, snow, star) for price"},
     EventDoc{"circle", "coins", "the trail closed a full circle, paying coins"},
     EventDoc{"gift", "coins, next_ready",
-             "the timed gift was taken, paying coins when collected; ready at UTC next_ready"},
+             "the timed gift's coins were collected; it is ready again at UTC next_ready"},
     EventDoc{"switch", "name, on", "the sound or vibration switch (sound, vibr) turned on or off"},
     EventDoc{"notification", "id, stage, at",
              "a reminder due at UTC time at was scheduled, delivered or cancelled (stage)"},

@@ -47,6 +47,9 @@ void GtftLogic::on_started() {
 }
 
 void GtftLogic::on_frame() {
+  // The popup hides itself only once it has paid (its button or the back key).
+  if (collecting_ && !(giftGO && giftGO->active_self()))
+    begin_wait();
   if (!timerPr)
     return;
   prover();
@@ -57,15 +60,29 @@ void GtftLogic::on_frame() {
 }
 
 void GtftLogic::Click() {
-  if (timerPr)
+  if (timerPr || collecting_)
     return;
+  if (addMoneyEfect)
+    addMoneyEfect->Coins(Economic::giftCoins);
+  if (giftSound)
+    giftSound->play();
+  // Taken: the button greys and rests under the popup's veil while the coins are collected.
+  if (button_)
+    button_->interactable = false;
+  if (auto* animator = object().get<engine::Animator>())
+    animator->set_bool(kReadyFlag, false);
+  if (giftGO) {
+    giftGO->set_active(true);
+    collecting_ = true;
+  } else {
+    begin_wait();
+  }
+}
+
+void GtftLogic::begin_wait() {
+  collecting_ = false;
   PreferenceStore& store = prefs(world());
   const int coins = Economic::giftCoins;
-  if (addMoneyEfect)
-    addMoneyEfect->Coins(coins);
-  if (giftGO)
-    giftGO->set_active(true);
-
   // The next wait: the first one, or twice the last, up to the longest. A stored wait that is
   // not a positive number (a damaged store) starts the doubling again rather than making the
   // gift ready at every press.
@@ -86,8 +103,6 @@ void GtftLogic::Click() {
         filled_in(localised(world(), "Come back for {0} coins!"), {std::to_string(coins)}),
         std::string(name_of(TagsPrefs::notifications_gift_id)));
   }
-  if (giftSound)
-    giftSound->play();
   const auto next_ready = DateText::add_minutes(now, datacof);
   world().emit("gift",
                {{"coins", coins},

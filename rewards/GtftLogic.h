@@ -19,6 +19,10 @@ class AddMoneyEfect;
 // ready moment is stored under `data`, the wait it began under `datacof`, so the wait goes on
 // across launches; taking the gift schedules a reminder for the moment it is ready again.
 //
+// The wait starts when the popup's coins are collected rather than when the popup opens: a game
+// closed with the popup still up has paid nothing and stored nothing, so the gift is still
+// there at the next launch, never lost.
+//
 // The button's object carries the button, an Animator whose flag `kReadyFlag` is on while the
 // gift can be taken (the button's looks follow it), and, as its first child, the label that
 // shows "Ready" or the time left as H:MM:SS. Taking it logs `gift {coins, next_ready}`.
@@ -27,13 +31,14 @@ class GtftLogic : public engine::Behaviour {
   static constexpr char kReadyFlag[] = "ready";
 
   void on_started() override;
-  // While the gift waits: the time left, and "Ready" from the first frame at or after the
-  // stored moment.
+  // Once the popup is collected: the wait begins. While the gift waits: the time left, and
+  // "Ready" from the first frame at or after the stored moment.
   void on_frame() override;
 
-  // Takes the gift: shows the popup with 150 coins, stores the next wait and its moment,
-  // schedules the reminder. Does nothing while the gift waits, so one ready period pays once
-  // however many clicks reach it.
+  // Takes the gift: shows the popup with 150 coins; once they are collected (at once without a
+  // popup) it stores the next wait and its moment and schedules the reminder. Does nothing
+  // while the popup is up or the gift waits, so one ready period pays once however many clicks
+  // reach it.
   void Click();
 
   // Scene data, set in scene assembly.
@@ -48,6 +53,8 @@ class GtftLogic : public engine::Behaviour {
   float maxTime = 720;   // minutes: the longest wait
 
  private:
+  // The gift was collected: the next wait, its moment and the reminder are stored.
+  void begin_wait();
   // Shows the stored state: ready (the label reads "Ready", the button takes presses, the
   // animation runs) or waiting (the button greys, the animation rests).
   void prover();
@@ -60,6 +67,8 @@ class GtftLogic : public engine::Behaviour {
   // Found when this starts.
   engine::UiButton* button_ = nullptr;
   engine::UiText* label_ = nullptr;
+  // Runtime state: the popup shows the gift and its coins are not collected yet.
+  bool collecting_ = false;
 };
 
 // The time left as the label writes it: hours, minutes and seconds, "H:MM:SS" (under a day, as

@@ -66,7 +66,7 @@ TEST_F(GiftRun, ASecondLaunchWaitsOutTheFirstGiftsFiveMinutesThenDoublesTheWait)
                 "2026-10-31T20:00:00Z"),
             0);
   EXPECT_EQ(told("gift", {"coins", "next_ready"}),
-            std::vector<std::string>{"6: coins=150 next_ready=\"2026-10-31T20:05:00Z\""});
+            std::vector<std::string>{"11: coins=150 next_ready=\"2026-10-31T20:05:00Z\""});
   EXPECT_EQ(told("coins", {"delta", "balance"}),
             std::vector<std::string>{"11: delta=150 balance=150"});
   EXPECT_EQ(told("switch", {"name", "on"}),
@@ -82,11 +82,11 @@ TEST_F(GiftRun, ASecondLaunchWaitsOutTheFirstGiftsFiveMinutesThenDoublesTheWait)
                 "2026-10-31T20:02:00Z"),
             0);
   EXPECT_EQ(told("gift", {"coins", "next_ready"}),
-            std::vector<std::string>{"16: coins=150 next_ready=\"2026-10-31T20:15:00Z\""});
+            std::vector<std::string>{"21: coins=150 next_ready=\"2026-10-31T20:15:00Z\""});
   EXPECT_EQ(told("coins", {"delta", "balance"}),
             std::vector<std::string>{"21: delta=150 balance=300"});
   EXPECT_EQ(told("notification", {"stage", "at"}),
-            std::vector<std::string>{"16: stage=\"scheduled\" at=\"2026-10-31T20:15:00Z\""});
+            std::vector<std::string>{"21: stage=\"scheduled\" at=\"2026-10-31T20:15:00Z\""});
   EXPECT_EQ(told("switch", {"name", "on"}), std::vector<std::string>{"26: name=\"sound\" on=true"})
       << "the sound stayed off from the first launch";
 }

@@ -122,21 +122,42 @@ TEST_F(TimedGift, AFreshStoreIsReadyAtOnceAndTheFirstGiftWaitsFiveMinutes) {
 
   press("GiftButton");
   EXPECT_TRUE(popup_shown());
-  EXPECT_FLOAT_EQ(datacof(), 5);
-  EXPECT_EQ(data(), DateText::format(kStart + minutes(5)));
   EXPECT_FALSE(takes_presses());
   EXPECT_FALSE(animated());
-  EXPECT_EQ(label(), "0:05:00");
   EXPECT_EQ(balance(), 0) << "the popup pays, when collected";
+  EXPECT_FALSE(game.store.has_key("datacof")) << "the wait starts with the coins collected";
 
-  const auto taken = events("gift");
-  ASSERT_EQ(taken.size(), 1u);
-  EXPECT_EQ(taken[0]["coins"], 150);
-  EXPECT_EQ(taken[0]["next_ready"], "2026-10-31T20:05:00Z");
-
+  clock.now += seconds(20);  // the player takes a moment to collect
   press("CollectButton");
   EXPECT_EQ(balance(), 150);
   EXPECT_FALSE(popup_shown());
+  EXPECT_FLOAT_EQ(datacof(), 5);
+  EXPECT_EQ(data(), DateText::format(kStart + seconds(20) + minutes(5)));
+  EXPECT_FALSE(takes_presses());
+  EXPECT_FALSE(animated());
+  EXPECT_EQ(label(), "0:05:00");
+  const auto taken = events("gift");
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0]["coins"], 150);
+  EXPECT_EQ(taken[0]["next_ready"], "2026-10-31T20:05:20Z");
+}
+
+TEST_F(TimedGift, AGiftLeftUncollectedWhenTheGameClosesIsStillThereAtTheNextLaunch) {
+  launch();
+  press("GiftButton");
+  ASSERT_TRUE(popup_shown());
+  // The game ends with the popup up; the next launch builds the start scene afresh.
+  launch();
+  EXPECT_EQ(label(), "Ready");
+  EXPECT_TRUE(takes_presses());
+  EXPECT_FALSE(game.store.has_key("datacof"));
+  EXPECT_EQ(reminder_at(), std::nullopt);
+  EXPECT_TRUE(events("gift").empty());
+
+  press("GiftButton");
+  press("CollectButton");
+  EXPECT_EQ(balance(), 150);
+  EXPECT_FLOAT_EQ(datacof(), 5);
 }
 
 TEST_F(TimedGift, EachGiftDoublesTheWaitUpToTwelveHoursAndTheReminderFiresWhenItEnds) {
@@ -256,6 +277,7 @@ TEST_F(TimedGift, AStoredWaitThatIsNotAPositiveNumberStartsTheDoublingAgain) {
     game.store.set_string("data", std::string(DateText::kZeroDate));
     launch();
     gift().Click();
+    press("CollectButton");
     EXPECT_FLOAT_EQ(datacof(), 5);
     EXPECT_EQ(data(), DateText::format(clock.now + minutes(5)));
   }
