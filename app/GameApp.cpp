@@ -96,6 +96,7 @@ int run_frames(FrameLoop& loop) {
     const bool paused = window && !loop.driver && !window->focused();
     if (!paused)
       world.step();
+    loop.session.settle_writes(!window);
 
     const auto [first, last] = loop.screenshots.equal_range(frame);
     if (window || first != last) {
@@ -120,6 +121,8 @@ int run_frames(FrameLoop& loop) {
     loop.session.pacer().wait();
   }
   world.emit("quit");
+  // Every write is stored and reported before the run's outputs are judged.
+  loop.session.settle_writes(true);
   // A picture asked for and never taken is as wrong as one that could not be written.
   for (const auto& [frame, path] : loop.screenshots) {
     say("no screenshot of frame " + std::to_string(frame) + " for " + path.string() +

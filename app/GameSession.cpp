@@ -89,6 +89,9 @@ GameSession::~GameSession() {
   if (game_services_)
     game_services_->flush();
   world_.clear();
+  // What the objects wrote as they went is stored, and reported while the log still stands.
+  if (store_)
+    store_->wait_written();
 }
 
 SDL_Renderer* GameSession::sdl_renderer() {
@@ -128,8 +131,12 @@ bool GameSession::open_services(const GameSessionDef& def, std::string& error) {
     debug_log_->write("GameSession: cannot lock the data folder " + def.data_dir.string() + " (" +
                       lock_.error() + "); a second copy would not be stopped");
   }
-  store_ = std::make_unique<SqlitePreferenceStore>(def.data_dir / std::string(kStoreFile),
-                                                   *debug_log_, utc_now);
+  // Written in the background, so that no frame waits for the file; the reports of the writes
+  // (pref_set) wait for the writer, keeping their places in the event log.
+  store_ = std::make_unique<SqlitePreferenceStore>(
+      def.data_dir / std::string(kStoreFile), *debug_log_, utc_now,
+      SqlitePreferenceStore::Writing::kInTheBackground);
+  store_->set_report_places(&report_places_);
   prefs_ = std::make_unique<ObservedPreferenceStore>(
       *store_, [this](std::string_view key, const nlohmann::json& v) {
         world_.emit("pref_set", {{"key", key}, {"value", v}});
@@ -278,6 +285,13 @@ void GameSession::fill_services(const GameSessionDef& def) {
 
 void GameSession::load_start_scene() {
   world_.load_scene(scenes::kStartScene);
+}
+
+void GameSession::settle_writes(bool wait) {
+  if (wait)
+    store_->wait_written();
+  else
+    store_->deliver_written();
 }
 
 }  // namespace po

@@ -75,6 +75,12 @@ class GameSession {
 
   // The game starts: the start scene loads, and with it the first writes to the stores.
   void load_start_scene();
+  // The frame's fixed point for the preference writes, right after the world's step: what
+  // waited for writes the background writer has stored runs now (their `pref_set` events, in
+  // the places the writes kept in the event log). With `wait`, first waits for every write made
+  // so far: headless runs do, every frame, so that their event log is the same in every run; a
+  // window never waits in a frame, and its reports follow a frame or so later.
+  void settle_writes(bool wait);
 
   engine::World& world() { return world_; }
   // Null headless.
@@ -97,6 +103,18 @@ class GameSession {
    public:
     void Quit() override { requested = true; }
     bool requested = false;
+  };
+  // Keeps the places of reports that wait for the preference writer in the world's event log.
+  class WorldReportPlaces final : public SqlitePreferenceStore::ReportPlaces {
+   public:
+    explicit WorldReportPlaces(engine::World& world) : world_(world) {}
+    std::uint64_t keep() override { return world_.keep_event_place(); }
+    void fill(std::uint64_t place, const std::function<void()>& action) override {
+      world_.fill_event_place(place, action);
+    }
+
+   private:
+    engine::World& world_;
   };
   // Shuts SDL down after every SDL user declared below it is gone.
   struct SdlInit {
@@ -122,6 +140,7 @@ class GameSession {
   // Opened by open_services(), in this order.
   engine::EventLog event_log_;
   std::unique_ptr<FileDebugLog> debug_log_;
+  WorldReportPlaces report_places_{world_};
   std::unique_ptr<SqlitePreferenceStore> store_;
   std::unique_ptr<ObservedPreferenceStore> prefs_;
   std::unique_ptr<LocalGameServices> game_services_;

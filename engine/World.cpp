@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/EventLog.h"
 
@@ -28,8 +29,26 @@ World::~World() {
 }
 
 void World::emit(std::string_view event, nlohmann::ordered_json fields) {
-  if (event_log_)
+  if (!event_log_)
+    return;
+  if (filling_ != 0)
+    event_log_->emit_into(filling_, event, std::move(fields));
+  else
     event_log_->emit(frame(), event, std::move(fields));
+}
+
+std::uint64_t World::keep_event_place() {
+  return event_log_ ? event_log_->keep_place(frame()) : 0;
+}
+
+void World::fill_event_place(std::uint64_t place, const std::function<void()>& emitting) {
+  if (emitting) {
+    const std::uint64_t outer = std::exchange(filling_, place);
+    emitting();
+    filling_ = outer;
+  }
+  if (event_log_)
+    event_log_->give_up(place);
 }
 
 Object& World::create_object(std::string name, Object* parent) {

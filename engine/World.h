@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -87,6 +88,12 @@ class World {
   bool events_enabled() const { return event_log_ != nullptr; }
   void emit(std::string_view event,
             nlohmann::ordered_json fields = nlohmann::ordered_json::object());
+  // A place in the event log for events of this frame that can only be emitted later (see
+  // EventLog); 0 without a log.
+  std::uint64_t keep_event_place();
+  // Runs `emitting` with every event it emits going into `place`, dated with the place's frame,
+  // then gives the place up. An empty function only gives it up.
+  void fill_event_place(std::uint64_t place, const std::function<void()>& emitting);
 
   // Objects. A new object's behaviours get their created hook when the building code is done:
   // at the end of `instantiate` or a scene build, or at once for objects made outside both.
@@ -183,6 +190,8 @@ class World {
   Input input_;
   Services services_;
   EventLog* event_log_ = nullptr;
+  // While fill_event_place runs: the place its events go into.
+  std::uint64_t filling_ = 0;
   float display_density_ = 0;
 
   std::vector<std::unique_ptr<Object>> objects_;

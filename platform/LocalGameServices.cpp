@@ -17,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/BackgroundWriter.h"
 #include "platform/ServiceScreens.h"
 
 namespace po {
@@ -92,111 +93,6 @@ std::string local_player_name() {
   return "Player";
 }
 
-// Runs the service's file writes one after another, in the order they came, on a thread of its
-// own, so that no frame waits for one. It never logs and never answers: it counts the jobs done,
-// and keeps why a write failed for the thread that owns the debug log, which takes it with
-// take_errors.
-//
-// Waking a sleeping thread costs the caller several microseconds, as much as the write itself,
-// so a post does not wake it: while reports come, the thread looks for work every few
-// milliseconds on its own. After a long while without any it sleeps until the next post wakes it.
-class LocalGameServices::Writer {
- public:
-  Writer() : thread_([this] { run(); }) {}
-  ~Writer() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-  }
-  Writer(const Writer&) = delete;
-  Writer& operator=(const Writer&) = delete;
-
-  // `job` returns why its write failed, empty when it was stored.
-  void post(std::function<std::string()> job) {
-    bool wake = false;
-    {
-      std::lock_guard lock(mutex_);
-      jobs_.push_back(std::move(job));
-      wake = asleep_ || jobs_.size() >= kWakeAt;
-    }
-    if (wake)
-      wake_.notify_one();
-  }
-
-  // Waits until every job posted so far has run.
-  void wait_idle() {
-    std::unique_lock lock(mutex_);
-    if (!jobs_.empty())
-      wake_.notify_one();
-    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
-  }
-
-  // How many jobs have run, in the order they came: the rows of the first that many are in the
-  // file. Read without the lock, so a frame can ask cheaply.
-  std::uint64_t jobs_done() const { return jobs_done_.load(std::memory_order_acquire); }
-
-  std::vector<std::string> take_errors() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(errors_, {});
-  }
-
- private:
-  // How often the thread looks for work while reports come, how long it keeps looking without
-  // finding any, and how many waiting jobs wake it at once.
-  static constexpr std::chrono::milliseconds kLookEvery{5};
-  static constexpr std::chrono::seconds kLookFor{30};
-  static constexpr std::size_t kWakeAt = 64;
-
-  void run() {
-    std::unique_lock lock(mutex_);
-    auto last_work = std::chrono::steady_clock::now();
-    for (;;) {
-      const auto has_work = [this] { return stopping_ || !jobs_.empty(); };
-      if (std::chrono::steady_clock::now() - last_work < kLookFor) {
-        wake_.wait_for(lock, kLookEvery, has_work);
-      } else {
-        asleep_ = true;
-        wake_.wait(lock, has_work);
-        asleep_ = false;
-      }
-      if (jobs_.empty()) {
-        if (stopping_)
-          return;  // with every job done
-        continue;
-      }
-      last_work = std::chrono::steady_clock::now();
-      std::function<std::string()> job = std::move(jobs_.front());
-      jobs_.pop_front();
-      busy_ = true;
-      lock.unlock();
-      std::string error = job();
-      lock.lock();
-      busy_ = false;
-      if (!error.empty())
-        errors_.push_back(std::move(error));
-      jobs_done_.fetch_add(1, std::memory_order_release);
-      if (jobs_.empty())
-        idle_.notify_all();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable idle_;
-  std::deque<std::function<std::string()>> jobs_;
-  std::vector<std::string> errors_;
-  std::atomic<std::uint64_t> jobs_done_{0};
-  bool busy_ = false;
-  bool stopping_ = false;
-  // The thread waits for a post to wake it.
-  bool asleep_ = false;
-  // Last, so that it starts once the rest is ready.
-  std::thread thread_;
-};
-
 LocalGameServices::LocalGameServices(LocalGameServicesDef def, DebugLog& log, UtcClock utc_now)
     : catalogue_(std::move(def.catalogue)),
       signed_out_(def.signed_out),
@@ -216,7 +112,7 @@ LocalGameServices::LocalGameServices(LocalGameServicesDef def, DebugLog& log, Ut
     achievements_.clear();
   }
   if (file_.is_persistent())
-    writer_ = std::make_unique<Writer>();
+    writer_ = std::make_unique<BackgroundWriter>();
 }
 
 LocalGameServices::~LocalGameServices() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/System.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/DebugLog.h"
 #include "platform/GameServices.h"
 #include "platform/GameServicesCatalogue.h"
@@ -101,7 +102,6 @@ class LocalGameServices final : public GameServices {
   void flush();
 
  private:
-  class Writer;
   // An answer waiting for the writer to have stored the rows of the first `after` posts.
   struct Answer {
     std::uint64_t after = 0;
@@ -147,7 +147,7 @@ class LocalGameServices final : public GameServices {
   std::uint64_t posted_ = 0;
   std::deque<Answer> answers_;
   // Null when this launch keeps its reports in memory only. Last: it goes first.
-  std::unique_ptr<Writer> writer_;
+  std::unique_ptr<BackgroundWriter> writer_;
 };
 
 // Hands the game service's answers to the game on the main thread, in every frame's input phase:

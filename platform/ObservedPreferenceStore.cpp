@@ -40,6 +40,11 @@ void ObservedPreferenceStore::set_string(std::string_view key, std::string_view 
   notify(key, nlohmann::json(std::string(value)));
 }
 
+void ObservedPreferenceStore::when_written(std::function<void()> action) {
+  // The inner store is in a batch exactly while this one is: it runs the action when it would.
+  inner_.when_written(std::move(action));
+}
+
 void ObservedPreferenceStore::begin_batch() {
   inner_batch_.emplace(inner_);
 }
@@ -54,11 +59,7 @@ void ObservedPreferenceStore::notify(std::string_view key, const nlohmann::json&
   if (!on_write_) {
     return;
   }
-  if (!in_batch()) {
-    on_write_(key, value);
-    return;
-  }
-  when_written([this, key = std::string(key), value] { on_write_(key, value); });
+  inner_.when_written([this, key = std::string(key), value] { on_write_(key, value); });
 }
 
 }  // namespace po

@@ -10,11 +10,13 @@
 
 namespace po {
 
-// Passes every call through to another store and reports each write after it has been made,
-// so the game can record `pref_set` events in its event log without the callers knowing. A
-// batch here is a batch of the inner store, and its writes are reported once it has committed,
-// in the order they were made: a write the game reported is one the inner store has kept. (A
-// batch opened on the inner store itself is not seen here: its writes are reported at once.)
+// Passes every call through to another store and reports each write once the inner store has
+// it (when_written), so the game can record `pref_set` events in its event log without the
+// callers knowing: a write the game reported is one the inner store has kept, and over a store
+// that writes in the background the report comes once the writer has stored it. A batch here is
+// a batch of the inner store, and its writes are reported once it has committed, in the order
+// they were made; what waits for writes here (when_written) waits in the inner store, in turn
+// with the reports.
 class ObservedPreferenceStore final : public PreferenceStore {
  public:
   // `value` is a JSON integer, a JSON number holding the float widened to double, or a string.
@@ -32,6 +34,7 @@ class ObservedPreferenceStore final : public PreferenceStore {
   void set_int(std::string_view key, int value) override;
   void set_float(std::string_view key, float value) override;
   void set_string(std::string_view key, std::string_view value) override;
+  void when_written(std::function<void()> action) override;
 
  protected:
   void begin_batch() override;

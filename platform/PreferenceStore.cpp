@@ -28,7 +28,7 @@ bool PreferenceStore::Batch::commit() {
 
 void PreferenceStore::when_written(std::function<void()> action) {
   if (depth_ == 0) {
-    action();
+    once_written(std::move(action), false);
   } else {
     waiting_.push_back(std::move(action));
   }
@@ -50,9 +50,13 @@ bool PreferenceStore::leave(bool committed) {
   const bool stored = end_batch(keep) && keep;
   if (stored) {
     // An action may write again: the batch is over, so that write is one of its own.
-    for (const std::function<void()>& action : waiting) action();
+    for (std::function<void()>& action : waiting) once_written(std::move(action), true);
   }
   return stored;
+}
+
+void PreferenceStore::once_written(std::function<void()> action, bool /*of_batch*/) {
+  action();
 }
 
 }  // namespace po

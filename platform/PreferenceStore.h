@@ -10,8 +10,10 @@ namespace po {
 // The game's persistent key-value store: everything the player has earned lives here.
 // Values are typed; a key holds one type at a time (the latest write decides).
 // A key that is absent, or that holds another type than the one asked for, reads as
-// 0, 0.0 or the empty text. Every write has reached the store when the call returns: it
-// survives the game being killed right after.
+// 0, 0.0 or the empty text. A write is read back at once. It has reached the store when the call
+// returns (it survives the game being killed right after), except in a store that writes in the
+// background: there it reaches the store later, in the order of the calls, and when_written says
+// when.
 //
 // Writes that only make sense together (the coins of a purchase and what they bought) go in
 // one Batch: they reach the store all at once when it commits, or not at all.
@@ -38,7 +40,8 @@ class PreferenceStore {
     // Stores the batch's writes; call once. What waited for them (when_written) runs now, if
     // they were stored. False when they were not (the store failed, and logged why; they are
     // kept for this launch only). An inner batch's commit is true: its writes wait for the
-    // outer one's.
+    // outer one's. A store that writes in the background answers true once it has the writes,
+    // and runs what waited for them only if they are then stored.
     bool commit();
 
    private:
@@ -62,9 +65,10 @@ class PreferenceStore {
 
   // Runs `action` once the writes made so far have reached the store: at once outside a batch,
   // at the commit of the outermost batch inside one (in the order the actions came), never when
-  // that batch writes nothing or fails to store its writes. What the game reports as saved
-  // waits for it this way.
-  void when_written(std::function<void()> action);
+  // that batch writes nothing or fails to store its writes. A store that writes in the
+  // background runs it later, on the thread that asked, once the writer has stored them. What
+  // the game reports as saved waits for it this way.
+  virtual void when_written(std::function<void()> action);
 
   // True while a batch is open.
   bool in_batch() const { return depth_ > 0; }
@@ -73,8 +77,13 @@ class PreferenceStore {
   // The outermost batch opens.
   virtual void begin_batch() = 0;
   // The outermost batch ends: `keep` stores its writes, otherwise they are all undone. True
-  // when the writes were kept and reached the store.
+  // when the writes were kept and reached the store (or, writing in the background, were taken
+  // to be written).
   virtual bool end_batch(bool keep) = 0;
+  // Runs what waited for the writes made so far, which end_batch or the write itself has taken:
+  // here at once. A store that writes in the background runs it once they are stored;
+  // `of_batch` says it waited for a batch, and is dropped if that batch cannot be stored.
+  virtual void once_written(std::function<void()> action, bool of_batch);
 
  private:
   bool leave(bool committed);
