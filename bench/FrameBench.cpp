@@ -39,6 +39,7 @@
 #include "platform/LocalGameServices.h"
 #include "platform/MemoryDebugLog.h"
 #include "platform/MemoryPreferenceStore.h"
+#include "platform/ObservedPreferenceStore.h"
 #include "platform/SqlitePreferenceStore.h"
 #include "scenes/EnemyTemplates.h"
 #include "scenes/Scenes.h"
@@ -126,13 +127,17 @@ struct PlayScene {
 };
 
 // Steps the scene once per iteration, timing each frame on its own, and reports the spread.
-void run_timed_frames(benchmark::State& state, PlayScene& scene) {
+// With `prefs`, each frame ends as the game's does: what waited for the store's writer runs.
+void run_timed_frames(benchmark::State& state, PlayScene& scene,
+                      po::SqlitePreferenceStore* prefs = nullptr) {
   std::vector<double> micros;
   for (auto _ : state) {
     const std::uint64_t loads = scene.world.scene_loads();
     const auto start = std::chrono::steady_clock::now();
     scene.world.input().begin_frame();
     scene.world.step();
+    if (prefs)
+      prefs->deliver_written();
     const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
     if (scene.world.scene_loads() == loads)
       micros.push_back(took.count());
@@ -166,12 +171,16 @@ struct TempFolder {
   ~TempFolder() { std::filesystem::remove_all(path); }
 };
 
-// The game's two SQLite files in a folder of their own, as a launch opens them.
+// The game's two SQLite files in a folder of their own, as a launch opens them: the preference
+// store writes in the background, and the game reaches it through the store that reports its
+// writes (here to nobody, as in a window without an event log).
 struct FileStores {
   static std::chrono::system_clock::time_point epoch() { return {}; }
   TempFolder folder;
   po::MemoryDebugLog log;
-  po::SqlitePreferenceStore prefs{folder.path / "prefs.sqlite3", log, epoch};
+  po::SqlitePreferenceStore prefs{folder.path / "prefs.sqlite3", log, epoch,
+                                  po::SqlitePreferenceStore::Writing::kInTheBackground};
+  po::ObservedPreferenceStore observed{prefs, [](std::string_view, const nlohmann::json&) {}};
   po::LocalGameServices services{
       po::LocalGameServicesDef{.path = folder.path / "services.sqlite3",
                                .catalogue = po::game_services_catalogue(),
@@ -183,13 +192,12 @@ struct FileStores {
 // timer's store writes and leaderboard posts land in the frames that make them.
 void BM_FrameWithFileStores(benchmark::State& state) {
   FileStores files;
-  po::SqlitePreferenceStore& prefs = files.prefs;
   po::LocalGameServices& game_services = files.services;
-  PlayScene scene(&prefs, &game_services);
+  PlayScene scene(&files.observed, &game_services);
   // As in the game, the service's answers come in each frame.
   po::GameServiceAnswers answers(game_services);
   scene.world.add_system(answers);
-  run_timed_frames(state, scene);
+  run_timed_frames(state, scene, &files.prefs);
 }
 BENCHMARK(BM_FrameWithFileStores);
 
@@ -283,6 +291,9 @@ class CountingPreferenceStore final : public po::PreferenceStore {
   int get_int(std::string_view key) const override { return store_.get_int(key); }
   float get_float(std::string_view key) const override { return store_.get_float(key); }
   std::string get_string(std::string_view key) const override { return store_.get_string(key); }
+  void when_written(std::function<void()> action) override {
+    store_.when_written(std::move(action));
+  }
   void set_int(std::string_view key, int value) override {
     ++writes;
     const Timed timed(micros);
@@ -392,11 +403,23 @@ struct SlowestRun {
   std::vector<FrameKind> kinds;
 };
 
-SlowestRun replay_once(int frames) {
+// With `cpu` set, the frames run on that CPU alone; the stores' threads (made before) may run on
+// any other, as they would in the game.
+SlowestRun replay_once(int frames, std::optional<int> cpu) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  for (int c = 0; c < CPU_SETSIZE; ++c) CPU_SET(c, &all);
+  if (cpu)
+    sched_setaffinity(0, sizeof all, &all);
   FileStores files;
-  po::SqlitePreferenceStore& file_prefs = files.prefs;
+  if (cpu) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(*cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
   po::LocalGameServices& file_services = files.services;
-  CountingPreferenceStore prefs(file_prefs);
+  CountingPreferenceStore prefs(files.observed);
   CountingGameServices services(file_services);
   PlayScene scene(&prefs, &services);
   po::GameServiceAnswers answers(file_services);
@@ -418,6 +441,7 @@ SlowestRun replay_once(int frames) {
     const auto start = std::chrono::steady_clock::now();
     world.input().begin_frame();
     world.step();
+    files.prefs.deliver_written();
     const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
     if (world.scene_loads() != loads) {
       std::fprintf(stderr, "the busy run loaded a scene at frame %d\n", i);
@@ -445,17 +469,16 @@ SlowestRun replay_once(int frames) {
 }
 
 int report_slowest_frames(int frames, int repetitions) {
-  // One CPU for the whole run: no migration between cores, the same caches every repetition.
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  const int cpu = sched_getcpu();
-  CPU_SET(cpu < 0 ? 0 : cpu, &cpus);
-  const bool pinned = std::getenv("PO_PIN") && sched_setaffinity(0, sizeof cpus, &cpus) == 0;
+  // One CPU for the frames of the whole run: no migration between cores, the same caches every
+  // repetition.
+  std::optional<int> cpu;
+  if (std::getenv("PO_PIN"))
+    cpu = std::max(sched_getcpu(), 0);
   std::printf("%d frames, %d repetitions, %s\n", frames, repetitions,
-              pinned ? "pinned to one CPU" : "not pinned");
-  SlowestRun least = replay_once(frames);
+              cpu ? "frames pinned to one CPU" : "not pinned");
+  SlowestRun least = replay_once(frames, cpu);
   for (int r = 1; r < repetitions; ++r) {
-    const SlowestRun run = replay_once(frames);
+    const SlowestRun run = replay_once(frames, cpu);
     if (run.kinds != least.kinds) {
       std::fprintf(stderr, "repetition %d ran differently from the first\n", r);
       return 1;

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <streambuf>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -136,6 +140,84 @@ TEST(EventLog, ReportsAStreamThatStoppedTakingWrites) {
   out.setstate(std::ios::badbit);
   log.emit(0, "quit");
   EXPECT_TRUE(log.failed());
+}
+
+// Lines of one event each, for short expectations: {"frame":F,"event":"E"}.
+std::string lines(std::initializer_list<std::pair<int, const char*>> events) {
+  std::string out;
+  for (const auto& [frame, event] : events) {
+    out += "{\"frame\":" + std::to_string(frame) + ",\"event\":\"" + event + "\"}\n";
+  }
+  return out;
+}
+
+TEST(EventLog, APlaceKeptHoldsBackTheLinesAfterItUntilItIsGivenUp) {
+  FlushedOnly sink;
+  std::ostream out(&sink);
+  EventLog log(out);
+  log.emit(1, "before");
+  const EventLog::Place place = log.keep_place(1);
+  log.emit(1, "after");
+  log.emit(2, "next frame");
+  EXPECT_TRUE(log.holding());
+  EXPECT_EQ(sink.flushed(), lines({{1, "before"}})) << "nothing behind the place is written yet";
+
+  log.emit_into(place, "late");
+  log.emit_into(place, "later");
+  EXPECT_EQ(sink.flushed(), lines({{1, "before"}}));
+  log.give_up(place);
+  // The late lines read as if they had come at once, dated with the place's frame.
+  EXPECT_EQ(sink.flushed(),
+            lines({{1, "before"}, {1, "late"}, {1, "later"}, {1, "after"}, {2, "next frame"}}));
+  EXPECT_FALSE(log.holding());
+  log.emit(3, "free");
+  EXPECT_EQ(sink.flushed().substr(sink.flushed().rfind('{')), lines({{3, "free"}}));
+}
+
+TEST(EventLog, PlacesFlowOutInTheOrderKeptWhateverTheOrderGivenUp) {
+  struct Case {
+    const char* name;
+    // Which place is given up at each step, and how many places are written through after it.
+    std::vector<int> given_up;
+    std::vector<int> through;
+  };
+  const std::vector<Case> cases = {
+      {"in order", {0, 1, 2}, {1, 2, 3}},
+      {"the last first", {2, 1, 0}, {0, 0, 3}},
+      {"the middle first", {1, 0, 2}, {0, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream out;
+    EventLog log(out);
+    std::vector<EventLog::Place> places;
+    for (int i = 0; i < 3; ++i) {
+      places.push_back(log.keep_place(10 + i));
+      log.emit(10 + i, "between");
+    }
+    for (std::size_t step = 0; step < c.given_up.size(); ++step) {
+      const int i = c.given_up[step];
+      // The second place stays empty: giving it up lets the lines behind it through alone.
+      if (i != 1) {
+        log.emit_into(places[i], "filled");
+      }
+      log.give_up(places[i]);
+      std::string expected;
+      for (int k = 0; k < c.through[step]; ++k) {
+        expected += (k != 1 ? lines({{10 + k, "filled"}}) : "") + lines({{10 + k, "between"}});
+      }
+      EXPECT_EQ(out.str(), expected) << "after giving up place " << i;
+    }
+    EXPECT_FALSE(log.holding());
+  }
+}
+
+TEST(EventLog, ADisabledLogKeepsNoPlace) {
+  EventLog log;
+  EXPECT_EQ(log.keep_place(1), 0u);
+  log.emit_into(0, "ignored");
+  log.give_up(0);
+  EXPECT_FALSE(log.holding());
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/EventLog.h"
 #include "engine/SingleInstance.h"
 #include "engine/World.h"
 
 namespace {
 
+using engine::EventLog;
 using engine::Object;
 using engine::Sequence;
 using engine::Vec2;
@@ -530,6 +534,52 @@ TEST(Random, TheSameSeedGivesTheSameSequenceAndRangesIncludeBothEnds) {
     saw_high |= v == 6;
   }
   EXPECT_TRUE(saw_low && saw_high);
+}
+
+TEST(World, EventsEmittedIntoAPlaceLaterReadAsIfEmittedWhenItWasKept) {
+  std::ostringstream out;
+  EventLog log(out);
+  World world;
+  world.set_event_log(&log);
+  world.emit("first");
+  const std::uint64_t place = world.keep_event_place();
+  const std::uint64_t empty = world.keep_event_place();
+  world.emit("second");
+  world.step();
+  world.step();
+  world.emit("later");
+  // Two frames on, the place is filled: its events keep the frame it was kept in, and every
+  // other event goes on as usual once the filling is over.
+  world.fill_event_place(place, [&] {
+    world.emit("late", {{"n", 1}});
+    world.emit("late", {{"n", 2}});
+  });
+  EXPECT_EQ(out.str(),
+            "{\"frame\":0,\"event\":\"first\"}\n"
+            "{\"frame\":0,\"event\":\"late\",\"n\":1}\n"
+            "{\"frame\":0,\"event\":\"late\",\"n\":2}\n")
+      << "the events behind the empty place still wait";
+  world.fill_event_place(empty, {});
+  world.emit("last");
+  EXPECT_EQ(out.str(),
+            "{\"frame\":0,\"event\":\"first\"}\n"
+            "{\"frame\":0,\"event\":\"late\",\"n\":1}\n"
+            "{\"frame\":0,\"event\":\"late\",\"n\":2}\n"
+            "{\"frame\":0,\"event\":\"second\"}\n"
+            "{\"frame\":2,\"event\":\"later\"}\n"
+            "{\"frame\":2,\"event\":\"last\"}\n");
+}
+
+TEST(World, WithoutAnEventLogAFilledPlaceStillRunsWhatFillsIt) {
+  World world;
+  const std::uint64_t place = world.keep_event_place();
+  EXPECT_EQ(place, 0u);
+  bool ran = false;
+  world.fill_event_place(place, [&] {
+    ran = true;
+    world.emit("nowhere");
+  });
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace

@@ -13,12 +13,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/EventLog.h"
+#include "engine/World.h"
 #include "platform/ChildProcess.h"
 #include "platform/MemoryDebugLog.h"
 #include "platform/ObservedPreferenceStore.h"
@@ -32,6 +36,7 @@ using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::Each;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -731,6 +736,384 @@ TEST_F(SqlitePreferenceStoreTest, AStoreThatCannotBeWrittenIsReadAndKeptAsItIs) 
     EXPECT_THAT(names_in(folder), Each(::testing::Not(HasSubstr("damaged"))));
     EXPECT_EQ(open(path)->get_int("best"), 95);
   }
+}
+
+// Writing in the background ----------------------------------------------------------------
+// The store as the game opens it: the file is written on a thread of the store's own, and what
+// waits for a write runs from deliver_written() or wait_written() once the writer has stored it.
+
+class BackgroundStoreTest : public SqlitePreferenceStoreTest {
+ protected:
+  std::unique_ptr<SqlitePreferenceStore> open_background(const fs::path& path) {
+    return std::make_unique<SqlitePreferenceStore>(
+        path, log_, test::fixed_utc_now, SqlitePreferenceStore::Writing::kInTheBackground);
+  }
+  std::unique_ptr<SqlitePreferenceStore> open_background() { return open_background(file()); }
+};
+
+// Keeps the places of what waits as numbers and notes, in order, what happened to each.
+class PlaceTrace final : public SqlitePreferenceStore::ReportPlaces {
+ public:
+  std::uint64_t keep() override {
+    lines.push_back("keep " + std::to_string(++kept_));
+    return kept_;
+  }
+  void fill(std::uint64_t place, const std::function<void()>& action) override {
+    lines.push_back((action ? "fill " : "give up ") + std::to_string(place));
+    if (action) {
+      action();
+    }
+  }
+  std::vector<std::string> lines;
+
+ private:
+  std::uint64_t kept_ = 0;
+};
+
+TEST_F(BackgroundStoreTest, ReadsSeeEveryWriteAtOnceBeforeTheFileHasIt) {
+  {
+    std::unique_ptr<SqlitePreferenceStore> store = open_background();
+    store->set_int("coin", 750);
+    store->set_int("bomblvl", 1);
+  }
+  std::unique_ptr<SqlitePreferenceStore> store = open_background();
+  store->set_int("coin", 650);
+  EXPECT_EQ(store->get_int("coin"), 650);
+  store->set_string("coin", "many");  // the latest write decides the type, at once too
+  EXPECT_EQ(store->get_string("coin"), "many");
+  EXPECT_EQ(store->get_int("coin"), 0);
+  {
+    PreferenceStore::Batch purchase(*store);
+    store->set_int("coin", 550);
+    store->set_int("bomblvl", 2);
+    EXPECT_EQ(store->get_int("coin"), 550) << "a batch reads its own writes";
+    purchase.commit();
+  }
+  EXPECT_EQ(store->get_int("coin"), 550);
+  EXPECT_EQ(store->get_int("bomblvl"), 2);
+  {
+    PreferenceStore::Batch dropped(*store);
+    store->set_int("coin", 1);
+    store->set_int("starlvl", 9);
+  }
+  EXPECT_EQ(store->get_int("coin"), 550) << "a batch left without commit reads as before it";
+  EXPECT_FALSE(store->has_key("starlvl"));
+  store.reset();
+  // None of the dropped batch reached the file either.
+  store = open();
+  EXPECT_EQ(store->get_int("coin"), 550);
+  EXPECT_EQ(store->get_int("bomblvl"), 2);
+  EXPECT_FALSE(store->has_key("starlvl"));
+  // Only the read of the text as a number said something.
+  EXPECT_THAT(log_.lines(), ElementsAre(HasSubstr("key 'coin' holds a value of type 'string'")));
+}
+
+TEST_F(BackgroundStoreTest, ClosingStoresEveryWriteInTheOrderTheyWereMade) {
+  {
+    std::unique_ptr<SqlitePreferenceStore> store = open_background();
+    // The same keys by single writes and by batches, back and forth: the file must end with the
+    // latest of each, which only the order of the calls gives.
+    for (int i = 1; i <= 400; ++i) {
+      store->set_int("best", i);
+      if (i % 7 == 0) {
+        PreferenceStore::Batch batch(*store);
+        store->set_int("best", -i);
+        store->set_int("coin", i);
+        batch.commit();
+      }
+      if (i % 11 == 0) {
+        store->set_int("coin", -i);
+      }
+    }
+    store->set_string("sound", "off");
+    // Closed at once, with the writer still behind.
+  }
+  std::unique_ptr<SqlitePreferenceStore> store = open();
+  EXPECT_EQ(store->get_int("best"), 400);
+  // The batch of 399 = 57 × 7 comes after the single write of 396 = 36 × 11.
+  EXPECT_EQ(store->get_int("coin"), 399);
+  EXPECT_EQ(store->get_string("sound"), "off");
+  EXPECT_THAT(log_.lines(), IsEmpty());
+}
+
+TEST_F(BackgroundStoreTest, WhatWaitsRunsInOrderOnlyOnceTheWriterHasStoredTheWrites) {
+  std::unique_ptr<SqlitePreferenceStore> store = open_background();
+  PlaceTrace places;
+  store->set_report_places(&places);
+  std::vector<std::string> ran;
+  store->set_int("best", 1);
+  store->when_written([&] { ran.push_back("best " + std::to_string(open()->get_int("best"))); });
+  {
+    PreferenceStore::Batch purchase(*store);
+    store->set_int("coin", 650);
+    store->when_written([&] { ran.push_back("coin " + std::to_string(open()->get_int("coin"))); });
+    store->set_int("bomblvl", 2);
+    purchase.commit();
+  }
+  store->when_written([&] { ran.push_back("after"); });
+  EXPECT_THAT(ran, IsEmpty()) << "nothing runs on the writer's thread or before it is asked";
+  // Each kept its place where it waited, the batch's at its commit.
+  EXPECT_THAT(places.lines, ElementsAre("keep 1", "keep 2", "keep 3"));
+
+  store->wait_written();
+  // What ran found its writes in the file already.
+  EXPECT_THAT(ran, ElementsAre("best 1", "coin 650", "after"));
+  EXPECT_THAT(places.lines,
+              ElementsAre("keep 1", "keep 2", "keep 3", "fill 1", "fill 2", "fill 3"));
+  store->deliver_written();
+  EXPECT_EQ(ran.size(), 3u) << "each runs once";
+  EXPECT_THAT(log_.lines(), IsEmpty());
+}
+
+TEST_F(BackgroundStoreTest, AFailedWriteIsLoggedOnTheCallersThreadAsWhenWrittenThere) {
+  std::unique_ptr<SqlitePreferenceStore> store = open_background();
+  RawDb(file()).exec("DROP TABLE prefs");
+  bool reported = false;
+  store->set_int("coin", 9);
+  store->when_written([&] { reported = true; });
+
+  EXPECT_EQ(store->get_int("coin"), 9);
+  store->wait_written();
+  EXPECT_THAT(log_.lines(),
+              ElementsAre(AllOf(HasSubstr("'coin'"), HasSubstr("kept for this launch only"))));
+  // As on the caller's thread, a single write that failed is still reported: it reads back.
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(store->get_int("coin"), 9);
+}
+
+TEST_F(BackgroundStoreTest, ABatchTheWriterCouldNotStoreIsNeverReportedAndLeavesTheFileAsItWas) {
+  struct Case {
+    const char* name;
+    // The disk fills up while the writer commits; otherwise one write of the batch is refused.
+    bool at_commit;
+    std::vector<std::string> logged;
+  };
+  const std::vector<Case> cases = {
+      {"a write of the batch fails",
+       false,
+       {"Could not save preference 'bomblvl'", "written together with 'bomblvl'"}},
+      {"the commit fails", true, {"Could not save preferences written together"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir_.path() / (std::string(c.name) + ".sqlite3");
+    open(path)->set_int("coin", 750);
+    log_.clear();
+    std::vector<nlohmann::json> reported;
+    std::unique_ptr<SqlitePreferenceStore> file_store = open_background(path);
+    ObservedPreferenceStore store(*file_store, [&](std::string_view key, const nlohmann::json& v) {
+      reported.push_back({std::string(key), v});
+    });
+    if (!c.at_commit) {
+      RawDb(path).exec(
+          "CREATE TRIGGER no_level BEFORE INSERT ON prefs WHEN NEW.key = 'bomblvl'"
+          " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    {
+      std::unique_ptr<FullDisk> full;
+      if (c.at_commit) {
+        // The writer's transaction must find the disk full: it starts once the batch commits.
+        file_store->wait_written();
+        full = std::make_unique<FullDisk>();
+      }
+      {
+        PreferenceStore::Batch purchase(store);
+        store.set_int("coin", 650);
+        store.set_int("bomblvl", 2);
+        store.when_written([&] { reported.push_back("coins"); });
+        EXPECT_TRUE(purchase.commit()) << "the writer has the batch";
+      }
+      file_store->wait_written();
+    }
+    EXPECT_THAT(reported, IsEmpty()) << "nothing of the purchase is reported as saved";
+    std::vector<::testing::Matcher<std::string>> logged;
+    for (const std::string& line : c.logged) {
+      logged.push_back(AllOf(HasSubstr(line), HasSubstr("kept for this launch only")));
+    }
+    EXPECT_THAT(log_.lines(), ElementsAreArray(logged));
+    EXPECT_EQ(store.get_int("coin"), 650) << "the launch plays on with the purchase";
+    EXPECT_EQ(store.get_int("bomblvl"), 2);
+
+    // The next write is stored and reported again.
+    store.set_int("best", 5);
+    file_store->wait_written();
+    EXPECT_EQ(reported, std::vector<nlohmann::json>{nlohmann::json::array({"best", 5})});
+    file_store.reset();
+    file_store = open(path);
+    EXPECT_EQ(file_store->get_int("coin"), 750);
+    EXPECT_FALSE(file_store->has_key("bomblvl"));
+    EXPECT_EQ(file_store->get_int("best"), 5);
+  }
+}
+
+TEST_F(BackgroundStoreTest, ALaunchThatSavesNothingRunsWhatWaitsAtOnce) {
+  // A file from a newer game is left alone: the launch runs from memory, with no writer.
+  open()->set_int("coin", 5000);
+  RawDb(file()).exec("PRAGMA user_version = " +
+                     std::to_string(SqlitePreferenceStore::kSchemaVersion + 1));
+  const std::string before = test::read_bytes(file());
+  std::unique_ptr<SqlitePreferenceStore> store = open_background();
+  ASSERT_FALSE(store->is_persistent());
+  std::vector<std::string> ran;
+  store->set_int("coin", 5);
+  store->when_written([&] { ran.push_back("coin"); });
+  {
+    PreferenceStore::Batch purchase(*store);
+    store->set_int("bomblvl", 2);
+    store->when_written([&] { ran.push_back("purchase"); });
+    EXPECT_TRUE(purchase.commit());
+  }
+  EXPECT_THAT(ran, ElementsAre("coin", "purchase"));
+  EXPECT_EQ(store->get_int("bomblvl"), 2);
+  store.reset();
+  EXPECT_EQ(test::read_bytes(file()), before);
+  EXPECT_THAT(log_.lines(), ElementsAre(AllOf(HasSubstr("newer version"),
+                                              HasSubstr("progress will not be saved"))));
+}
+
+// The event log of a child process, as a pipe to the test: each line as it is flushed.
+class PipeBuffer : public std::streambuf {
+ public:
+  explicit PipeBuffer(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+ protected:
+  int overflow(int c) override {
+    sync();
+    if (c != traits_type::eof()) {
+      *pptr() = static_cast<char>(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override {
+    for (const char* p = pbase(); p < pptr();) {
+      const ssize_t n = ::write(fd_, p, static_cast<std::size_t>(pptr() - p));
+      if (n <= 0) {
+        ::_exit(2);
+      }
+      p += n;
+    }
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return 0;
+  }
+
+ private:
+  int fd_;
+  char buffer_[4096];
+};
+
+// Reads the child's event log from `fd` line by line until `enough` says so or the pipe ends.
+std::vector<nlohmann::json> read_events(int fd, const std::function<bool(int)>& enough) {
+  std::vector<nlohmann::json> events;
+  std::string pending;
+  char buffer[4096];
+  ssize_t n;
+  while (!enough(static_cast<int>(events.size())) && (n = ::read(fd, buffer, sizeof buffer)) > 0) {
+    pending.append(buffer, static_cast<std::size_t>(n));
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+      events.push_back(nlohmann::json::parse(pending.substr(0, end)));
+      pending.erase(0, end + 1);
+    }
+  }
+  return events;
+}
+
+// The game's own wiring in a child process: the background store, the reports over it, the
+// places in the event log of a world, and a frame loop that never waits for the writer. The
+// child writes `best` and `coin` one after the other, and every tenth time a purchase of 20
+// levels together, until it is killed.
+[[noreturn]] void play_until_killed(const fs::path& path, int log_fd) {
+  MemoryDebugLog child_log;
+  auto* out_buffer = new PipeBuffer(log_fd);
+  auto* out = new std::ostream(out_buffer);
+  auto* log = new engine::EventLog(*out);
+  auto* world = new engine::World();
+  world->set_event_log(log);
+  struct Places final : SqlitePreferenceStore::ReportPlaces {
+    explicit Places(engine::World& w) : world(w) {}
+    std::uint64_t keep() override { return world.keep_event_place(); }
+    void fill(std::uint64_t place, const std::function<void()>& action) override {
+      world.fill_event_place(place, action);
+    }
+    engine::World& world;
+  };
+  auto* places = new Places(*world);
+  auto* store = new SqlitePreferenceStore(path, child_log, test::fixed_utc_now,
+                                          SqlitePreferenceStore::Writing::kInTheBackground);
+  store->set_report_places(places);
+  auto* observed =
+      new ObservedPreferenceStore(*store, [world](std::string_view key, const nlohmann::json& v) {
+        world->emit("pref_set", {{"key", key}, {"value", v}});
+      });
+  for (int i = 1;; ++i) {
+    observed->set_int("best", i);
+    observed->set_int("coin", i);
+    if (i % 10 == 0) {
+      PreferenceStore::Batch purchase(*observed);
+      for (int level = 0; level < 20; ++level) {
+        observed->set_int("level" + std::to_string(level), i);
+      }
+      purchase.commit();
+    }
+    world->emit("frame");
+    store->deliver_written();
+  }
+}
+
+TEST_F(BackgroundStoreTest, EveryWriteTheGameReportedSurvivesAKillInOrderAndBatchesWhole) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    play_until_killed(file(), pipe_fds[1]);
+  }
+  ::close(pipe_fds[1]);
+  const auto reports = [](const std::vector<nlohmann::json>& events) {
+    return std::count_if(events.begin(), events.end(),
+                         [](const nlohmann::json& e) { return e["event"] == "pref_set"; });
+  };
+  // Killed while it runs on, once it has reported some hundreds of writes.
+  std::vector<nlohmann::json> events = read_events(pipe_fds[0], [](int n) { return n >= 600; });
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  // Lines already sent before the kill landed count too.
+  for (const nlohmann::json& e : read_events(pipe_fds[0], [](int) { return false; })) {
+    events.push_back(e);
+  }
+  ::close(pipe_fds[0]);
+  ASSERT_GE(reports(events), 300);
+
+  // The latest value reported of each key.
+  std::map<std::string, int> reported;
+  for (const nlohmann::json& e : events) {
+    if (e["event"] == "pref_set") {
+      reported[e["key"].get<std::string>()] = e["value"].get<int>();
+    }
+  }
+  std::unique_ptr<SqlitePreferenceStore> store = open();
+  const int best = store->get_int("best");
+  const int coin = store->get_int("coin");
+  // Every write reported is in the file: nothing reported was lost.
+  EXPECT_GE(best, reported["best"]);
+  EXPECT_GE(coin, reported["coin"]);
+  // The writes reached the file in the order they were made: `coin` follows `best`.
+  EXPECT_TRUE(coin == best || coin == best - 1) << "best " << best << ", coin " << coin;
+  // A purchase is in the file whole or not at all...
+  const int level = store->get_int("level0");
+  for (int l = 1; l < 20; ++l) {
+    EXPECT_EQ(store->get_int("level" + std::to_string(l)), level) << "level" << l;
+  }
+  EXPECT_GE(level, reported["level0"]);
+  // ... and it is the latest one made before the latest `coin` stored (or, right at one, the one
+  // before it: the purchase follows its `coin`).
+  EXPECT_EQ(level % 10, 0);
+  EXPECT_LE(level, coin);
+  EXPECT_GE(level, (coin - 1) / 10 * 10);
+  EXPECT_THAT(log_.lines(), IsEmpty());
 }
 
 }  // namespace
