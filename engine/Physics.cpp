@@ -323,10 +323,12 @@ void Physics::add_body(RigidBody& rb) {
 
 void Physics::remove_body(RigidBody& rb) {
   assert(!stepping());
-  // Box2D would free the fixtures of colliders hanging on this body behind their backs.
+  // Box2D frees the fixtures of colliders hanging on this body with it, ending their contacts
+  // as destroying each fixture would: the colliders only forget theirs. (Destroying them one by
+  // one would have Box2D work out the body's mass again after each.)
   for (Collider* c : colliders_) {
     if (c->attached_to_ == rb.body_)
-      detach(*c);
+      forget_fixtures(*c);
   }
   world_->DestroyBody(rb.body_);
   std::erase(bodies_, &rb);
@@ -736,6 +738,15 @@ void Physics::destroy_fixtures(Collider& c) {
   c.fixtures_.clear();
   c.built_shapes_.clear();
   c.inputs_known_ = false;
+}
+
+void Physics::forget_fixtures(Collider& c) {
+  assert(c.own_body_ == nullptr && "a collider on a rigid body has no body of its own");
+  c.fixtures_.clear();
+  c.built_shapes_.clear();
+  c.inputs_known_ = false;
+  c.owner_ = nullptr;
+  c.attached_to_ = nullptr;
 }
 
 void Physics::detach(Collider& c) {

@@ -114,6 +114,8 @@ class Physics : public System {
   RigidBody* owner_of(const Collider& collider) const;
   void detach(Collider& collider);
   void destroy_fixtures(Collider& collider);
+  // Detaches a collider from a body that is about to be destroyed with its fixtures.
+  void forget_fixtures(Collider& collider);
 
   // Contact bookkeeping, fed by the listener.
   void contact_began(Collider& a, Collider& b);
