@@ -3,8 +3,11 @@
 // times every write on its own and reports the median, the 99th percentile and the
 // slowest, so that the occasional checkpoint shows. The *FullSync ones make the same writes with
 // a sync of the disk on every commit, as the stores did before, for comparison. The Purchase
-// ones store a shop's purchase (coins and level) as one batch and as two single writes. Whole
-// frames with the stores on file are in FrameBench.
+// ones store a shop's purchase (coins and level) as one batch and as two single writes. The
+// *InTheBackground ones are the store as the game opens it: what a write costs the frame that
+// makes it (the frame then delivers what the writer has finished, as the game's frames do), and,
+// UntilStored, what a headless frame waits for its write to be in the file. Whole frames with the
+// stores on file are in FrameBench.
 //
 // The files live in a fresh folder under $PO_BENCH_DIR (default /var/tmp): put it on the disk the
 // player's data would be on; a tmpfs makes every sync free.
@@ -141,6 +144,32 @@ void BM_PreferenceWriteFullSync(benchmark::State& state) {
 }
 BENCHMARK(BM_PreferenceWriteFullSync)->Iterations(3000);
 
+void BM_PreferenceWriteInTheBackground(benchmark::State& state) {
+  BenchFolder folder;
+  po::MemoryDebugLog log;
+  po::SqlitePreferenceStore store(folder.path() / "prefs.sqlite3", log, fixed_now,
+                                  po::SqlitePreferenceStore::Writing::kInTheBackground);
+  time_each(state, [&store](std::int64_t i) {
+    store.set_int("best", static_cast<int>(i));
+    store.when_written([] {});
+    store.deliver_written();
+  });
+  store.wait_written();
+}
+BENCHMARK(BM_PreferenceWriteInTheBackground)->Iterations(3000);
+
+void BM_PreferenceWriteInTheBackgroundUntilStored(benchmark::State& state) {
+  BenchFolder folder;
+  po::MemoryDebugLog log;
+  po::SqlitePreferenceStore store(folder.path() / "prefs.sqlite3", log, fixed_now,
+                                  po::SqlitePreferenceStore::Writing::kInTheBackground);
+  time_each(state, [&store](std::int64_t i) {
+    store.set_int("best", static_cast<int>(i));
+    store.wait_written();
+  });
+}
+BENCHMARK(BM_PreferenceWriteInTheBackgroundUntilStored)->Iterations(3000);
+
 // A purchase in the upgrades shop: the coins and the level, stored together in one batch.
 void BM_PurchaseBatch(benchmark::State& state) {
   BenchFolder folder;
@@ -154,6 +183,23 @@ void BM_PurchaseBatch(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_PurchaseBatch)->Iterations(3000);
+
+void BM_PurchaseBatchInTheBackground(benchmark::State& state) {
+  BenchFolder folder;
+  po::MemoryDebugLog log;
+  po::SqlitePreferenceStore store(folder.path() / "prefs.sqlite3", log, fixed_now,
+                                  po::SqlitePreferenceStore::Writing::kInTheBackground);
+  time_each(state, [&store](std::int64_t i) {
+    po::PreferenceStore::Batch purchase(store);
+    store.set_int("coin", static_cast<int>(-i));
+    store.set_int("bomblvl", static_cast<int>(i));
+    store.when_written([] {});
+    purchase.commit();
+    store.deliver_written();
+  });
+  store.wait_written();
+}
+BENCHMARK(BM_PurchaseBatchInTheBackground)->Iterations(3000);
 
 // The same two writes, each on its own, as a purchase was stored before batches.
 void BM_PurchaseTwoWrites(benchmark::State& state) {

@@ -102,8 +102,6 @@ class SqlitePreferenceStore final : public PreferenceStore {
   void deliver_written();
   // Waits until every write made so far is stored (or failed), then delivers as above.
   void wait_written();
-  // Writes made and not yet stored (a batch counts once).
-  std::uint64_t writes_waiting() const { return writer_ ? posted_ - writer_->jobs_done() : 0; }
   // Null (the default): what waits runs without a place kept. `places` must outlive the store;
   // set it before the first write.
   void set_report_places(ReportPlaces* places) { places_ = places; }
