@@ -1002,21 +1002,26 @@ class PipeBuffer : public std::streambuf {
   char buffer_[4096];
 };
 
-// Reads the child's event log from `fd` line by line until `enough` says so or the pipe ends.
-std::vector<nlohmann::json> read_events(int fd, const std::function<bool(int)>& enough) {
-  std::vector<nlohmann::json> events;
-  std::string pending;
-  char buffer[4096];
-  ssize_t n;
-  while (!enough(static_cast<int>(events.size())) && (n = ::read(fd, buffer, sizeof buffer)) > 0) {
-    pending.append(buffer, static_cast<std::size_t>(n));
-    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-      events.push_back(nlohmann::json::parse(pending.substr(0, end)));
-      pending.erase(0, end + 1);
+// The child's event log as it comes through the pipe, line by line; a line cut short by the
+// kill is left out.
+struct EventReader {
+  explicit EventReader(int from) : fd(from) {}
+  // Reads on until `enough` says so of the events so far, or the pipe ends.
+  void read_until(const std::function<bool(std::size_t)>& enough) {
+    char buffer[4096];
+    ssize_t n;
+    while (!enough(events.size()) && (n = ::read(fd, buffer, sizeof buffer)) > 0) {
+      pending.append(buffer, static_cast<std::size_t>(n));
+      for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        events.push_back(nlohmann::json::parse(pending.substr(0, end)));
+        pending.erase(0, end + 1);
+      }
     }
   }
-  return events;
-}
+  int fd;
+  std::vector<nlohmann::json> events;
+  std::string pending;
+};
 
 // The game's own wiring in a child process: the background store, the reports over it, the
 // places in the event log of a world, and a frame loop that never waits for the writer. The
@@ -1075,16 +1080,16 @@ TEST_F(BackgroundStoreTest, EveryWriteTheGameReportedSurvivesAKillInOrderAndBatc
                          [](const nlohmann::json& e) { return e["event"] == "pref_set"; });
   };
   // Killed while it runs on, once it has reported some hundreds of writes.
-  std::vector<nlohmann::json> events = read_events(pipe_fds[0], [](int n) { return n >= 600; });
+  EventReader reader(pipe_fds[0]);
+  reader.read_until([](std::size_t n) { return n >= 600; });
   ::kill(child, SIGKILL);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   // Lines already sent before the kill landed count too.
-  for (const nlohmann::json& e : read_events(pipe_fds[0], [](int) { return false; })) {
-    events.push_back(e);
-  }
+  reader.read_until([](std::size_t) { return false; });
   ::close(pipe_fds[0]);
+  const std::vector<nlohmann::json>& events = reader.events;
   ASSERT_GE(reports(events), 300);
 
   // The latest value reported of each key.
