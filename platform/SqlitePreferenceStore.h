@@ -48,10 +48,10 @@ namespace po {
 // caller no file access at all: reads see it at once, and a thread of the store's own writes it,
 // one write (or whole batch) after another in the order they were made, each its own
 // transaction as above. What waits for the writes (when_written) runs on the caller's thread from
-// deliver_written() (the frame loop calls it every frame), wait_written() or flush(), once the
-// writer has stored them: a write reported that way survives the game being killed. A failed
-// write is logged there too, with the same line as on the caller; what waited for a batch that
-// could not be stored never runs. Closing writes everything still waiting and logs what failed.
+// deliver_written() (the frame loop calls it every frame) or wait_written(), once the writer has
+// stored them: a write reported that way survives the game being killed. A failed write is
+// logged there too, with the same line as on the caller; what waited for a batch that could not
+// be stored never runs. Closing writes everything still waiting and logs what failed.
 class SqlitePreferenceStore final : public PreferenceStore {
  public:
   using UtcClock = po::UtcClock;
