@@ -130,6 +130,18 @@ constexpr std::array kFlags = {
               c.log_dir = c.data_dir;
               return std::nullopt;
             }},
+    FlagDef{"--config-dir", "", "DIR", "a folder",
+            "keep settings.toml (the settings screen's choices) in DIR (default: the data "
+            "folder with --data-dir or --headless, else $XDG_CONFIG_HOME/pumpkin-orbit, or "
+            "~/.config/pumpkin-orbit when XDG_CONFIG_HOME is unset)",
+            [](const FlagDef& flag, std::string_view value,
+               CommandLine& c) -> std::optional<std::string> {
+              if (value.empty()) {
+                return bad_value(flag, value);
+              }
+              c.config_dir = std::filesystem::path(value);
+              return std::nullopt;
+            }},
     FlagDef{"--now", "", "YYYY-MM-DDTHH:MM:SSZ", "a UTC time like 2026-10-31T20:00:00Z",
             "the UTC wall clock at the first frame, from 1970-01-01T00:00:00Z to "
             "2199-12-31T23:59:59Z; it then moves with game time and stops at the latest "
@@ -257,6 +269,10 @@ constexpr std::array kEvents = {
              "a reminder due at UTC time at was scheduled, delivered or cancelled (stage)"},
     EventDoc{"music", "track, playing",
              "a music track (menu, play) started or stopped; told headless too"},
+    EventDoc{"switch", "name, on",
+             "a switch was turned on or off (on true or false): shake, flashing or reminders"},
+    EventDoc{"setting", "name, value",
+             "a volume changed on the settings screen: music or effects, value in percent"},
     EventDoc{"quit", "", "the game is quitting"},
 };
 
@@ -417,6 +433,9 @@ CommandLineEnvironment CommandLineEnvironment::from_process() {
   if (const char* home = std::getenv("HOME")) {
     environment.home = home;
   }
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) {
+    environment.xdg_config_home = xdg;
+  }
   if (environment.home.empty()) {
     if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr) {
       environment.home = user->pw_dir;
@@ -447,6 +466,17 @@ std::filesystem::path default_log_dir(const CommandLineEnvironment& environment)
   return {};
 }
 
+std::filesystem::path default_config_dir(const CommandLineEnvironment& environment) {
+  const std::filesystem::path xdg(environment.xdg_config_home);
+  if (xdg.is_absolute()) {
+    return xdg / kProgram;
+  }
+  if (!environment.home.empty()) {
+    return std::filesystem::path(environment.home) / ".config" / kProgram;
+  }
+  return {};
+}
+
 ParseResult<CommandLine> parse_command_line(std::span<const std::string_view> arguments,
                                             const CommandLineEnvironment& environment) {
   const auto fail = [](std::string message) {
@@ -468,12 +498,22 @@ ParseResult<CommandLine> parse_command_line(std::span<const std::string_view> ar
   if (std::optional<std::string> error = read_arguments(arguments, command_line)) {
     return fail(*error);
   }
+  // Before the data folder takes its default: --data-dir takes the settings along.
+  if (command_line.config_dir.empty() && !command_line.data_dir.empty()) {
+    command_line.config_dir = command_line.data_dir;
+  }
   if (command_line.data_dir.empty()) {
     command_line.data_dir = default_data_dir(environment);
     command_line.log_dir = default_log_dir(environment);
   }
   if (command_line.log_dir.empty()) {
     command_line.log_dir = command_line.data_dir;
+  }
+  if (command_line.config_dir.empty() && !command_line.headless) {
+    command_line.config_dir = default_config_dir(environment);
+  }
+  if (command_line.config_dir.empty()) {
+    command_line.config_dir = command_line.data_dir;
   }
   if (command_line.headless && command_line.record_file) {
     return fail("--record records a run in a window; it cannot be used with --headless");
@@ -561,7 +601,10 @@ std::string help_text() {
       "pumpkin-orbit.lock, which one running game holds: a second copy on the same\n"
       "folder says so and exits 1. The debug log pumpkin-orbit.log (and the older\n"
       "pumpkin-orbit.log.1) goes to $XDG_STATE_HOME/pumpkin-orbit (default\n"
-      "~/.local/state/pumpkin-orbit), or into DIR with --data-dir. --events,\n"
+      "~/.local/state/pumpkin-orbit), or into DIR with --data-dir. The settings\n"
+      "file settings.toml (with settings.toml.new while it is written and any\n"
+      "settings.toml.damaged-* copy) goes to $XDG_CONFIG_HOME/pumpkin-orbit\n"
+      "(default ~/.config/pumpkin-orbit), or as --config-dir says. --events,\n"
       "--screenshot and --record refuse any of these files, symlinks resolved.\n"
       "Pictures drawn once are kept in $XDG_CACHE_HOME/pumpkin-orbit (default\n"
       "~/.cache/pumpkin-orbit) so the next start is quicker; delete it at any time.\n";

@@ -37,6 +37,10 @@ struct CommandLine {
   // Always set: where the debug log goes; the data folder with --data-dir, otherwise the XDG
   // state folder (the data folder when there is none).
   std::filesystem::path log_dir;
+  // Always set: where settings.toml lives; --config-dir, else the data folder with --data-dir or
+  // headless (a headless run's settings are the data folder's, so its pictures follow from what
+  // it is given), else the XDG config folder (the data folder when there is none).
+  std::filesystem::path config_dir;
   // The UTC wall clock at the first frame.
   std::optional<std::chrono::sys_seconds> now;
   // Windowed only: where to write the player's inputs as a script.
@@ -73,9 +77,10 @@ struct CommandLineEnvironment {
   std::string xdg_data_home;
   std::string xdg_state_home;
   std::string home;
+  std::string xdg_config_home{};
 
-  // Reads XDG_DATA_HOME, XDG_STATE_HOME and HOME, falling back to the password database for a
-  // missing HOME.
+  // Reads XDG_DATA_HOME, XDG_STATE_HOME, HOME and XDG_CONFIG_HOME, falling back to the password
+  // database for a missing HOME.
   static CommandLineEnvironment from_process();
 };
 
@@ -85,6 +90,8 @@ struct CommandLineEnvironment {
 std::filesystem::path default_data_dir(const CommandLineEnvironment& environment);
 // `$XDG_STATE_HOME/pumpkin-orbit`, or `$HOME/.local/state/pumpkin-orbit`, by the same rules.
 std::filesystem::path default_log_dir(const CommandLineEnvironment& environment);
+// `$XDG_CONFIG_HOME/pumpkin-orbit`, or `$HOME/.config/pumpkin-orbit`, by the same rules.
+std::filesystem::path default_config_dir(const CommandLineEnvironment& environment);
 
 // `arguments` excludes the program name. Errors are one line, ready to print, such as
 // `pumpkin-orbit: --frames needs a whole number of frames, got "abc"`; exit with kUsageExitCode.

@@ -1,6 +1,7 @@
 #include "app/DataFolder.h"
 
 #include "app/InputScript.h"
+#include "platform/SettingsFile.h"
 
 #include <sys/stat.h>
 
@@ -31,6 +32,11 @@ bool is_data_file(std::string_view name) {
   }
   // The stores move a file they cannot read aside under this mark, and nothing may touch it.
   return name == kLockFile || name.find(".damaged-") != std::string_view::npos;
+}
+
+bool is_config_file(std::string_view name) {
+  return name == SettingsFile::kFileName || name == SettingsFile::kTemporaryFileName ||
+         name.starts_with(std::string(SettingsFile::kFileName) + ".damaged-");
 }
 
 bool is_log_file(std::string_view name) {
@@ -98,10 +104,12 @@ bool make_private_folder(const fs::path& dir, std::string& error) {
 }
 
 std::optional<std::string> own_file_at(const fs::path& output, const fs::path& data_dir,
-                                       const fs::path& log_dir) {
+                                       const fs::path& log_dir, const fs::path& config_dir) {
   const fs::path target = resolved(output);
-  const std::array<std::pair<fs::path, bool (*)(std::string_view)>, 2> folders = {
-      {{resolved(data_dir), &is_data_file}, {resolved(log_dir), &is_log_file}}};
+  std::vector<std::pair<fs::path, bool (*)(std::string_view)>> folders = {
+      {resolved(data_dir), &is_data_file}, {resolved(log_dir), &is_log_file}};
+  if (!config_dir.empty())
+    folders.emplace_back(resolved(config_dir), &is_config_file);
   for (const auto& [folder, is_own] : folders) {
     if (target.parent_path() == folder && is_own(target.filename().string())) {
       return target.filename().string();
@@ -135,8 +143,8 @@ std::optional<std::string> refuse_own_file_outputs(const CommandLine& command_li
     outputs.emplace_back("--record", *command_line.record_file);
   }
   for (const auto& [flag, path] : outputs) {
-    if (const std::optional<std::string> own =
-            own_file_at(path, command_line.data_dir, command_line.log_dir)) {
+    if (const std::optional<std::string> own = own_file_at(
+            path, command_line.data_dir, command_line.log_dir, command_line.config_dir)) {
       return flag + " " + po::quoted(path.string()) + " is the game's own file " + *own +
              "; give another path";
     }

@@ -29,9 +29,12 @@ bool make_private_folder(const std::filesystem::path& dir, std::string& error);
 // log or its older copy `pumpkin-orbit.log.1`. Symlinks are followed in the folders and in the
 // last name (even one pointing at a file not made yet), and an existing file is also compared
 // by identity, so a hard link is caught too. Returns the own file's name, or nothing.
+// In `config_dir` (when given) the settings file, its temporary file while it is written and any
+// copy moved aside are the game's own too.
 std::optional<std::string> own_file_at(const std::filesystem::path& output,
                                        const std::filesystem::path& data_dir,
-                                       const std::filesystem::path& log_dir);
+                                       const std::filesystem::path& log_dir,
+                                       const std::filesystem::path& config_dir = {});
 
 // One line (without the program prefix) refusing the first output of the command line
 // (--events, --screenshot, --record) that is one of the game's own files; nothing when none is.

@@ -196,6 +196,7 @@ int run_game(const CommandLine& command_line) {
       GameSession::open(GameSessionDef{.headless = headless,
                                        .data_dir = command_line.data_dir,
                                        .log_dir = command_line.log_dir,
+                                       .config_dir = command_line.config_dir,
                                        .events_file = command_line.events_file,
                                        .seed = seed,
                                        .now = now,

@@ -160,18 +160,46 @@ bool GameSession::open_services(const GameSessionDef& def, std::string& error) {
     desktop_reminders_ =
         std::make_unique<DesktopNotifications>(std::move(reminders), *debug_log_, utc_now);
   }
+  open_settings(def, utc_now);
   open_localisation(def);
   return true;
+}
+
+void GameSession::open_settings(const GameSessionDef& def, const UtcClock& utc_now) {
+  settings_ = std::make_unique<SettingsFile>(
+      SettingsFile::Def{.path = def.config_dir.empty()
+                                    ? std::filesystem::path()
+                                    : def.config_dir / std::string(SettingsFile::kFileName),
+                        .utc_now = utc_now},
+      *debug_log_);
+  // Earlier versions kept the player's language in the preference store. It is read until the
+  // settings file names a language of its own, so no player loses the choice; the key itself is
+  // left as it is (the store never deletes one).
+  if (settings_->names_language())
+    return;
+  const std::string stored = store_->get_string(kLanguagePreference);
+  if (stored.empty() || !is_shipped_language(stored))
+    return;
+  Settings moved = settings_->settings();
+  moved.language = stored;
+  settings_->change(moved);
+  debug_log_->write("Settings: took the language \"" + stored +
+                    "\" from the preference store into " + settings_->path().string());
 }
 
 void GameSession::open_localisation(const GameSessionDef& def) {
   localisation_ = std::make_unique<CatalogueLocalisation>(
       std::filesystem::path(asset_root()) / "translations", *debug_log_);
   const LanguageChoice choice = choose_language({.command_line = def.language,
-                                                 .stored = prefs_->get_string(kLanguagePreference),
+                                                 .stored = settings_->settings().language,
                                                  .environment = LanguageEnvironment::from_process(),
                                                  .headless = def.headless});
   for (const std::string& note : choice.notes) debug_log_->write(note);
+  // What "System" on the settings screen shows: the same rules without a choice of the player's.
+  localisation_->system_language =
+      choose_language(
+          {.environment = LanguageEnvironment::from_process(), .headless = def.headless})
+          .code;
   const std::string& code = localisation_->use(choice.code);
   world_.emit("language", {{"code", code}});
   localisation_->on_change = [this](const std::string& now) {
@@ -233,6 +261,8 @@ bool GameSession::open_sdl(const GameSessionDef& def, std::string& error) {
                                                               .asset_root = assets_dir,
                                                               .log = log_sink,
                                                               .open_in_background = true});
+  audio_->set_music_level(volume_level(settings_->settings().music_volume));
+  audio_->set_effects_level(volume_level(settings_->settings().effects_volume));
   return true;
 }
 
@@ -254,10 +284,12 @@ void GameSession::fill_services(const GameSessionDef& def) {
     services.provide<DisplayMetrics>(no_display_);
   }
   services.provide<GameServices>(*game_services_);
-  if (desktop_reminders_)
-    services.provide<Notifications>(*desktop_reminders_);
-  else
-    services.provide<Notifications>(*memory_reminders_);
+  Notifications& reminders =
+      desktop_reminders_ ? static_cast<Notifications&>(*desktop_reminders_) : *memory_reminders_;
+  services.provide<Notifications>(reminders);
+  // The settings' switch holds from the start: off, nothing is scheduled this launch.
+  reminders.set_enabled(settings_->settings().reminders);
+  services.provide(*settings_);
   services.provide<Localisation>(*localisation_);
   // Where the player's own choice of language is made.
   services.provide(*localisation_);

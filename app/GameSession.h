@@ -30,6 +30,7 @@
 #include "platform/MemoryNotifications.h"
 #include "platform/ObservedPreferenceStore.h"
 #include "platform/SdlDisplayMetrics.h"
+#include "platform/SettingsFile.h"
 #include "platform/SqlitePreferenceStore.h"
 #include "scenes/Scenes.h"
 
@@ -42,6 +43,8 @@ struct GameSessionDef {
   // missing.
   std::filesystem::path data_dir;
   std::filesystem::path log_dir;
+  // Where settings.toml lives; empty keeps the settings in memory for this launch.
+  std::filesystem::path config_dir;
   std::optional<std::filesystem::path> events_file;
   std::uint64_t seed = 1;
   // Set: the wall clock starts here and moves with game time. Unset: the machine's clock.
@@ -126,7 +129,10 @@ class GameSession {
 
   GameSession(const GameSessionDef& def, DataFolderLock lock);
   bool open_services(const GameSessionDef& def, std::string& error);
-  // The texts' language: --language, the stored choice, the system's, English.
+  // The settings file, with the language an older version kept in the preference store taken
+  // over once.
+  void open_settings(const GameSessionDef& def, const UtcClock& utc_now);
+  // The texts' language: --language, the settings' choice, the system's, English.
   void open_localisation(const GameSessionDef& def);
   bool open_sdl(const GameSessionDef& def, std::string& error);
   void fill_services(const GameSessionDef& def);
@@ -143,6 +149,7 @@ class GameSession {
   WorldReportPlaces report_places_{world_};
   std::unique_ptr<SqlitePreferenceStore> store_;
   std::unique_ptr<ObservedPreferenceStore> prefs_;
+  std::unique_ptr<SettingsFile> settings_;
   std::unique_ptr<LocalGameServices> game_services_;
   // Exactly one is set: the desktop's reminders in a window, the scripted clock's headless.
   std::unique_ptr<DesktopNotifications> desktop_reminders_;

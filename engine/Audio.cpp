@@ -277,7 +277,8 @@ int Audio::play(std::string_view clip, float volume, bool loop) {
   for (int channel = 0; channel < kChannels; ++channel) {
     if (impl_->mix.Playing(channel) != 0)
       continue;
-    impl_->mix.Volume(channel, to_mixer_volume(volume));
+    // The mixer's master volume does the rest of clip_output().
+    impl_->mix.Volume(channel, to_mixer_volume(clamp_unit(volume) * effects_level_));
     return impl_->mix.PlayChannelTimed(channel, chunk, loop ? -1 : 0, -1);
   }
   return -1;
@@ -303,7 +304,26 @@ bool Audio::playing(int channel) const {
 
 void Audio::apply_music_volume() const {
   if (impl_->device)
-    impl_->mix.VolumeMusic(to_mixer_volume(music_volume_ * master_volume_));
+    impl_->mix.VolumeMusic(to_mixer_volume(music_output()));
+}
+
+void Audio::set_music_level(float level) {
+  music_level_ = clamp_unit(level);
+  // A device still opening takes the level once it is open.
+  if (!impl_->opener.joinable())
+    apply_music_volume();
+}
+
+void Audio::set_effects_level(float level) {
+  effects_level_ = clamp_unit(level);
+}
+
+float Audio::music_output() const {
+  return music_volume_ * music_level_ * master_volume_;
+}
+
+float Audio::clip_output(float volume) const {
+  return clamp_unit(volume) * effects_level_ * master_volume_;
 }
 
 void Audio::poll() {

@@ -41,6 +41,16 @@ class Audio {
   bool has_device() const;
   void set_master_volume(float volume);  // clamped to 0..1
   float master_volume() const { return master_volume_; }
+  // The player's two levels under the master volume, each 0..1 (clamped): the music level
+  // scales the music at once, the effects level every clip played from now on. The master
+  // volume multiplies both, so the sound switch silences everything whatever the levels say.
+  void set_music_level(float level);
+  void set_effects_level(float level);
+  float music_level() const { return music_level_; }
+  float effects_level() const { return effects_level_; }
+  // What reaches the speakers, 0..1: the music now playing, and a clip played at `volume`.
+  float music_output() const;
+  float clip_output(float volume) const;
   // Plays a clip (path relative to the asset root) once at `volume` 0..1. A missing clip logs
   // once and stays silent. Returns a channel id, or -1 when nothing plays. Clips are loaded on
   // first use and kept for the Audio's life.
@@ -84,6 +94,8 @@ class Audio {
 
   std::unique_ptr<Impl> impl_;
   float master_volume_ = 1;
+  float music_level_ = 1;
+  float effects_level_ = 1;
   std::string music_clip_;
   float music_volume_ = 1;
   bool music_loops_ = true;

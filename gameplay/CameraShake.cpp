@@ -3,6 +3,7 @@
 #include "engine/Object.h"
 #include "engine/Random.h"
 #include "engine/World.h"
+#include "platform/Settings.h"
 
 namespace po {
 
@@ -23,6 +24,9 @@ void CameraShake::on_created() {
 }
 
 void CameraShake::on_frame() {
+  // The player turned screen shake off: the camera stays exactly where it stood.
+  if (!settings_of(world()).screen_shake)
+    return;
   if (shakeDur > 0) {
     camTransforn->set_local_position(originPos +
                                      random_in_unit_disc(world().cosmetic_random()) * shakeAmount);

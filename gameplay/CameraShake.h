@@ -10,7 +10,8 @@ class Object;
 namespace po {
 
 // Added to the camera at the head's death: jitters it around where it stood for about two
-// thirds of a second, then holds it exactly there until the scene ends.
+// thirds of a second, then holds it exactly there until the scene ends. With screen shake off in
+// the settings it leaves the camera alone.
 class CameraShake : public engine::Behaviour {
  public:
   // Remembers where the camera stands now.

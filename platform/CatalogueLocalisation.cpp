@@ -26,10 +26,12 @@ const std::string& CatalogueLocalisation::use(const std::string& code) {
   return language_;
 }
 
-void CatalogueLocalisation::choose(const std::string& code, PreferenceStore& store) {
-  store.set_string(kLanguagePreference, code);
+void CatalogueLocalisation::choose(const std::string& code, SettingsFile& settings) {
+  Settings next = settings.settings();
+  next.language = code;
+  settings.change(next);
   const std::string before = language_;
-  use(code);
+  use(code.empty() ? system_language : code);
   if (language_ != before && on_change)
     on_change(language_);
 }

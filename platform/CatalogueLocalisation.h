@@ -8,7 +8,7 @@
 #include "platform/DebugLog.h"
 #include "platform/Localisation.h"
 #include "platform/MoCatalogue.h"
-#include "platform/PreferenceStore.h"
+#include "platform/SettingsFile.h"
 
 namespace po {
 
@@ -22,12 +22,15 @@ class CatalogueLocalisation final : public Localisation {
   // logs why; the return value is the language now in use.
   const std::string& use(const std::string& code);
   const std::string& language() const { return language_; }
-  // The player's own choice: stored under kLanguagePreference so that later starts use it,
-  // then used; `on_change` hears of the language now in use when it differs from before.
-  void choose(const std::string& code, PreferenceStore& store);
+  // The player's own choice: a language code, or empty to follow the system's language. Kept
+  // in the settings file so that later starts use it, then used; `on_change` hears of the
+  // language now in use when it differs from before.
+  void choose(const std::string& code, SettingsFile& settings);
 
   // Set by the app: reports a change of language (the event log's "language" event).
   std::function<void(const std::string&)> on_change;
+  // Set by the app: what following the system means for this launch (English headless).
+  std::string system_language = "en";
 
   // The translation of `key`, or `key` itself (English, or a text the catalogue lacks).
   std::string text(std::string_view key) const override;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/ParticleSystem.h"
+#include "platform/Settings.h"
 #include "scenes/EffectKit.h"
 #include "scenes/SceneKit.h"
 
@@ -139,6 +140,8 @@ engine::Object& build_death_effect(engine::World& world, int index) {
   flash.start_size = 1.1f;
   flash.end_size = 2.4f;
   flash.start_color = p.glow;
+  // Reduced flashing: the glow of the shattering head stays dim.
+  flash.start_color.a = static_cast<std::uint8_t>(flash.start_color.a * flash_strength(world));
   flash.end_color = toward(p.glow, 1, 0);
   add_part(world, root, "Flash", -1, flash);
   return root;

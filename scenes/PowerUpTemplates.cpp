@@ -5,6 +5,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/SpriteRenderer.h"
 #include "gameplay/IceWall.h"
+#include "platform/Settings.h"
 #include "scenes/EffectKit.h"
 #include "scenes/SceneKit.h"
 
@@ -94,6 +95,10 @@ engine::Object& build_explosion(engine::World& world) {
   flash.end_size = 1.5f;
   flash.start_color = rgba(0xffffff);
   flash.end_color = rgba(0xffb040, 0);
+  // Reduced flashing: a dimmer burst that swells less; the embers and smoke tell the blast.
+  const float strength = flash_strength(world);
+  flash.start_color.a = static_cast<std::uint8_t>(255 * strength);
+  flash.end_size = 0.5f + (flash.end_size - 0.5f) * strength;
   add_part(world, root, "Flash", 2, flash);
 
   // Embers: hot, fast, pulled down, cooling from yellow to a dull red.

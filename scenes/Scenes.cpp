@@ -3,6 +3,7 @@
 #include "engine/World.h"
 #include "scenes/HeadsScene.h"
 #include "scenes/ResultScene.h"
+#include "scenes/SettingsScene.h"
 #include "scenes/ShopScene.h"
 
 namespace po::scenes {
@@ -13,6 +14,7 @@ void register_scenes(engine::World& world) {
   world.register_scene(kResultScene, build_result_scene);
   world.register_scene(kShopScene, build_shop_scene);
   world.register_scene(kHeadsScene, build_heads_scene);
+  world.register_scene(kSettingsScene, build_settings_scene);
 }
 
 }  // namespace po::scenes

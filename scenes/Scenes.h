@@ -12,6 +12,7 @@ namespace po::scenes {
 using po::kHeadsScene;
 using po::kPlayScene;
 using po::kResultScene;
+using po::kSettingsScene;
 using po::kShopScene;
 using po::kStartScene;
 

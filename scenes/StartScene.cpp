@@ -13,6 +13,7 @@
 #include "scenes/Palette.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
+#include "scenes/SettingsScene.h"
 #include "scenes/WalletKit.h"
 #include "services/AdsVieu.h"
 #include "services/GoogleAdsInitialize.h"
@@ -147,6 +148,7 @@ void build_start_scene(engine::World& world) {
                                             .label = text_key("How to play")});
   on_click_with_sound(how_button, [&how_to] { how_to.set_active(true); });
   make_heads_button(world);
+  make_settings_button(world);
 
   // The upgrades shop: a round button with the shop's bag and its name across the rim, left of
   // "How to play" as the heads' button is right of it.

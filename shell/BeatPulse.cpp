@@ -9,6 +9,7 @@
 #include "engine/UiButton.h"
 #include "engine/UiImage.h"
 #include "engine/World.h"
+#include "platform/Settings.h"
 
 namespace po {
 
@@ -47,7 +48,9 @@ void BeatPulse::on_frame() {
   // It reads as a heartbeat that says "press me" without ever hiding what is on the UI.
   const float phase = std::fmod(age_, beat_seconds) / beat_seconds;
   const float beat = std::sin(std::numbers::pi_v<float> * std::min(1.0f, phase * 3));
-  pose(1 + swell * beat, 0.45f + 0.55f * beat);
+  // Reduced flashing: a gentler swell and a halo that barely brightens.
+  const float strength = flash_strength(world());
+  pose(1 + swell * beat * strength, (0.45f + 0.55f * beat) * strength);
 }
 
 void BeatPulse::subscribe() {

@@ -10,6 +10,7 @@
 #include "engine/Random.h"
 #include "engine/UiImage.h"
 #include "engine/World.h"
+#include "platform/Settings.h"
 
 namespace po {
 
@@ -34,6 +35,7 @@ void SparkleBurst::on_started() {
                engine::Input::kScreenHeight * 0.5f - at.y * kPixelsPerUnit};
   }
 
+  strength_ = flash_strength(world());
   engine::Random& random = world().cosmetic_random();
   engine::Object& flash = world().create_object("Flash", &object());
   flash_ = &flash.add<engine::UiImage>();
@@ -69,7 +71,7 @@ void SparkleBurst::pose() {
     const float t = std::clamp(age_ / flash_seconds, 0.0f, 1.0f);
     const float side = flash_size * (0.35f + 0.65f * std::sqrt(t));
     flash_->rect = {centre_.x, centre_.y, side, side};
-    flash_->tint.a = opacity(1 - t * t);
+    flash_->tint.a = opacity((1 - t * t) * strength_);
   }
   for (const Sparkle& s : sparkles_) {
     const float t = std::max(0.0f, age_ - s.delay);

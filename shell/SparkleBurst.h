@@ -51,6 +51,8 @@ class SparkleBurst : public engine::Behaviour {
 
   std::vector<Sparkle> sparkles_;
   engine::UiImage* flash_ = nullptr;
+  // How bright the flash comes out: lower with reduced flashing.
+  float strength_ = 1;
   engine::Vec2 centre_;
   float age_ = 0;
 };

@@ -12,5 +12,7 @@ inline constexpr int kResultScene = 2;
 inline constexpr int kShopScene = 3;
 // The heads collection: the 27 heads, the three tiers on sale and the reveal.
 inline constexpr int kHeadsScene = 4;
+// The settings: volumes, screen shake, reduced flashing, reminders, the language.
+inline constexpr int kSettingsScene = 6;
 
 }  // namespace po

@@ -17,6 +17,8 @@ const CommandLineEnvironment kEnvironment{
     .xdg_data_home = "/xdg/data", .xdg_state_home = "/xdg/state", .home = "/home/player"};
 const std::filesystem::path kDefaultDataDir = "/xdg/data/pumpkin-orbit";
 const std::filesystem::path kDefaultLogDir = "/xdg/state/pumpkin-orbit";
+// kEnvironment names no XDG_CONFIG_HOME: the settings go under the home folder's .config.
+const std::filesystem::path kDefaultConfigDir = "/home/player/.config/pumpkin-orbit";
 
 ParseResult<CommandLine> parse(std::vector<std::string_view> arguments,
                                const CommandLineEnvironment& environment = kEnvironment) {
@@ -42,6 +44,8 @@ TEST(CommandLine, AcceptsEveryFlagInBothFormsAndFillsOnlyWhatWasGiven) {
       {{"--headless", "--frames", "600", "--seed", "42"},
        [](CommandLine& c) {
          c.headless = true;
+         // A headless run's settings are the data folder's, never the player's own.
+         c.config_dir = kDefaultDataDir;
          c.frames = 600;
          c.seed = 42;
        }},
@@ -79,11 +83,21 @@ TEST(CommandLine, AcceptsEveryFlagInBothFormsAndFillsOnlyWhatWasGiven) {
        [](CommandLine& c) {
          c.data_dir = "saves";
          c.log_dir = "saves";
+         c.config_dir = "saves";
+       }},
+      // --config-dir wins over both the data folder and headless.
+      {{"--config-dir", "conf", "--data-dir=saves", "--headless"},
+       [](CommandLine& c) {
+         c.data_dir = "saves";
+         c.log_dir = "saves";
+         c.config_dir = "conf";
+         c.headless = true;
        }},
       // "--" ends the options; with nothing after it, it changes nothing.
       {{"--headless", "--frames", "1", "--"},
        [](CommandLine& c) {
          c.headless = true;
+         c.config_dir = kDefaultDataDir;
          c.frames = 1;
        }},
       {{"--record", "mine.txt", "--uncapped"},
@@ -108,6 +122,7 @@ TEST(CommandLine, AcceptsEveryFlagInBothFormsAndFillsOnlyWhatWasGiven) {
     CommandLine expected;
     expected.data_dir = kDefaultDataDir;
     expected.log_dir = kDefaultLogDir;
+    expected.config_dir = kDefaultConfigDir;
     test.expect(expected);
     const ParseResult<CommandLine> result = parse(test.arguments);
     ASSERT_TRUE(result.ok()) << result.error();

@@ -397,7 +397,7 @@ TEST(DebianPackage, DependsOnWhatTheGameLoadsAndInstallsUnderUsr) {
   }
   for (const char* package :
        {"fonts-dejavu-core", "libsdl2-2.0-0", "libsdl2-image-2.0-0", "libsdl2-ttf-2.0-0",
-        "libsdl2-mixer-2.0-0", "libbox2d2", "libsqlite3-0", "libfontconfig1"}) {
+        "libsdl2-mixer-2.0-0", "libbox2d2", "libsqlite3-0", "libfontconfig1", "libtomlplusplus3"}) {
     EXPECT_TRUE(std::regex_search(depends, std::regex(std::string("(^|, )") + package + "( |,|$)")))
         << package << " missing from Depends: " << depends;
   }

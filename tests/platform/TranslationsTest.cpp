@@ -18,6 +18,7 @@
 #include "platform/MemoryDebugLog.h"
 #include "platform/MemoryPreferenceStore.h"
 #include "platform/MoCatalogue.h"
+#include "platform/SettingsFile.h"
 
 namespace po {
 namespace {
@@ -201,18 +202,23 @@ TEST(CatalogueLocalisation, ALanguageWithoutACatalogueShowsEnglishWithALogLine) 
 
 TEST(CatalogueLocalisation, ThePlayersChoiceIsStoredAndReportedOnlyWhenItChanges) {
   MemoryDebugLog log;
-  MemoryPreferenceStore store;
+  SettingsFile settings({}, log);
   CatalogueLocalisation localisation(kCompiled, log);
+  localisation.system_language = "ru";
   std::vector<std::string> changes;
   localisation.on_change = [&changes](const std::string& code) { changes.push_back(code); };
-  localisation.choose("pl", store);
-  localisation.choose("pl", store);
-  EXPECT_EQ(store.get_string(kLanguagePreference), "pl");
+  localisation.choose("pl", settings);
+  localisation.choose("pl", settings);
+  EXPECT_EQ(settings.settings().language, "pl");
   EXPECT_EQ(localisation.text("Play"), "Graj");
   // A language without texts is still stored (a later build may ship it) but shows English.
-  localisation.choose("sv", store);
-  EXPECT_EQ(store.get_string(kLanguagePreference), "sv");
-  EXPECT_EQ(changes, (std::vector<std::string>{"pl", "en"}));
+  localisation.choose("sv", settings);
+  EXPECT_EQ(settings.settings().language, "sv");
+  // "System" is stored as no choice and shows the system's language.
+  localisation.choose("", settings);
+  EXPECT_EQ(settings.settings().language, "");
+  EXPECT_EQ(localisation.language(), "ru");
+  EXPECT_EQ(changes, (std::vector<std::string>{"pl", "en", "ru"}));
 }
 
 }  // namespace

@@ -68,13 +68,13 @@ class MenuFocus : public ::testing::Test {
 TEST_F(MenuFocus,
        TheStartSceneReadsFromPlayDownThenTheTopBarAndTheGiftAndTheHowToPanelKeepsItsOwn) {
   std::string walk;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 11; ++i) {
     key(engine::Key::Tab);
     walk += ring() + " ";
   }
   EXPECT_EQ(walk,
             "PlayButton ShopButton HowToButton HeadsButton LeaderboardButton AchievementsButton "
-            "SoundSwitch VibrationSwitch GiftButton PlayButton ");
+            "SoundSwitch VibrationSwitch SettingsButton GiftButton PlayButton ");
 
   key(engine::Key::Tab);
   key(engine::Key::Tab);
