@@ -172,19 +172,7 @@ void GameSession::open_settings(const GameSessionDef& def, const UtcClock& utc_n
                                     : def.config_dir / std::string(SettingsFile::kFileName),
                         .utc_now = utc_now},
       *debug_log_);
-  // Earlier versions kept the player's language in the preference store. It is read until the
-  // settings file names a language of its own, so no player loses the choice; the key itself is
-  // left as it is (the store never deletes one).
-  if (settings_->names_language())
-    return;
-  const std::string stored = store_->get_string(kLanguagePreference);
-  if (stored.empty() || !is_shipped_language(stored))
-    return;
-  Settings moved = settings_->settings();
-  moved.language = stored;
-  settings_->change(moved);
-  debug_log_->write("Settings: took the language \"" + stored +
-                    "\" from the preference store into " + settings_->path().string());
+  adopt_stored_language(*settings_, *store_, *debug_log_);
 }
 
 void GameSession::open_localisation(const GameSessionDef& def) {

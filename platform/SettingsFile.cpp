@@ -255,6 +255,19 @@ bool SettingsFile::write() {
   return true;
 }
 
+void adopt_stored_language(SettingsFile& settings, PreferenceStore& store, DebugLog& log) {
+  if (settings.names_language())
+    return;
+  const std::string stored = store.get_string(kLanguagePreference);
+  if (!is_shipped_language(stored))
+    return;
+  Settings moved = settings.settings();
+  moved.language = stored;
+  settings.change(moved);
+  log.write("Settings: took the language \"" + stored + "\" from the preference store into " +
+            (settings.path().empty() ? std::string("the settings") : settings.path().string()));
+}
+
 float flash_strength(engine::World& world) {
   return settings_of(world).reduced_flashing ? kReducedFlash : 1.0f;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/DebugLog.h"
+#include "platform/PreferenceStore.h"
 #include "platform/Settings.h"
 #include "platform/UtcTime.h"
 
@@ -68,5 +69,11 @@ class SettingsFile {
   // Everything the file held, unknown keys included, as last read or written.
   std::unique_ptr<Table> table_;
 };
+
+// Earlier versions kept the player's language in the preference store (kLanguagePreference).
+// While the settings file names no language, a shipped language stored there becomes the
+// settings' choice (written, and logged), so no player loses it; once the file names one, the
+// store's key is never read again. The key itself stays (the store never deletes one).
+void adopt_stored_language(SettingsFile& settings, PreferenceStore& store, DebugLog& log);
 
 }  // namespace po

@@ -25,8 +25,8 @@ namespace {
 // The rows: names in a column on the left, controls in a column on the right.
 constexpr float kFirstRowY = 282;
 constexpr float kRowPitch = 86;
-constexpr float kLabelCentreX = 148;
-constexpr float kLabelWidth = 216;
+constexpr float kLabelCentreX = 152;
+constexpr float kLabelWidth = 224;
 // The control column: a small round button at each end, the bar or the name between.
 constexpr float kLessX = 296;
 constexpr float kMoreX = 476;

@@ -130,6 +130,29 @@ TEST_F(DataFolderTest, NamesTheGamesOwnFilesInTheDataAndLogFolders) {
   }
 }
 
+TEST_F(DataFolderTest, TheSettingsFileAndItsCompanionsAreOwnFilesOfTheConfigFolder) {
+  const fs::path logs = root_ / "state";
+  const fs::path config = root_ / "config";
+  struct Case {
+    fs::path output;
+    std::optional<std::string> own;
+  };
+  const Case cases[] = {
+      {config / "settings.toml", "settings.toml"},
+      {config / "settings.toml.new", "settings.toml.new"},
+      {config / "settings.toml.damaged-20261031T200000Z", "settings.toml.damaged-20261031T200000Z"},
+      {config / "settings.toml.bak", std::nullopt},
+      {config / "prefs.sqlite3", std::nullopt},
+      // Only the config folder's: elsewhere it is just a name.
+      {data_ / "settings.toml", std::nullopt},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(own_file_at(test.output, data_, logs, config), test.own) << test.output;
+  }
+  EXPECT_EQ(own_file_at(data_ / "settings.toml", data_, logs, data_), "settings.toml")
+      << "the data folder when it holds the settings";
+}
+
 TEST_F(DataFolderTest, SymlinksAndHardLinksToAnOwnFileAreFollowed) {
   touch(data_ / "prefs.sqlite3");
   touch(data_ / "services.sqlite3");

@@ -177,6 +177,36 @@ TEST_F(AudioTest, AFailedBackgroundOpenIsReportedOnceOnTheCallersThread) {
   EXPECT_NE(log_[0].find("silent"), std::string::npos) << log_[0];
   EXPECT_EQ(reported_on[0], caller);
 }
+TEST_F(AudioTest, TheMusicAndEffectsLevelsMultiplyWithTheMasterVolume) {
+  Audio audio(def(false));
+  EXPECT_EQ(audio.music_level(), 1);
+  EXPECT_EQ(audio.effects_level(), 1);
+  audio.play_music("music/menu.wav", 0.8f);
+  struct Case {
+    float master, music, effects;
+    float music_out, clip_out;  // the clip played at 0.5
+  };
+  const Case cases[] = {
+      {1, 1, 1, 0.8f, 0.5f},
+      {0.5f, 0.6f, 0.25f, 0.8f * 0.6f * 0.5f, 0.5f * 0.25f * 0.5f},
+      // The sound switch off silences both, whatever the levels say.
+      {0, 1, 1, 0, 0},
+      // A level at 0 silences its own kind only.
+      {1, 0, 1, 0, 0.5f},
+      {1, 1, 0, 0.8f, 0},
+      // Out of range is clamped; NaN is silence, never full blast.
+      {1, 2, -1, 0.8f, 0},
+      {1, std::numeric_limits<float>::quiet_NaN(), 1, 0, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.master << " " << c.music << " " << c.effects);
+    audio.set_master_volume(c.master);
+    audio.set_music_level(c.music);
+    audio.set_effects_level(c.effects);
+    EXPECT_FLOAT_EQ(audio.music_output(), c.music_out);
+    EXPECT_FLOAT_EQ(audio.clip_output(0.5f), c.clip_out);
+  }
+}
 
 // The cases below need the dummy device open.
 class AudioWithDevice : public AudioTest {
@@ -200,6 +230,23 @@ TEST_F(AudioWithDevice, TheMasterVolumeReachesTheMixerAndIsKeptOverADeviceOpen) 
   EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME / 2);
   audio_->set_master_volume(0);
   EXPECT_EQ(Mix_MasterVolume(-1), 0);
+}
+
+TEST_F(AudioWithDevice, TheLevelsReachTheMixerUnderTheMasterVolume) {
+  audio_->set_master_volume(0.5f);
+  audio_->set_music_level(0.6f);
+  audio_->play_music("music/menu.wav", 0.8f);
+  EXPECT_EQ(Mix_VolumeMusic(-1), std::lround(0.8f * 0.6f * 0.5f * MIX_MAX_VOLUME));
+  // A change of level reaches the track already playing.
+  audio_->set_music_level(0);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+
+  // The effects level goes on each clip's channel; the mixer's master volume does the rest.
+  audio_->set_effects_level(0.25f);
+  const int channel = audio_->play("sounds/press.wav", 1);
+  ASSERT_GE(channel, 0);
+  EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME / 4);
+  EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME / 2);
 }
 
 TEST_F(AudioWithDevice, StopEndsOnlyItsOwnChannelAndIgnoresTheNothingPlayedId) {

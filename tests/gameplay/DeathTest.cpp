@@ -31,6 +31,7 @@
 #include "gameplay/TikvaScr.h"
 #include "gameplay/TimerScr.h"
 #include "platform/MemoryGameServices.h"
+#include "platform/SettingsFile.h"
 #include "platform/Vibration.h"
 #include "services/PlayGames.h"
 #include "tests/support/GameWorld.h"
@@ -426,6 +427,20 @@ TEST(CameraShakeAlone, JittersWithinItsAmountThenStandsExactlyWhereItWas) {
   EXPECT_EQ(camera.local_position(), kCameraAt);
   game.run(60);
   EXPECT_EQ(camera.local_position(), kCameraAt);
+}
+
+TEST(CameraShakeAlone, WithScreenShakeOffTheCameraNeverMoves) {
+  GameWorld game;
+  SettingsFile settings({}, game.log);
+  settings.change({.screen_shake = false});
+  game.world.services().provide(settings);
+  engine::Object& camera = game.world.create_object("Camera");
+  camera.set_local_position(kCameraAt);
+  camera.add<CameraShake>();
+  for (int frame = 0; frame < 90; ++frame) {
+    game.run(1);
+    ASSERT_EQ(camera.local_position(), kCameraAt) << "frame " << frame;
+  }
 }
 
 }  // namespace

@@ -189,6 +189,14 @@ TEST_F(LaunchRefusal, AnOutputOnTheGamesOwnFilesIsRefusedBeforeAnythingOpens) {
       {{"--events", (data_ / "pumpkin-orbit.log.1").string()},
        "--events \"" + (data_ / "pumpkin-orbit.log.1").string() +
            "\" is the game's own file pumpkin-orbit.log.1"},
+      // A headless run keeps its settings in the data folder, or where --config-dir says.
+      {{"--events", (data_ / "settings.toml").string()},
+       "--events \"" + (data_ / "settings.toml").string() +
+           "\" is the game's own file settings.toml"},
+      {{"--config-dir", (dir_ / "conf").string(), "--screenshot",
+        "5:" + (dir_ / "conf" / "settings.toml.new").string()},
+       "--screenshot \"" + (dir_ / "conf" / "settings.toml.new").string() +
+           "\" is the game's own file settings.toml.new"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.flags.front() + " " + test.flags.back());

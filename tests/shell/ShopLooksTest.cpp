@@ -8,6 +8,7 @@
 #include "engine/UiImage.h"
 #include "engine/UiPanel.h"
 #include "engine/UiText.h"
+#include "platform/SettingsFile.h"
 #include "shell/BeatPulse.h"
 #include "shell/MeterEase.h"
 #include "shell/SparkleBurst.h"
@@ -80,6 +81,43 @@ TEST(BeatPulse, AButtonThatCannotBeBoughtNeverBeats) {
   EXPECT_FALSE(b.pulse->beating());
   EXPECT_FLOAT_EQ(b.plate->rect.width, 140);
   EXPECT_EQ(b.halo->tint.a, 0);
+}
+
+TEST(BeatPulse, WithReducedFlashingItSwellsLessAndItsHaloBarelyBrightens) {
+  float swell[2];
+  int glow[2];
+  for (int reduced = 0; reduced < 2; ++reduced) {
+    Button b;
+    SettingsFile settings({}, b.game.log);
+    settings.change({.reduced_flashing = reduced == 1});
+    b.game.world.services().provide(settings);
+    b.anim->set_bool("buy", true);
+    b.game.run(8);  // the swell's top
+    swell[reduced] = b.plate->rect.width / 140 - 1;
+    glow[reduced] = b.halo->tint.a;
+    b.game.world.clear();
+  }
+  EXPECT_GT(swell[1], 0) << "it still beats: the player still sees what can be bought";
+  EXPECT_LE(swell[1], swell[0] * kReducedFlash + 1e-4f);
+  EXPECT_LE(glow[1], glow[0] * kReducedFlash + 1);
+}
+
+TEST(SparkleBurst, WithReducedFlashingItsFlashIsDimmer) {
+  int peak[2];
+  for (int reduced = 0; reduced < 2; ++reduced) {
+    GameWorld game;
+    SettingsFile settings({}, game.log);
+    settings.change({.reduced_flashing = reduced == 1});
+    game.world.services().provide(settings);
+    game.world.create_object("Camera").add<engine::Camera>();
+    engine::Object& copy = game.world.create_object("LevelUp");
+    copy.add<SparkleBurst>().count = 4;
+    game.run(1);
+    peak[reduced] = copy.children().front()->get<engine::UiImage>()->tint.a;
+    game.world.clear();
+  }
+  EXPECT_GT(peak[0], 200);
+  EXPECT_LE(peak[1], peak[0] * kReducedFlash + 1);
 }
 
 TEST(SparkleBurst, ItBurstsWhereItsObjectStandsAndIsDarkBeforeItsCopyGoes) {

@@ -1,0 +1,74 @@
+// Reduced flashing: the blasts' bright bursts come out dimmer and swell less; what tells the
+// event (embers, smoke, fragments) stays as it is.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/ParticleSystem.h"
+#include "engine/World.h"
+#include "platform/SettingsFile.h"
+#include "scenes/HeadCatalogue.h"
+#include "scenes/PowerUpTemplates.h"
+#include "tests/support/GameWorld.h"
+
+namespace po {
+namespace {
+
+struct Burst {
+  engine::ParticleSystem::Def flash;
+  std::vector<engine::ParticleSystem::Def> others;
+};
+
+// The parts of one copy of `recipe`, made with reduced flashing on or off.
+Burst parts_of(const engine::Template& recipe, bool reduced) {
+  GameWorld game;
+  SettingsFile settings({}, game.log);
+  settings.change({.reduced_flashing = reduced});
+  game.world.services().provide(settings);
+  engine::Object& root = game.world.instantiate(recipe);
+  // A recipe's first part goes on the root itself, the others on children named after them: the
+  // flash is the child "Flash", or the root's own part when the recipe begins with it.
+  std::vector<engine::Object*> parts = {&root};
+  for (engine::Object* child : root.children()) parts.push_back(child);
+  bool flash_is_a_child = false;
+  for (engine::Object* child : root.children()) flash_is_a_child |= child->name() == "Flash";
+  Burst out;
+  for (engine::Object* part : parts) {
+    const auto* system = part->get<engine::ParticleSystem>();
+    if (!system)
+      continue;
+    const bool flash = flash_is_a_child ? part->name() == "Flash" : part == &root;
+    if (flash)
+      out.flash = system->def;
+    else
+      out.others.push_back(system->def);
+  }
+  game.world.clear();
+  return out;
+}
+
+TEST(ReducedFlashing, TheBombAndEveryHeadsDeathFlashDimWhileTheirOtherPartsStay) {
+  std::vector<std::pair<std::string, engine::Template>> recipes = {
+      {"bomb blast", scenes::explosion_template()}};
+  const std::vector<engine::Template> deaths = scenes::death_effect_templates();
+  for (std::size_t i = 0; i < deaths.size(); ++i)
+    recipes.emplace_back("death " + std::to_string(i), deaths[i]);
+  for (const auto& [name, recipe] : recipes) {
+    SCOPED_TRACE(name);
+    const Burst full = parts_of(recipe, false);
+    const Burst calm = parts_of(recipe, true);
+    ASSERT_GT(full.flash.start_color.a, 0) << "the recipe has a flash";
+    EXPECT_LE(calm.flash.start_color.a, full.flash.start_color.a * kReducedFlash + 1);
+    EXPECT_LE(calm.flash.end_size, full.flash.end_size);
+    ASSERT_EQ(calm.others.size(), full.others.size());
+    for (std::size_t p = 0; p < full.others.size(); ++p) {
+      EXPECT_EQ(calm.others[p].start_color, full.others[p].start_color) << "part " << p;
+      EXPECT_EQ(calm.others[p].burst, full.others[p].burst) << "part " << p;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace po
