@@ -275,8 +275,12 @@ void GameSession::fill_services(const GameSessionDef& def) {
   Notifications& reminders =
       desktop_reminders_ ? static_cast<Notifications&>(*desktop_reminders_) : *memory_reminders_;
   services.provide<Notifications>(reminders);
-  // The settings' switch holds from the start: off, nothing is scheduled this launch.
-  reminders.set_enabled(settings_->settings().reminders);
+  // The settings' switch holds from the start: off, nothing is scheduled this launch, and what an
+  // earlier launch scheduled (the player may have turned it off in the file) is cancelled.
+  const std::vector<int> cancelled = reminders.set_enabled(settings_->settings().reminders);
+  if (!cancelled.empty())
+    debug_log_->write("GameSession: reminders are off in the settings; cancelled " +
+                      std::to_string(cancelled.size()) + " scheduled before");
   services.provide(*settings_);
   services.provide<Localisation>(*localisation_);
   // Where the player's own choice of language is made.
