@@ -1,12 +1,14 @@
 #include "scenes/TrailKit.h"
 
 #include <cassert>
+#include <cstdint>
 
 #include "engine/AudioSource.h"
 #include "engine/Object.h"
 #include "engine/ParticleSystem.h"
 #include "gameplay/CreateLine.h"
 #include "gameplay/RotatorCsr.h"
+#include "platform/Settings.h"
 #include "scenes/EffectKit.h"
 #include "scenes/Palette.h"
 #include "scenes/SceneKit.h"
@@ -72,7 +74,9 @@ engine::Template circle_efect() {
     glow.lifetime_min = glow.lifetime_max = 0.4f;
     glow.start_size = 0.6f;
     glow.end_size = 1.6f;
-    glow.start_color = with_alpha(kScoreGold, 200);
+    // Reduced flashing: barely more than a warm shimmer.
+    glow.start_color =
+        with_alpha(kScoreGold, static_cast<std::uint8_t>(200 * flash_strength(world)));
     glow.end_color = with_alpha(kAmber, 0);
     glow.additive = true;
     add_part(world, root, "Glow", 1, glow);

@@ -11,6 +11,7 @@
 #include "platform/SettingsFile.h"
 #include "scenes/HeadCatalogue.h"
 #include "scenes/PowerUpTemplates.h"
+#include "scenes/TrailKit.h"
 #include "tests/support/GameWorld.h"
 
 namespace po {
@@ -21,25 +22,26 @@ struct Burst {
   std::vector<engine::ParticleSystem::Def> others;
 };
 
-// The parts of one copy of `recipe`, made with reduced flashing on or off.
-Burst parts_of(const engine::Template& recipe, bool reduced) {
+// The parts of one copy of `recipe`, made with reduced flashing on or off; the flash is the part
+// named `flash_name`.
+Burst parts_of(const engine::Template& recipe, bool reduced, const std::string& flash_name) {
   GameWorld game;
   SettingsFile settings({}, game.log);
   settings.change({.reduced_flashing = reduced});
   game.world.services().provide(settings);
   engine::Object& root = game.world.instantiate(recipe);
   // A recipe's first part goes on the root itself, the others on children named after them: the
-  // flash is the child "Flash", or the root's own part when the recipe begins with it.
+  // flash is the child of its name, or the root's own part when the recipe begins with it.
   std::vector<engine::Object*> parts = {&root};
   for (engine::Object* child : root.children()) parts.push_back(child);
   bool flash_is_a_child = false;
-  for (engine::Object* child : root.children()) flash_is_a_child |= child->name() == "Flash";
+  for (engine::Object* child : root.children()) flash_is_a_child |= child->name() == flash_name;
   Burst out;
   for (engine::Object* part : parts) {
     const auto* system = part->get<engine::ParticleSystem>();
     if (!system)
       continue;
-    const bool flash = flash_is_a_child ? part->name() == "Flash" : part == &root;
+    const bool flash = flash_is_a_child ? part->name() == flash_name : part == &root;
     if (flash)
       out.flash = system->def;
     else
@@ -49,16 +51,21 @@ Burst parts_of(const engine::Template& recipe, bool reduced) {
   return out;
 }
 
-TEST(ReducedFlashing, TheBombAndEveryHeadsDeathFlashDimWhileTheirOtherPartsStay) {
-  std::vector<std::pair<std::string, engine::Template>> recipes = {
-      {"bomb blast", scenes::explosion_template()}};
+TEST(ReducedFlashing, TheBombTheCircleAndEveryHeadsDeathFlashDimWhileTheirOtherPartsStay) {
+  struct Recipe {
+    std::string name;
+    engine::Template recipe;
+    std::string flash;
+  };
+  std::vector<Recipe> recipes = {{"bomb blast", scenes::explosion_template(), "Flash"},
+                                 {"full circle", scenes::circle_efect(), "Glow"}};
   const std::vector<engine::Template> deaths = scenes::death_effect_templates();
   for (std::size_t i = 0; i < deaths.size(); ++i)
-    recipes.emplace_back("death " + std::to_string(i), deaths[i]);
-  for (const auto& [name, recipe] : recipes) {
+    recipes.push_back({"death " + std::to_string(i), deaths[i], "Flash"});
+  for (const auto& [name, recipe, flash] : recipes) {
     SCOPED_TRACE(name);
-    const Burst full = parts_of(recipe, false);
-    const Burst calm = parts_of(recipe, true);
+    const Burst full = parts_of(recipe, false, flash);
+    const Burst calm = parts_of(recipe, true, flash);
     ASSERT_GT(full.flash.start_color.a, 0) << "the recipe has a flash";
     EXPECT_LE(calm.flash.start_color.a, full.flash.start_color.a * kReducedFlash + 1);
     EXPECT_LE(calm.flash.end_size, full.flash.end_size);
