@@ -189,18 +189,19 @@ constexpr std::array kFlags = {
               c.signed_out = true;
               return std::nullopt;
             }},
-    FlagDef{"--language", "", "CODE", "a language code such as de",
-            "show the texts in language CODE: en, de, fr, es, it, pt, pl or ru (default: the "
-            "player's stored choice, else the system's from LANGUAGE, LC_ALL, LC_MESSAGES or "
-            "LANG, else English; headless runs use English); an unknown language shows English",
-            [](const FlagDef& flag, std::string_view value,
-               CommandLine& c) -> std::optional<std::string> {
-              if (value.empty()) {
-                return bad_value(flag, value);
-              }
-              c.language = std::string(value);
-              return std::nullopt;
-            }},
+    FlagDef{
+        "--language", "", "CODE", "a language code such as de",
+        "show the texts in language CODE: en, de, fr, es, it, pt, pl or ru (default: the "
+        "settings screen's choice, else the system's from LANGUAGE, LC_ALL, LC_MESSAGES or "
+        "LANG, else English; headless runs start in English); an unknown language shows English",
+        [](const FlagDef& flag, std::string_view value,
+           CommandLine& c) -> std::optional<std::string> {
+          if (value.empty()) {
+            return bad_value(flag, value);
+          }
+          c.language = std::string(value);
+          return std::nullopt;
+        }},
     FlagDef{"--show-fps", "", "", "", "show the frame rate in a corner of the play scene",
             [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
               c.show_fps = true;

@@ -376,6 +376,36 @@ TEST_F(HeadlessRun, AHeadBoughtInTheCollectionIsStoredAndWornAndTheLogRepeatsIts
   EXPECT_EQ(a.raw_events, b.raw_events);
 }
 
+TEST_F(HeadlessRun, TheSettingsScreensChoicesAreKeptInTheDataFolderAndTheNextRunStartsFromThem) {
+  constexpr const char* kChange = R"(5 press SettingsButton
+20 press MusicDown
+30 press MusicDown
+40 press ShakeSwitch
+50 press LanguageNext
+60 press LanguageNext
+80 quit
+)";
+  const RunResult first = run(kChange);
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  const std::string file = read_file(dir_ / "data" / "settings.toml");
+  EXPECT_NE(file.find("music_volume = 80"), std::string::npos) << file;
+  EXPECT_NE(file.find("screen_shake = false"), std::string::npos) << file;
+  EXPECT_NE(file.find("language = 'de'"), std::string::npos) << file;
+  ASSERT_EQ(named(first, "language").size(), 2u);
+  EXPECT_EQ(named(first, "language")[1]["code"], "de") << "shown at once";
+  // The same inputs on the same folder contents give the same log, byte for byte.
+  fs::rename(dir_ / "data", dir_ / "first-data");
+  EXPECT_EQ(run(kChange).raw_events, first.raw_events);
+
+  // The next launch reads them back: one step down from 80 %. A headless run starts in English
+  // whatever the file says, so its pictures are the same on every machine.
+  const RunResult next = run("5 press SettingsButton\n20 press MusicDown\n40 quit\n");
+  ASSERT_EQ(next.exit_code, 0) << next.err;
+  ASSERT_EQ(named(next, "setting").size(), 1u);
+  EXPECT_EQ(named(next, "setting")[0]["value"], 70);
+  EXPECT_EQ(named(next, "language")[0]["code"], "en");
+}
+
 }  // namespace
 
 // Two runs of a player who never steers: the still head is hit within seconds. The first run
