@@ -152,7 +152,7 @@ SettingsMenu::SwitchRow make_switch_row(engine::World& world, engine::Object& ca
   out.knob->border_width = 2;
   out.knob->order = 11;
   out.word = &make_ui_text(world, &card, name + "State",
-                           {.rect = {track_x - kTrackWidth * 0.5f - 44, y, 76, 30},
+                           {.rect = {track_x - kTrackWidth * 0.5f - 52, y, 76, 30},
                             .font_size = 20,
                             .color = kCream,
                             .bold = true,
