@@ -603,7 +603,7 @@ std::string help_text() {
       "folder says so and exits 1. The debug log pumpkin-orbit.log (and the older\n"
       "pumpkin-orbit.log.1) goes to $XDG_STATE_HOME/pumpkin-orbit (default\n"
       "~/.local/state/pumpkin-orbit), or into DIR with --data-dir. The settings\n"
-      "file settings.toml (with settings.toml.new while it is written and any\n"
+      "file settings.toml (with settings.toml.new-* while it is written and any\n"
       "settings.toml.damaged-* copy) goes to $XDG_CONFIG_HOME/pumpkin-orbit\n"
       "(default ~/.config/pumpkin-orbit), or as --config-dir says. --events,\n"
       "--screenshot and --record refuse any of these files, symlinks resolved.\n"

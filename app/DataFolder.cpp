@@ -35,7 +35,7 @@ bool is_data_file(std::string_view name) {
 }
 
 bool is_config_file(std::string_view name) {
-  return name == SettingsFile::kFileName || name == SettingsFile::kTemporaryFileName ||
+  return name == SettingsFile::kFileName || name.starts_with(SettingsFile::kTemporaryPrefix) ||
          name.starts_with(std::string(SettingsFile::kFileName) + ".damaged-");
 }
 

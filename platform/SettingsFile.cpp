@@ -220,10 +220,13 @@ bool SettingsFile::change(const Settings& next) {
 
 bool SettingsFile::write() {
   const fs::path folder = def_.path.parent_path();
-  const fs::path temporary = folder / kTemporaryFileName;
+  const fs::path temporary =
+      folder / (std::string(kTemporaryPrefix) + std::to_string(static_cast<long>(::getpid())));
   const auto fail = [&](const std::string& what) {
-    log_.write("Settings file " + def_.path.string() + ": " + what +
-               "; the settings hold until the game ends");
+    if (what != last_failure_)
+      log_.write("Settings file " + def_.path.string() + ": " + what +
+                 "; the settings hold until the game ends");
+    last_failure_ = what;
     return false;
   };
   std::string error;
@@ -246,6 +249,7 @@ bool SettingsFile::write() {
     ::unlink(temporary.c_str());
     return fail("cannot replace it (" + std::string(std::strerror(rename_error)) + ")");
   }
+  last_failure_.clear();
   // The rename itself reaches the disk with the folder.
   const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {

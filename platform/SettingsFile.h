@@ -25,12 +25,14 @@ namespace po {
 // Written whole on every change: a temporary file beside it, synced, then renamed over it, and
 // the folder synced, so the file on the disk is always the old settings or the new ones. A
 // folder made for it is private to the player (0700) and the file is readable by the player
-// only (0600). A write that fails is logged and the settings hold for this launch.
+// only (0600). A write that fails is logged (once while it keeps failing the same way) and the
+// settings hold for this launch.
 class SettingsFile {
  public:
   static constexpr std::string_view kFileName = "settings.toml";
-  // The temporary file a write goes through; renamed over kFileName when complete.
-  static constexpr std::string_view kTemporaryFileName = "settings.toml.new";
+  // The temporary file a write goes through, `settings.toml.new-<process id>`, renamed over
+  // kFileName when complete: two copies of the game sharing the folder never write into one.
+  static constexpr std::string_view kTemporaryPrefix = "settings.toml.new-";
 
   struct Def {
     // The file; empty keeps the settings in memory only (tests, a launch with no folder).
@@ -64,6 +66,8 @@ class SettingsFile {
 
   Def def_;
   DebugLog& log_;
+  // The last failed write's reason: the same failure again (a read-only folder) is logged once.
+  std::string last_failure_;
   Settings settings_;
   bool names_language_ = false;
   // Everything the file held, unknown keys included, as last read or written.

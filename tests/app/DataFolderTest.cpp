@@ -139,7 +139,7 @@ TEST_F(DataFolderTest, TheSettingsFileAndItsCompanionsAreOwnFilesOfTheConfigFold
   };
   const Case cases[] = {
       {config / "settings.toml", "settings.toml"},
-      {config / "settings.toml.new", "settings.toml.new"},
+      {config / "settings.toml.new-4242", "settings.toml.new-4242"},
       {config / "settings.toml.damaged-20261031T200000Z", "settings.toml.damaged-20261031T200000Z"},
       {config / "settings.toml.bak", std::nullopt},
       {config / "prefs.sqlite3", std::nullopt},

@@ -73,7 +73,8 @@ TEST_F(SettingsFileTest, EverySettingComesBackFromTheFileTheNextLaunchReads) {
   EXPECT_EQ(mode_of(path.parent_path()), 0700u);
   EXPECT_EQ(mode_of(path.parent_path().parent_path()), 0700u);
   EXPECT_EQ(mode_of(path), 0600u);
-  EXPECT_FALSE(fs::exists(path.parent_path() / SettingsFile::kTemporaryFileName));
+  for (const fs::directory_entry& e : fs::directory_iterator(path.parent_path()))
+    EXPECT_EQ(e.path().filename(), "settings.toml") << "nothing else is left beside it";
 }
 
 TEST_F(SettingsFileTest, FollowingTheSystemIsStoredAsAChoiceOfItsOwn) {
@@ -190,6 +191,18 @@ TEST_F(SettingsFileTest, AFileOutOfReachIsNeverWrittenOver) {
   EXPECT_EQ(file.settings().music_volume, 10) << "the change holds for this launch";
   EXPECT_TRUE(fs::is_directory(path));
   EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(SettingsFileTest, AWriteThatKeepsFailingIsLoggedOnceAndTheSettingsHold) {
+  // The folder cannot be made: a file stands where it should be.
+  write_text(scratch.path() / "config", "not a folder");
+  SettingsFile file = open();
+  EXPECT_FALSE(file.change({.music_volume = 40}));
+  EXPECT_FALSE(file.change({.music_volume = 30}));
+  EXPECT_EQ(file.settings().music_volume, 30);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("cannot make the folder"), std::string::npos) << log.lines()[0];
+  EXPECT_EQ(test::read_bytes(scratch.path() / "config"), "not a folder");
 }
 
 TEST_F(SettingsFileTest, TheLanguageAnOlderVersionStoredIsTakenOverOnce) {

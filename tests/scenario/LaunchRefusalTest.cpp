@@ -194,9 +194,9 @@ TEST_F(LaunchRefusal, AnOutputOnTheGamesOwnFilesIsRefusedBeforeAnythingOpens) {
        "--events \"" + (data_ / "settings.toml").string() +
            "\" is the game's own file settings.toml"},
       {{"--config-dir", (dir_ / "conf").string(), "--screenshot",
-        "5:" + (dir_ / "conf" / "settings.toml.new").string()},
-       "--screenshot \"" + (dir_ / "conf" / "settings.toml.new").string() +
-           "\" is the game's own file settings.toml.new"},
+        "5:" + (dir_ / "conf" / "settings.toml.new-1").string()},
+       "--screenshot \"" + (dir_ / "conf" / "settings.toml.new-1").string() +
+           "\" is the game's own file settings.toml.new-1"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.flags.front() + " " + test.flags.back());
