@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/AudioSource.h"
 #include "engine/UiButton.h"
 #include "engine/UiFocusRules.h"
 #include "engine/UiPanel.h"
@@ -15,6 +14,7 @@
 #include "shell/CloseSceneESC.h"
 #include "shell/GoSelectScenes.h"
 #include "shell/MeterEase.h"
+#include "shell/PlayButtonSound.h"
 #include "shell/Reset.h"
 #include "shell/SettingsMenu.h"
 
@@ -74,19 +74,10 @@ SettingsMenu::VolumeRow make_volume_row(engine::World& world, engine::Object& ca
       make_step_button(world, card, name + "Down", "sprites/ui/step_minus.svg", kLessX, y);
   engine::UiButton& more =
       make_step_button(world, card, name + "Up", "sprites/ui/step_plus.svg", kMoreX, y);
-  // The volume buttons carry no click of their own: the music is heard changing, and the
-  // effects row plays its sample at the new level.
+  // The effects row's click comes after the change, as its sample at the new level.
   if (music) {
-    auto& click = less.object().add<engine::AudioSource>();
-    click.clip = "sounds/ui_click.wav";
-    less.on_click.push_back([&menu, &click] {
-      click.play();
-      menu.StepMusic(-1);
-    });
-    more.on_click.push_back([&menu, &click] {
-      click.play();
-      menu.StepMusic(+1);
-    });
+    on_click_with_sound(less.object(), [&menu] { menu.StepMusic(-1); });
+    on_click_with_sound(more.object(), [&menu] { menu.StepMusic(+1); });
   } else {
     less.on_click.push_back([&menu] { menu.StepEffects(-1); });
     more.on_click.push_back([&menu] { menu.StepEffects(+1); });
@@ -200,8 +191,7 @@ void build_settings_scene(engine::World& world) {
   menu.on_color = kScoreGold;
   menu.off_color = with_alpha(kInk, 230);
   // The sample: the menus' click, heard at the effects level just chosen.
-  menu.sample = &logic.add<engine::AudioSource>();
-  menu.sample->clip = "sounds/ui_click.wav";
+  menu.sample = &logic.add<PlayButtonSound>();
 
   menu.music = make_volume_row(world, card, menu, "Music", text_key("Music"), 0, true);
   menu.effects = make_volume_row(world, card, menu, "Effects", text_key("Effects"), 1, false);

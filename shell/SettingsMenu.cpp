@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "engine/Audio.h"
-#include "engine/AudioSource.h"
 #include "engine/UiPanel.h"
 #include "engine/UiText.h"
 #include "engine/World.h"
@@ -18,6 +17,7 @@
 #include "platform/Platform.h"
 #include "platform/SettingsFile.h"
 #include "services/NotificationsControl.h"
+#include "shell/PlayButtonSound.h"
 
 namespace po {
 
@@ -95,7 +95,7 @@ void SettingsMenu::StepEffects(int steps) {
   }
   // Heard at the level now in force, even at an end, so the player knows how loud it is.
   if (sample)
-    sample->play();
+    sample->Play();
 }
 
 void SettingsMenu::ToggleShake() {

@@ -9,12 +9,13 @@
 #include "platform/SettingsFile.h"
 
 namespace engine {
-class AudioSource;
 class UiPanel;
 class UiText;
 }  // namespace engine
 
 namespace po {
+
+class PlayButtonSound;
 
 // The settings screen's logic: each control changes one setting, stores it in the settings file
 // at once, applies it (the audio's levels, the reminders, the language) and tells the event log;
@@ -59,15 +60,15 @@ class SettingsMenu : public engine::Behaviour {
     float knob_x = 0;
   };
 
-  // Scene data: the rows' looks (null parts are skipped), the language's name, and the sample
-  // click that plays at the new effects level.
+  // Scene data: the rows' looks (null parts are skipped), the language's name, and the sample:
+  // the menus' click, played at the new effects level.
   VolumeRow music{};
   VolumeRow effects{};
   SwitchRow shake{};
   SwitchRow flashing{};
   SwitchRow reminders{};
   engine::UiText* language = nullptr;
-  engine::AudioSource* sample = nullptr;
+  PlayButtonSound* sample = nullptr;
   // A switch's track when on and when off.
   engine::Color on_color{255, 214, 110, 255};
   engine::Color off_color{40, 14, 60, 230};
