@@ -202,6 +202,26 @@ constexpr std::array kFlags = {
           c.language = std::string(value);
           return std::nullopt;
         }},
+    FlagDef{"--ads", "", "MODE", "one of ok, fail-load, fail-show, slow",
+            "how the rewarded advertisements (the game's own, shown full screen) behave: ok (each "
+            "loads in 1 s of game time; the reward comes after its 5 s countdown), fail-load "
+            "(none ever loads, so none is offered), fail-show (each loads, then fails as it is "
+            "shown), slow (each takes 6 s to load); default ok",
+            [](const FlagDef& flag, std::string_view value,
+               CommandLine& c) -> std::optional<std::string> {
+              if (value == "ok") {
+                c.ads = HouseAdMode::kOk;
+              } else if (value == "fail-load") {
+                c.ads = HouseAdMode::kFailLoad;
+              } else if (value == "fail-show") {
+                c.ads = HouseAdMode::kFailShow;
+              } else if (value == "slow") {
+                c.ads = HouseAdMode::kSlow;
+              } else {
+                return bad_value(flag, value);
+              }
+              return std::nullopt;
+            }},
     FlagDef{"--show-fps", "", "", "", "show the frame rate in a corner of the play scene",
             [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
               c.show_fps = true;
@@ -274,6 +294,9 @@ constexpr std::array kEvents = {
              "a music track (menu, play) started or stopped; told headless too"},
     EventDoc{"setting", "name, value",
              "a volume changed on the settings screen: music or effects, value in percent"},
+    EventDoc{"ad", "kind, stage",
+             "a rewarded advertisement (continue, coins, spin) was loaded, shown, rewarded or "
+             "closed, or failed_load or failed_show"},
     EventDoc{"quit", "", "the game is quitting"},
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ParseResult.h"
+#include "platform/HouseAdMode.h"
 
 namespace po {
 
@@ -53,6 +54,8 @@ struct CommandLine {
   bool signed_out = false;
   // --language: the texts' language for this run, over the stored and the system's choice.
   std::optional<std::string> language;
+  // --ads: how the game's rewarded advertisements behave (for scripts and tests).
+  HouseAdMode ads = HouseAdMode::kOk;
   // Show the frame rate in a corner of the play scene.
   bool show_fps = false;
   // Put the test aids in the scenes: R reloads the scene, and the start scene writes test values

@@ -204,6 +204,7 @@ int run_game(const CommandLine& command_line) {
                                        .uncapped = command_line.uncapped,
                                        .signed_out = command_line.signed_out,
                                        .language = command_line.language,
+                                       .ads = command_line.ads,
                                        .scene_options = {.show_fps = command_line.show_fps,
                                                          .test_aids = command_line.test_aids}},
                         error);

@@ -8,6 +8,7 @@
 #include "app/DataFolder.h"
 #include "engine/RasterCache.h"
 #include "platform/LanguageChoice.h"
+#include "scenes/AdPromotion.h"
 #include "services/GameServiceSettings.h"
 
 namespace po {
@@ -258,6 +259,10 @@ void GameSession::fill_services(const GameSessionDef& def) {
   // The game service's answers reach the game before the frame's input does.
   service_answers_.emplace(*game_services_);
   world_.add_system(*service_answers_);
+  // So do the advertisements' events; a showing's close reaches it before the UI moves on.
+  ads_.emplace(world_, *debug_log_, def.ads);
+  ads_->set_promotion([this] { return scenes::house_ad_promotion(world_); });
+  world_.add_system(*ads_);
   world_.add_system(ui_);
   world_.add_system(physics_);
   engine::Services& services = world_.services();
@@ -272,6 +277,7 @@ void GameSession::fill_services(const GameSessionDef& def) {
     services.provide<DisplayMetrics>(no_display_);
   }
   services.provide<GameServices>(*game_services_);
+  services.provide<AdService>(*ads_);
   Notifications& reminders =
       desktop_reminders_ ? static_cast<Notifications&>(*desktop_reminders_) : *memory_reminders_;
   services.provide<Notifications>(reminders);

@@ -26,6 +26,7 @@
 #include "platform/FileDebugLog.h"
 #include "platform/FixedDisplayMetrics.h"
 #include "platform/GamepadVibration.h"
+#include "platform/HouseAdService.h"
 #include "platform/LocalGameServices.h"
 #include "platform/MemoryNotifications.h"
 #include "platform/ObservedPreferenceStore.h"
@@ -55,6 +56,8 @@ struct GameSessionDef {
   bool signed_out = false;
   // --language; unset leaves the choice to the store and the system (English headless).
   std::optional<std::string> language;
+  // --ads: how the house advertisements behave.
+  HouseAdMode ads = HouseAdMode::kOk;
   scenes::SceneOptions scene_options;
 };
 
@@ -167,6 +170,7 @@ class GameSession {
   engine::Physics physics_;
   engine::UiSystem ui_;
   std::optional<GameServiceAnswers> service_answers_;
+  std::optional<HouseAdService> ads_;
   FixedDisplayMetrics no_display_{0};
   std::optional<SdlDisplayMetrics> display_;
   std::optional<GamepadVibration> vibration_;

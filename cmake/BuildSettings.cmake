@@ -64,3 +64,26 @@ unset(po_number)
 unset(po_ids)
 unset(po_seen)
 unset(po_length)
+
+# Ad unit identifiers of the three rewarded advertisements, as the advertising service issues
+# them: the publisher's account id, a slash and a ten-digit unit number. The defaults belong to
+# no real account; a release build sets its own.
+set(PO_AD_UNIT_CONTINUE "ca-app-pub-0000000000000000/1000000001" CACHE STRING
+  "Ad unit id of the continue advertisement")
+set(PO_AD_UNIT_COINS "ca-app-pub-0000000000000000/1000000002" CACHE STRING
+  "Ad unit id of the coins advertisement")
+set(PO_AD_UNIT_SPIN "ca-app-pub-0000000000000000/1000000003" CACHE STRING
+  "Ad unit id of the re-spin advertisement")
+set(po_seen "")
+foreach(var PO_AD_UNIT_CONTINUE PO_AD_UNIT_COINS PO_AD_UNIT_SPIN)
+  if(NOT "${${var}}" MATCHES "^[A-Za-z0-9-]+/[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]$")
+    message(FATAL_ERROR
+      "${var} must be an account id, a slash and a ten-digit unit number, got \"${${var}}\"")
+  endif()
+  if("${${var}}" IN_LIST po_seen)
+    message(FATAL_ERROR "${var} repeats the ad unit id \"${${var}}\"; every id must be different")
+  endif()
+  list(APPEND po_seen "${${var}}")
+  list(APPEND PO_BUILD_SETTINGS "${var}=\"${${var}}\"")
+endforeach()
+unset(po_seen)

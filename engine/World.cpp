@@ -341,22 +341,26 @@ void World::step() {
   run_started_hooks();
   for (auto* s : systems_) s->input_phase(*this);
   run_started_hooks();
-  for (auto* s : systems_) s->physics_phase(*this);
+  // Decided after the input phase, where a press may hold the game or let it go.
+  const bool moves = !held_;
+  if (moves) {
+    for (auto* s : systems_) s->physics_phase(*this);
 
-  // Per-frame hooks only for behaviours that had started when the phase began (none starts
-  // during these phases).
-  call_listed(frame_hooks_, Behaviour::kSkipsFrame, [](Behaviour& b) { b.on_frame(); });
-  resume_sequences();
-  call_listed(after_frame_hooks_, Behaviour::kSkipsAfterFrame,
-              [](Behaviour& b) { b.on_after_frame(); });
-  const double t = time();
+    // Per-frame hooks only for behaviours that had started when the phase began (none starts
+    // during these phases).
+    call_listed(frame_hooks_, Behaviour::kSkipsFrame, [](Behaviour& b) { b.on_frame(); });
+    resume_sequences();
+    call_listed(after_frame_hooks_, Behaviour::kSkipsAfterFrame,
+                [](Behaviour& b) { b.on_after_frame(); });
+    const double t = time();
+    while (!timed_destroys_.empty() && timed_destroys_.begin()->first <= t + 1e-6) {
+      if (Object* o = get(timed_destroys_.begin()->second))
+        mark_for_destruction(*o);
+      timed_destroys_.erase(timed_destroys_.begin());
+    }
+  }
 
   // The one point where objects go away and scenes change.
-  while (!timed_destroys_.empty() && timed_destroys_.begin()->first <= t + 1e-6) {
-    if (Object* o = get(timed_destroys_.begin()->second))
-      mark_for_destruction(*o);
-    timed_destroys_.erase(timed_destroys_.begin());
-  }
   destroy_pending();
   if (pending_scene_ >= 0) {
     const int index = std::exchange(pending_scene_, -1);
@@ -364,7 +368,7 @@ void World::step() {
   }
   for (auto* s : systems_) s->end_of_frame(*this);
   in_frame_ = false;
-  clock_.advance();
+  clock_.advance(moves);
 }
 
 void World::destroy_pending() {

@@ -154,6 +154,13 @@ class World {
 
   // Runs one frame of fixed length.
   void step();
+  // While held the game stands still, as a phone app does under a full-screen advertisement:
+  // game time does not advance, and no physics step, per-frame hook, sequence,
+  // after-everything hook or timed destruction runs. Frames still count, new objects still
+  // start, the systems' input phase and end of frame still run (so the UI takes presses), and
+  // deferred destruction and scene loads still happen.
+  void set_held(bool held) { held_ = held; }
+  bool held() const { return held_; }
   bool in_frame() const { return in_frame_; }
 
   // Collision-begin hooks of both objects; called by physics after its step.
@@ -225,6 +232,7 @@ class World {
 
   std::vector<System*> systems_;
   bool in_frame_ = false;
+  bool held_ = false;
 };
 
 }  // namespace engine

@@ -18,9 +18,11 @@
 #include "gameplay/CountdownDial.h"
 #include "gameplay/GetRezult.h"
 #include "platform/Localisation.h"
+#include "scenes/AdCoinsButton.h"
 #include "scenes/Palette.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
+#include "services/RevardCoinsADD.h"
 #include "shell/BeatPulse.h"
 
 namespace po::scenes {
@@ -149,6 +151,14 @@ engine::Object& make_continue_panel(engine::World& world, const ContinuePanelDef
                 .order = kTextOrder});
   engine::Animator& tm = make_dial(world, root);
   engine::UiButton& continue_button = make_continue_button(world, root);
+  // Coins for another advertisement, under the card: the panel stays open, and its countdown
+  // waits while the advertisement shows.
+  RevardCoinsADD& coins =
+      make_ad_coins_button(world, &root, "ContinueCoins",
+                           {.centre = {270, 884}, .size = {220, 64}, .order = kOrder + 4});
+  auto& coins_ad = coins.object().add<AddRewarded>();
+  coins_ad.contine = &root;
+  on_click_with_sound(coins.object(), [&coins_ad] { coins_ad.ShowRewardedCoin(); });
 
   auto& timeS = root.add<engine::AudioSource>();
   timeS.clip = "sounds/countdown.wav";

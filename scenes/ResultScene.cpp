@@ -9,9 +9,12 @@
 #include "engine/World.h"
 #include "gameplay/SetRezult.h"
 #include "platform/Localisation.h"
+#include "scenes/AdCoinsButton.h"
 #include "scenes/Palette.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
+#include "scenes/WalletKit.h"
+#include "services/RevardCoinsADD.h"
 #include "shell/CloseSceneESC.h"
 #include "shell/GoSelectScenes.h"
 #include "shell/LeanTextAdd.h"
@@ -104,6 +107,12 @@ void build_result_scene(engine::World& world) {
   auto& go = menu_button.add<GoSelectScenes>();
   go.sceneId = kStartScene;
   on_click_with_sound(menu_button, [&go] { go.Go(); });
+
+  // The coins advertisement pays here, into the balance at the top left.
+  make_wallet_bar(world, nullptr);
+  RevardCoinsADD& coins =
+      make_ad_coins_button(world, nullptr, "AddCoin", {.centre = {270, 912}, .size = {220, 64}});
+  on_click_with_sound(coins.object(), [&coins] { coins.ShowRewardedCoin(); });
 
   // Without a pointer: the focus starts on Restart, which the pad's Start also presses.
   auto& focus = world.create_object("MenuFocus").add<engine::UiFocusRules>();

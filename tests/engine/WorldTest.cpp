@@ -287,6 +287,53 @@ TEST(Sequences, TheFirstStepRunsAtOnceAndWaitsCountGameTime) {
   EXPECT_EQ(s.steps, (std::vector<std::int64_t>{0, 30, 31}));
 }
 
+// A hold (a full-screen advertisement over the game) stops the game where it is: its time,
+// hooks, sequences and timed destructions wait, while frames count, new objects start and a
+// system's input phase (where the UI takes presses) still runs and may let the game go on.
+TEST(World, AHeldGameStandsStillWhileFramesCountAndTheInputPhaseRuns) {
+  struct Inputs : engine::System {
+    void input_phase(World& w) override {
+      ++calls;
+      if (release_on == w.frame())
+        w.set_held(false);
+    }
+    int calls = 0;
+    std::int64_t release_on = -1;
+  } inputs;
+  World world;
+  world.add_system(inputs);
+  std::vector<std::string> journal;
+  world.create_object("a").add<Spy>(journal, "a");
+  auto& s = world.create_object("s").add<Stepper>();
+  Object& doomed = world.create_object("doomed");
+  world.destroy(doomed, 0.1);
+  world.step();  // frame 0: everything starts
+  world.set_held(true);
+  journal.clear();
+  for (int i = 0; i < 60; ++i) world.step();  // frames 1 to 60
+  EXPECT_EQ(world.frame(), 61);
+  EXPECT_DOUBLE_EQ(world.time(), world.delta_time());
+  EXPECT_EQ(s.steps, (std::vector<std::int64_t>{0}));
+  EXPECT_NE(world.find("doomed"), nullptr);
+  EXPECT_EQ(inputs.calls, 61);
+  // Made while held: it starts, but hears no per-frame hook.
+  world.create_object("b").add<Spy>(journal, "b");
+  world.step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"b:created", "b:started"}));
+  journal.clear();
+
+  // Let go in the input phase of frame 62: that frame already moves.
+  inputs.release_on = 62;
+  world.step();
+  EXPECT_FALSE(world.held());
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:frame", "b:frame", "a:after", "b:after"}));
+  EXPECT_DOUBLE_EQ(world.time(), 2 * world.delta_time());
+  // The sequence's half second and the destruction's tenth now count from where they stopped.
+  for (int i = 0; i < 30; ++i) world.step();
+  EXPECT_EQ(world.find("doomed"), nullptr);
+  EXPECT_EQ(s.steps, (std::vector<std::int64_t>{0, 91, 92}));
+}
+
 TEST(Sequences, ABehaviourWhoseSequencesAllEndedCanStartMore) {
   World world;
   auto& s = world.create_object("s").add<Stepper>();
