@@ -28,7 +28,7 @@ constexpr Color kAmber{255, 176, 74, 255};
 constexpr Color kGold{255, 214, 92, 255};
 constexpr Color kInk{26, 10, 4, 255};
 constexpr Color kTrack{255, 255, 255, 36};
-constexpr Color kSilhouette{28, 14, 58, 255};
+constexpr Color kSilhouette{16, 8, 34, 255};
 constexpr Color kBar{255, 138, 36, 255};
 
 constexpr UiRect kScreen{270, 480, 540, 960};

@@ -99,8 +99,12 @@ std::shared_ptr<RewardedAd> LocalAdService::CreateRewardedAd(const std::string& 
 }
 
 void LocalAdService::input_phase(engine::World& world) {
+  // What the service does in this frame is told in the next, like every other event: a back
+  // key that closes the advertisement must not reach the game in the frame it was pressed.
+  std::deque<std::function<void()>> due;
+  due.swap(queue_);
   advance(world);
-  deliver();
+  for (auto& event : due) event();
 }
 
 void LocalAdService::deliver() {

@@ -49,13 +49,13 @@ class LocalRewardedAd final : public RewardedAd,
 
 // An ad service inside the game: its advertisements' events wait in a queue that the frame
 // empties in its input phase (the service is a system of the world), so every event reaches
-// the game on the main thread, during a frame, in the order it happened. An event queued while
-// the queue is being emptied waits for the next frame.
+// the game on the main thread, during a frame, in the order it happened. An event queued in a
+// frame (by the game, or by the service's own step) waits for the next frame's delivery.
 class LocalAdService : public AdService, public engine::System {
  public:
   void Initialize(std::function<void()> done) override;
   std::shared_ptr<RewardedAd> CreateRewardedAd(const std::string& ad_unit_id) override;
-  // Moves the service on by one frame, then delivers what waits.
+  // Delivers what was queued before this frame, after moving the service on by one frame.
   void input_phase(engine::World& world) override;
 
   // Queues `event` for the next delivery.

@@ -110,6 +110,11 @@ TEST(CommandLine, AcceptsEveryFlagInBothFormsAndFillsOnlyWhatWasGiven) {
       {{"--fullscreen", "--windowed"}, [](CommandLine& c) { c.fullscreen = false; }},
       // A repeated single-value flag keeps its last value.
       {{"--seed", "1", "--seed", "2"}, [](CommandLine& c) { c.seed = 2; }},
+      // Every --ads mode; ok is also the default.
+      {{"--ads", "ok"}, [](CommandLine& c) { c.ads = HouseAdMode::kOk; }},
+      {{"--ads=fail-load"}, [](CommandLine& c) { c.ads = HouseAdMode::kFailLoad; }},
+      {{"--ads", "fail-show"}, [](CommandLine& c) { c.ads = HouseAdMode::kFailShow; }},
+      {{"--ads", "fail-load", "--ads", "slow"}, [](CommandLine& c) { c.ads = HouseAdMode::kSlow; }},
       {{"--signed-out", "--show-fps", "--test-aids"},
        [](CommandLine& c) {
          c.signed_out = true;
@@ -182,6 +187,11 @@ TEST(CommandLine, RefusesBadFlagsAndValuesWithOneLineNamingThem) {
       {{"--screenshot", ":a.png"},
        "pumpkin-orbit: --screenshot needs FRAME:PATH with FRAME a whole number and PATH a file, "
        "got \":a.png\""},
+      {{"--ads", "fast"},
+       R"(pumpkin-orbit: --ads needs one of ok, fail-load, fail-show, slow, got "fast")"},
+      {{"--ads", "OK"},
+       R"(pumpkin-orbit: --ads needs one of ok, fail-load, fail-show, slow, got "OK")"},
+      {{"--ads"}, "pumpkin-orbit: --ads needs one of ok, fail-load, fail-show, slow"},
       {{"--input="}, R"(pumpkin-orbit: --input needs a file name, got "")"},
       {{"--data-dir="}, R"(pumpkin-orbit: --data-dir needs a folder, got "")"},
       {{"--record"}, "pumpkin-orbit: --record needs a file name"},

@@ -19,9 +19,12 @@
 #include "gameplay/CountdownDial.h"
 #include "gameplay/GetRezult.h"
 #include "gameplay/TimerScr.h"
+#include "platform/HouseAdService.h"
 #include "platform/RewardedAd.h"
+#include "services/AdsID.h"
 #include "services/GetAdds.h"
 #include "services/GoogleAdsInitialize.h"
+#include "state/AddMoney.h"
 #include "state/SceneIndex.h"
 #include "state/TagsEnum.h"
 #include "tests/support/GameWorld.h"
@@ -296,6 +299,39 @@ TEST_F(EndOfRun, TheCoinsButtonShowsTheCoinsAdvertisementAndTheCountdownGoesOn) 
   EXPECT_EQ(ads->rewardType, 1);
   EXPECT_TRUE(panel->active());
   run_seconds(11);
+  EXPECT_TRUE(after_run_scene());
+}
+
+// The game's own coins advertisement over the panel holds the game, so the panel's countdown
+// waits under it: the run cannot end behind the advertisement, and the offer still stands with
+// its seconds left when the advertisement closes.
+TEST_F(EndOfRun, ACoinsAdvertisementOverThePanelHoldsItsCountdown) {
+  HouseAdService house(game.world, game.log, HouseAdMode::kOk);
+  game.world.add_system(house);
+  struct Detach {
+    engine::World& world;
+    engine::System& system;
+    ~Detach() { world.remove_system(system); }
+  } detach{game.world, house};
+  game.world.services().provide<AdService>(house);
+  game.world.create_object("Wallet").add<AddMoney>();
+  ads->rewardedAdCoin = ads->CreateAndLoadRewardedAd(AdsID::_REWARDEDADCOIN_ID);
+  ads->rewardedAdCont = std::make_shared<FakeAd>(true);
+  die(35, 5);
+  tap(kButRotRect);
+  run_seconds(7.5);  // 8 of the panel's 11 s are gone
+  ASSERT_TRUE(ads->rewardedAdCoin->IsLoaded());
+  tap(kCoinsRect);
+  ASSERT_TRUE(game.world.held());
+  run_seconds(6);  // the advertisement still shows: 3 s past the panel's end
+  EXPECT_FALSE(after_run_scene());
+  EXPECT_TRUE(panel->active());
+  run_seconds(1.5);  // it paid and closed by itself
+  EXPECT_FALSE(game.world.held());
+  EXPECT_EQ(game.memory.get_int("coin"), 100);
+  EXPECT_FALSE(after_run_scene()) << "the panel's last 3 s are still to come";
+  EXPECT_TRUE(panel->active());
+  run_seconds(3.5);
   EXPECT_TRUE(after_run_scene());
 }
 
