@@ -3,11 +3,13 @@
 #include <charconv>
 
 #include "engine/Audio.h"
+#include "engine/Object.h"
 #include "engine/World.h"
 #include "gameplay/GetRezult.h"
 #include "platform/AdService.h"
 #include "platform/DisplayMetrics.h"
 #include "platform/Platform.h"
+#include "rewards/WhellLogic.h"
 #include "services/AdsID.h"
 #include "services/RevardCoinsADD.h"
 #include "state/AddMoney.h"
@@ -158,7 +160,13 @@ void GoogleAdsInitialize::HandleUserEarnedReward(RewardedAd& sender, const AdRew
   tell(sender, "rewarded");
   switch (rewardType) {
     case kSpinReward:
-      debug_log(world()).write("GoogleAdsInitialize: no wheel to spin again in this scene");
+      if (auto* wheel = world().find_first<WhellLogic>()) {
+        wheel->ReSpin();
+        if (wheel->reSpinBut)
+          wheel->reSpinBut->set_active(false);
+      } else {
+        debug_log(world()).write("GoogleAdsInitialize: no wheel to spin again in this scene");
+      }
       break;
     case kCoinsReward:
       if (auto* wallet = world().find_first<AddMoney>())
@@ -188,6 +196,8 @@ void GoogleAdsInitialize::HandleRewardedAdClosed(RewardedAd& sender) {
   switch (rewardType) {
     case kSpinReward:
       replace(rewardedAdSpin, AdsID::_REWARDEDADSPIN_ID);
+      if (auto* wheel = world().find_first<WhellLogic>(); wheel && wheel->reSpinBut)
+        wheel->reSpinBut->set_active(false);
       break;
     case kCoinsReward:
       replace(rewardedAdCoin, AdsID::_REWARDEDADCOIN_ID);

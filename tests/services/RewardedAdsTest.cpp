@@ -16,6 +16,7 @@
 #include "gameplay/GetRezult.h"
 #include "gameplay/TimerScr.h"
 #include "platform/ScriptedAdService.h"
+#include "rewards/WhellLogic.h"
 #include "services/AdsID.h"
 #include "services/GetAdds.h"
 #include "services/GoogleAdsInitialize.h"
@@ -35,6 +36,9 @@ engine::Audio::Def silent() {
   def.open_device = false;
   return def;
 }
+
+// A stand-in for the wheel's scene: the wheel and its re-spin button.
+constexpr int kWheelScene = 7;
 
 // The start scene holds the controller; the play scene a dead run (timer, result saver, wallet
 // and the buttons' AddRewarded); the after-run scene a wallet and the coins button "AddCoin".
@@ -63,6 +67,10 @@ class RewardedAds : public ::testing::Test {
       engine::Object& button = scene.create_object("AddCoin");
       auto& coins = button.add<RevardCoinsADD>();
       coins.coinText = &button.add<engine::UiText>();
+    });
+    w.register_scene(kWheelScene, [](engine::World& scene) {
+      auto& wheel = scene.create_object("Wheel").add<WhellLogic>();
+      wheel.reSpinBut = &scene.create_object("ReSpin");
     });
     w.load_scene(kStartScene);
     step();
@@ -220,10 +228,16 @@ TEST_P(EveryOutcome, PaysReplacesAndGoesOnAsItShould) {
   service.finish_loads(c.load_fails);
   step();
   const bool coins = c.kind == GoogleAdsInitialize::kCoinsReward;
+  const bool spin = c.kind == GoogleAdsInitialize::kSpinReward;
   if (c.kind == GoogleAdsInitialize::kContinueReward)
     die(65, 7);
   else if (coins)
     load(kResultScene);
+  else {
+    load(kWheelScene);
+    // As a spin's stop leaves it while the advertisement is loaded.
+    game.world.find_first<WhellLogic>()->reSpinBut->set_active(true);
+  }
   const int balance_before = balance();
   const int scene_before = game.world.current_scene();
 
@@ -245,6 +259,15 @@ TEST_P(EveryOutcome, PaysReplacesAndGoesOnAsItShould) {
   }
   const char* kind = c.kind == 0 ? "continue" : coins ? "coins" : "spin";
   EXPECT_EQ(ad_events(kind), c.stages);
+  if (spin) {
+    // Watched: the wheel turns again; after any close its re-spin button is gone.
+    int again = 0;
+    std::istringstream lines(events_text.str());
+    for (std::string line; std::getline(lines, line);)
+      again += line.find(R"("event":"wheel_spin","kind":"again")") != std::string::npos;
+    EXPECT_EQ(again, c.outcome == Outcome::kWatched && !c.load_fails ? 1 : 0);
+    EXPECT_EQ(game.world.find("ReSpin") != nullptr, !c.replaced);
+  }
   if (coins && c.scene_after == -1) {
     // Right after a close the fresh advertisement is still loading: the button hides.
     const bool shown = !c.replaced && !c.load_fails;
