@@ -160,11 +160,12 @@ HouseAdScreen::HouseAdScreen(World& world, const HouseAdPromotion& promotion,
   close_button.rect = {492, 46, 64, 64};
   close_button.order = kHouseAdOrder + kTop;
   close_button.on_click.push_back(on_close);
-  // Keeps the keys' focus on the advertisement while it shows. Its back key is the service's
-  // own business: the game under the advertisement stands still and hears no key.
-  auto& modal = root.add<engine::UiModal>();
-  modal.default_focus = &close_button;
-  modal.on_close = std::move(on_close);
+  // Out of the keys' focus: a player still pressing Enter or Space from the panel that opened
+  // the advertisement must not close it by accident and lose the reward. Escape and the pad's
+  // back button close it (HouseAdService), a click does, and it closes itself once paid.
+  close_button.focusable = false;
+  // Keeps the keys' focus off the game under the advertisement while it shows.
+  root.add<engine::UiModal>().on_close = std::move(on_close);
 }
 
 void HouseAdScreen::show_countdown(double left, double total) {

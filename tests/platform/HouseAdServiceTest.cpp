@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/UiButton.h"
 #include "engine/UiSystem.h"
 #include "engine/UiText.h"
 #include "engine/World.h"
@@ -234,6 +235,26 @@ INSTANTIATE_TEST_SUITE_P(HouseAds, EarlyCloses,
                                            EarlyClose{"PadBack", EarlyClose::How::kPadBack},
                                            EarlyClose{"SceneLoad", EarlyClose::How::kSceneLoad}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Enter, Space and the pad's south button still pressed from the panel that opened it neither
+// close the advertisement nor reach a button of the game under it.
+TEST_F(HouseAds, TheKeysThatPressButtonsLeaveAShowingAlone) {
+  int pressed_under = 0;
+  engine::Object& under = world.create_object("Under");
+  auto& button = under.add<engine::UiButton>();
+  button.rect = {270, 480, 200, 80};
+  button.on_click.push_back([&pressed_under] { ++pressed_under; });
+  load_and_show();
+  for (engine::Key k : {engine::Key::Return, engine::Key::Space, engine::Key::PadSouth,
+                        engine::Key::Tab, engine::Key::Return}) {
+    key(k);
+    step();
+  }
+  EXPECT_NE(world.find("HouseAd"), nullptr);
+  EXPECT_TRUE(world.held());
+  EXPECT_EQ(pressed_under, 0);
+  EXPECT_EQ(heard.size(), 1u) << "opening only";
+}
 
 TEST_F(HouseAds, AClosePressedInTheMomentAfterTheRewardKeepsIt) {
   load_and_show();
