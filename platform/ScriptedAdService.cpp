@@ -25,9 +25,8 @@ void ScriptedAdService::finish_showing(bool watched) {
   }
 }
 
-void ScriptedAdService::on_load(LocalRewardedAd& ad) {
-  if (load_at_once)
-    ad.complete_load();
+void ScriptedAdService::on_load(LocalRewardedAd&) {
+  // Loading until the test ends it.
 }
 
 void ScriptedAdService::on_show(LocalRewardedAd& ad) {

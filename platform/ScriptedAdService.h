@@ -8,9 +8,9 @@
 
 namespace po {
 
-// An ad service for tests, driven by the test: loads end when the test says, and a showing
-// goes the way `outcome` says, its events queued at once and delivered by the next frame (add it
-// to the world as a system) or by deliver().
+// An ad service for tests, driven by the test: loads end when the test says (finish_loads), and
+// a showing goes the way `outcome` says, its events queued at once and delivered by the next
+// frame (add it to the world as a system) or by deliver().
 class ScriptedAdService final : public LocalAdService {
  public:
   enum class Outcome {
@@ -30,7 +30,6 @@ class ScriptedAdService final : public LocalAdService {
   void finish_showing(bool watched);
 
   Outcome outcome = Outcome::kWatched;
-  bool load_at_once = false;  // loads end as they start
   std::string show_failure = "no fill";
   AdReward reward{"Reward", 1};
   int shows = 0;
