@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "engine/Object.h"
@@ -33,6 +34,11 @@ constexpr Color kBar{255, 138, 36, 255};
 
 constexpr UiRect kScreen{270, 480, 540, 960};
 constexpr UiRect kTrackRect{270, 104, 440, 14};
+constexpr UiRect kRays{270, 380, 520, 520};
+constexpr UiRect kHead{270, 380, 190, 190};
+// The pumpkin's beat: a little over one a second, a twentieth larger at its height.
+constexpr double kBeatsPerSecond = 1.2;
+constexpr float kBeat = 0.05f;
 constexpr int kMostHeads = 5;
 constexpr float kHeadSpacing = 92;
 
@@ -108,10 +114,11 @@ HouseAdScreen::HouseAdScreen(World& world, const HouseAdPromotion& promotion,
   blocker.focusable = false;
 
   image(world, root, "HouseAdSky", "sprites/sky.svg", kScreen, kArt);
-  image(world, root, "HouseAdRays", "sprites/ui/reveal_rays.svg", {270, 380, 520, 520}, kArt,
-        {255, 200, 120, 120});
+  rays_ = engine::ObjectHandle(image(world, root, "HouseAdRays", "sprites/ui/reveal_rays.svg",
+                                     kRays, kArt, {255, 200, 120, 120}));
   image(world, root, "HouseAdGlow", "sprites/ui/glow.svg", {270, 380, 330, 330}, kArt);
-  image(world, root, "HouseAdHead", "sprites/head_pumpkin.svg", {270, 380, 190, 190}, kArtFront);
+  head_ = engine::ObjectHandle(
+      image(world, root, "HouseAdHead", "sprites/head_pumpkin.svg", kHead, kArtFront));
 
   // The header: what this is, the bar to the reward, and the way out.
   image(world, root, "HouseAdMark", "sprites/ui/icon_ad.svg", {44, 46, 46, 46}, kWords);
@@ -196,6 +203,25 @@ void HouseAdScreen::show_earned() {
     auto* t = o->get<UiText>();
     t->text = localised(world_, "Reward earned!");
     t->color = kGold;
+  }
+}
+
+void HouseAdScreen::animate(double seconds) {
+  constexpr double kTau = 6.283185307179586;
+  // A sharp rise and a slow fall, like a heart.
+  const double phase = std::fmod(seconds * kBeatsPerSecond, 1.0);
+  const float beat = static_cast<float>(std::pow(std::sin(phase * kTau / 2), 6));
+  if (Object* o = head_.get()) {
+    auto* head = o->get<engine::UiImage>();
+    head->rect.width = kHead.width * (1 + kBeat * beat);
+    head->rect.height = kHead.height * (1 + kBeat * beat);
+  }
+  if (Object* o = rays_.get()) {
+    auto* rays = o->get<engine::UiImage>();
+    const double breath = 0.5 + 0.5 * std::sin(seconds * kTau / 3);
+    rays->tint.a = static_cast<std::uint8_t>(90 + 70 * breath);
+    rays->rect.width = kRays.width * static_cast<float>(1 + 0.04 * breath);
+    rays->rect.height = kRays.height * static_cast<float>(1 + 0.04 * breath);
   }
 }
 

@@ -37,6 +37,8 @@ class HouseAdScreen {
   void show_countdown(double left, double total);
   // The reward is earned: a full golden bar and "Reward earned!".
   void show_earned();
+  // `seconds` after it opened: the pumpkin beats and the rays behind it breathe.
+  void animate(double seconds);
   // Destroys its objects.
   void close();
 
@@ -45,6 +47,8 @@ class HouseAdScreen {
   engine::ObjectHandle root_;
   engine::ObjectHandle fill_;
   engine::ObjectHandle words_;
+  engine::ObjectHandle head_;
+  engine::ObjectHandle rays_;
   int shown_seconds_ = -1;
 };
 

@@ -62,6 +62,7 @@ void HouseAdService::advance(engine::World& world) {
     close_showing();
     return;
   }
+  screen_->animate(now_ - shown_at_);
   const double left = kCountdownSeconds - (now_ - shown_at_);
   if (!earned_at_) {
     if (left > 1e-9) {
