@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/Audio.h"
+#include "engine/AudioSource.h"
 #include "engine/Object.h"
 #include "engine/World.h"
 #include "gameplay/GetRezult.h"
@@ -169,9 +170,10 @@ void GoogleAdsInitialize::HandleUserEarnedReward(RewardedAd& sender, const AdRew
       }
       break;
     case kCoinsReward:
-      if (auto* wallet = world().find_first<AddMoney>())
+      if (auto* wallet = world().find_first<AddMoney>()) {
         wallet->Add(Economic::adsCoins);
-      else
+        paid_coins_ = true;
+      } else
         debug_log(world()).write("GoogleAdsInitialize: no wallet in this scene; coins not paid");
       break;
     case kContinueReward:
@@ -203,6 +205,10 @@ void GoogleAdsInitialize::HandleRewardedAdClosed(RewardedAd& sender) {
       replace(rewardedAdCoin, AdsID::_REWARDEDADCOIN_ID);
       // The new advertisement is still loading, so every coins button hides itself.
       for (RevardCoinsADD* button : world().find_all<RevardCoinsADD>()) button->Check();
+      // Heard now, as the "+100" starts to rise: the game stood still under the advertisement.
+      if (auto* wallet = world().find_first<AddMoney>(); paid_coins_ && wallet && wallet->coinSound)
+        wallet->coinSound->play();
+      paid_coins_ = false;
       break;
     case kContinueReward:
       replace(rewardedAdCont, AdsID::_REWARDEDADCONT_ID);

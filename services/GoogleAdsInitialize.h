@@ -67,6 +67,9 @@ class GoogleAdsInitialize : public engine::Behaviour {
  private:
   // The player earned the continue reward during the current showing.
   bool onrevCont = false;
+  // The current coins showing paid its coins: the wallet's chime sounds again at the close,
+  // since the payment itself came while the advertisement held the volume at 0.
+  bool paid_coins_ = false;
 
  public:
   // Whole seconds at which the next load of the play scene starts its timer (0: fresh run).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Audio.h"
+#include "engine/AudioSource.h"
 #include "engine/EventLog.h"
 #include "engine/UiText.h"
 #include "engine/World.h"
@@ -63,7 +64,8 @@ class RewardedAds : public ::testing::Test {
       play.add<AddRewarded>();
     });
     w.register_scene(kResultScene, [](engine::World& scene) {
-      scene.create_object("AfterRun").add<AddMoney>();
+      engine::Object& after_run = scene.create_object("AfterRun");
+      after_run.add<AddMoney>().coinSound = &after_run.add<engine::AudioSource>();
       engine::Object& button = scene.create_object("AddCoin");
       auto& coins = button.add<RevardCoinsADD>();
       coins.coinText = &button.add<engine::UiText>();
@@ -427,6 +429,23 @@ TEST_F(RewardedAds, TheCoinsAdvertisementPaysOnceAndItsButtonHidesRightAfterTheC
   EXPECT_EQ(balance(), before + 100) << "paid once";
   load(kResultScene);
   EXPECT_NE(game.world.find("AddCoin"), nullptr);
+}
+
+// The payment comes under the silenced advertisement; its chime sounds again once the volume is
+// back, as the "+100" starts to rise.
+TEST_F(RewardedAds, TheCoinsChimeSoundsAgainAtTheCloseOfAPayingShowingOnly) {
+  for (const bool watched : {true, false}) {
+    service.outcome = Outcome::kStaysOpen;
+    service.finish_loads();
+    load(kResultScene);
+    const engine::AudioSource* chime = game.world.find_first<AddMoney>()->coinSound;
+    show(GoogleAdsInitialize::kCoinsReward);
+    step();
+    service.finish_showing(watched);
+    step();
+    EXPECT_EQ(chime->plays(), watched ? 2 : 0) << "watched " << watched;
+    EXPECT_EQ(audio.master_volume(), 1.0f);
+  }
 }
 
 TEST_F(RewardedAds, TheMasterVolumeIsSilentDuringTheAdvertisementAndFollowsTheSwitchAfter) {
