@@ -154,7 +154,7 @@ class World {
 
   // Runs one frame of fixed length.
   void step();
-  // While held the game stands still, as a phone app does under a full-screen advertisement:
+  // While held the game stands still, as an app does under a full-screen overlay it does not own:
   // game time does not advance, and no physics step, per-frame hook, sequence,
   // after-everything hook or timed destruction runs. Frames still count, new objects still
   // start, the systems' input phase and end of frame still run (so the UI takes presses), and

@@ -173,8 +173,9 @@ void GoogleAdsInitialize::HandleUserEarnedReward(RewardedAd& sender, const AdRew
       if (auto* wallet = world().find_first<AddMoney>()) {
         wallet->Add(Economic::adsCoins);
         paid_coins_ = true;
-      } else
+      } else {
         debug_log(world()).write("GoogleAdsInitialize: no wallet in this scene; coins not paid");
+      }
       break;
     case kContinueReward:
       onrevCont = true;
