@@ -40,6 +40,8 @@ constexpr UiRect kHead{270, 380, 190, 190};
 constexpr double kBeatsPerSecond = 1.2;
 constexpr float kBeat = 0.05f;
 constexpr int kMostHeads = 5;
+// How long it takes to fade in over the game.
+constexpr double kIntroSeconds = 0.3;
 constexpr float kHeadSpacing = 92;
 
 // Draw order inside the advertisement, above kHouseAdOrder.
@@ -173,6 +175,9 @@ HouseAdScreen::HouseAdScreen(World& world, const HouseAdPromotion& promotion,
   close_button.focusable = false;
   // Keeps the keys' focus off the game under the advertisement while it shows.
   root.add<engine::UiModal>().on_close = std::move(on_close);
+
+  engine::Object* rays = rays_.get();
+  intro_.collect(root, [rays](const engine::UiElement& e) { return &e.object() != rays; });
 }
 
 void HouseAdScreen::show_countdown(double left, double total) {
@@ -208,6 +213,11 @@ void HouseAdScreen::show_earned() {
 
 void HouseAdScreen::animate(double seconds) {
   constexpr double kTau = 6.283185307179586;
+  if (!intro_done_ && root_) {
+    const double t = std::clamp(seconds / kIntroSeconds, 0.0, 1.0);
+    intro_.fade(static_cast<float>(t * (2 - t)));  // quick at first, easing into place
+    intro_done_ = t >= 1;
+  }
   // A sharp rise and a slow fall, like a heart.
   const double phase = std::fmod(seconds * kBeatsPerSecond, 1.0);
   const float beat = static_cast<float>(std::pow(std::sin(phase * kTau / 2), 6));

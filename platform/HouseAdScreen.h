@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/UiGroup.h"
 #include "engine/World.h"
 
 namespace po {
@@ -37,7 +38,8 @@ class HouseAdScreen {
   void show_countdown(double left, double total);
   // The reward is earned: a full golden bar and "Reward earned!".
   void show_earned();
-  // `seconds` after it opened: the pumpkin beats and the rays behind it breathe.
+  // `seconds` after it opened: it fades in over its first moment, the pumpkin beats and the
+  // rays behind it breathe.
   void animate(double seconds);
   // Destroys its objects.
   void close();
@@ -49,6 +51,9 @@ class HouseAdScreen {
   engine::ObjectHandle words_;
   engine::ObjectHandle head_;
   engine::ObjectHandle rays_;
+  // Everything but the rays (which breathe by themselves), faded in as it opens.
+  engine::UiGroup intro_;
+  bool intro_done_ = false;
   int shown_seconds_ = -1;
 };
 

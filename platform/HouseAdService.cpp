@@ -25,6 +25,7 @@ void HouseAdService::on_show(LocalRewardedAd& ad) {
   screen_.emplace(world_, promotion_ ? promotion_() : HouseAdPromotion{},
                   [this] { close_showing(); });
   screen_->show_countdown(kCountdownSeconds, kCountdownSeconds);
+  screen_->animate(0);
   shown_at_ = now_;
   earned_at_.reset();
   world_.set_held(true);
