@@ -274,6 +274,10 @@ constexpr std::array kEvents = {
              "a music track (menu, play) started or stopped; told headless too"},
     EventDoc{"setting", "name, value",
              "a volume changed on the settings screen: music or effects, value in percent"},
+    EventDoc{"wheel_spin", "kind",
+             "the wheel of fortune began turning: kind free (the free spin) or again (re-spin)"},
+    EventDoc{"wheel_stop", "angle, prize",
+             "the wheel stopped at angle degrees, winning prize coins"},
     EventDoc{"quit", "", "the game is quitting"},
 };
 
