@@ -297,6 +297,10 @@ constexpr std::array kEvents = {
     EventDoc{"ad", "kind, stage",
              "a rewarded advertisement (continue, coins, spin) was loaded, shown, rewarded or "
              "closed, or failed_load or failed_show"},
+    EventDoc{"wheel_spin", "kind",
+             "the wheel of fortune began turning: kind free (the free spin) or again (re-spin)"},
+    EventDoc{"wheel_stop", "angle, prize",
+             "the wheel stopped at angle degrees, winning prize coins"},
     EventDoc{"quit", "", "the game is quitting"},
 };
 

@@ -1,5 +1,6 @@
 #include "rewards/WhellLogic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "services/GetAdds.h"
 #include "services/GoogleAdsInitialize.h"
 #include "services/NotificationsControl.h"
+#include "state/AddMoney.h"
 #include "state/AddMoneyEfect.h"
 #include "state/DateText.h"
 #include "state/Economic.h"
@@ -48,11 +50,8 @@ float wrapped(float degrees) {
 }  // namespace
 
 void WhellLogic::on_created() {
-  if (!Prov())
-    return;
-  set_active(spinBut, true);
-  set_active(reSpinBut, false);
-  set_active(whell, true);
+  if (Prov())
+    offer_free_spin();
 }
 
 void WhellLogic::on_started() {
@@ -72,8 +71,22 @@ void WhellLogic::on_frame() {
     if (in(85, 90) || in(175, 180) || in(265, 270) || in(355, 360))
       play(tickClip);
   }
-  if (spinSpeed <= 0 && !block)
+  if (spinSpeed <= 0 && !block) {
     FinishSpin();
+    return;
+  }
+  // The wait may run out while the player looks at the wheel: the spin is offered then, as it
+  // would be on coming back, once nothing else stands in its place.
+  const auto shown = [](const engine::Object* o) { return o && o->active_self(); };
+  if (block && !free_spin_pending_ && spinBut && !shown(spinBut) && !shown(reSpinBut) &&
+      !shown(giftGO) && Prov())
+    offer_free_spin();
+}
+
+void WhellLogic::on_after_frame() {
+  // Collected, or paid before a re-spin: giftGO has gone. Without a popup, at the stop.
+  if (free_spin_pending_ && block && !(giftGO && giftGO->active_self()))
+    begin_wait();
 }
 
 void WhellLogic::Spin() {
@@ -81,17 +94,13 @@ void WhellLogic::Spin() {
     debug_log(world()).write("WhellLogic: the wheel is turning; the free spin is ignored");
     return;
   }
-  if (!Prov()) {
+  if (free_spin_pending_ || !Prov()) {
     debug_log(world()).write("WhellLogic: no free spin is on offer; the press is ignored");
     return;
   }
   pay_uncollected();
-  DateText::write(world(), TagsPrefs::dataSpin, minetSp);
-  if (auto* reminders = world().find_first<NotificationsControl>()) {
-    reminders->AddNotifications(minetSp, localised(world(), kNotiSpinTitle),
-                                localised(world(), kNotiSpinText),
-                                std::string(name_of(TagsPrefs::notifications_spin_id)));
-  }
+  // The wait and its reminder begin once this spin's prize is collected (on_after_frame).
+  free_spin_pending_ = true;
   start_turning("free");
 }
 
@@ -127,9 +136,13 @@ void WhellLogic::Check() {
 }
 
 bool WhellLogic::Prov() {
-  if (prefs(world()).get_int(name_of(TagsPrefs::firstStart)) <= 0)
+  return free_spin_on_offer(world());
+}
+
+bool WhellLogic::free_spin_on_offer(engine::World& world) {
+  if (prefs(world).get_int(name_of(TagsPrefs::firstStart)) <= 0)
     return false;
-  return world().wall_clock().now_utc() >= free_spin_at(world());
+  return world.wall_clock().now_utc() >= free_spin_at(world);
 }
 
 int WhellLogic::PrizeMoney(float magnitude) {
@@ -205,7 +218,8 @@ void WhellLogic::FinishSpin() {
   const int prize = PrizeMoney(a);
   if (addMoneyEfect)
     addMoneyEfect->Coins(prize);
-  world().emit("wheel_stop", {{"angle", a}, {"prize", prize}});
+  // To a hundredth of a degree: enough to tell where it stopped, and short in the log.
+  world().emit("wheel_stop", {{"angle", std::round(a * 100.0) / 100.0}, {"prize", prize}});
   set_active(giftGO, true);
   set_active(closeBut, true);
   Check();
@@ -216,6 +230,22 @@ void WhellLogic::AddPrice() {
   for (std::size_t i = 0; i < listTextMoney.size() && i < values.size(); ++i) {
     if (listTextMoney[i])
       listTextMoney[i]->text = std::to_string(values[i]);
+  }
+}
+
+void WhellLogic::offer_free_spin() {
+  set_active(spinBut, true);
+  set_active(reSpinBut, false);
+  set_active(whell, true);
+}
+
+void WhellLogic::begin_wait() {
+  free_spin_pending_ = false;
+  DateText::write(world(), TagsPrefs::dataSpin, minetSp);
+  if (auto* reminders = world().find_first<NotificationsControl>()) {
+    reminders->AddNotifications(minetSp, localised(world(), kNotiSpinTitle),
+                                localised(world(), kNotiSpinText),
+                                std::string(name_of(TagsPrefs::notifications_spin_id)));
   }
 }
 
@@ -230,8 +260,17 @@ void WhellLogic::start_turning(const char* kind) {
 }
 
 void WhellLogic::pay_uncollected() {
-  if (addMoneyEfect && giftGO && giftGO->active())
+  if (!giftGO || !giftGO->active())
+    return;
+  if (addMoneyEfect && addMoneyEfect->object().active()) {
     addMoneyEfect->OnClick(addMoneyEfect->Coins());
+  } else if (addMoneyEfect && addMoneyEfect->addMoney) {
+    // Still on its way to the popup (giftGO leads up to it): paid as the popup would.
+    addMoneyEfect->addMoney->Add(addMoneyEfect->Coins());
+  }
+  giftGO->set_active(false);
+  if (free_spin_pending_)
+    begin_wait();
 }
 
 void WhellLogic::play(const std::string& clip) {

@@ -23,6 +23,10 @@ class AddMoneyEfect;
 // for its end. After any spin, while the spin advertisement is loaded, the player may watch it
 // for one more spin at once (the advertising controller calls ReSpin).
 //
+// The free spin's wait and reminder begin when its prize is collected, not when it is spun: a
+// game closed while the wheel turns or with the prize still up has stored nothing and paid
+// nothing, so the spin is still on offer at the next launch and no prize is ever lost.
+//
 // The disc starts at a random whole speed of 200 to 600 degrees per second, from the world's
 // gameplay random source, and loses one degree per second every frame, so a spin at speed v
 // stops in its v-th frame. The angle where it stops picks one of ten 36-degree sectors, and the
@@ -37,12 +41,16 @@ class WhellLogic : public engine::Behaviour {
   void on_created() override;
   // Writes the ten prize labels.
   void on_started() override;
-  // Turns the disc, ticks in the four windows and stops it when the speed runs out.
+  // Turns the disc, ticks in the four windows and stops it when the speed runs out. While it
+  // stands with nothing on offer, the free spin is offered as soon as its wait is over.
   void on_frame() override;
+  // Begins the free spin's wait once its prize is collected (or paid before a re-spin).
+  void on_after_frame() override;
 
-  // The free spin; bound to spinBut. Stores the next free spin's moment, schedules its
-  // reminder, then turns the wheel. A stale press (no free spin on offer, or the wheel already
-  // turning) does nothing, with a log line.
+  // The free spin; bound to spinBut. Turns the wheel; once its prize is collected, the next
+  // free spin's moment is stored and its reminder scheduled. A stale press (no free spin on
+  // offer, one already taken whose prize is still up, or the wheel turning) does nothing, with
+  // a log line.
   void Spin();
   // Bound to reSpinBut: sets the controller's reward kind to 2 (re-spin) and shows its spin
   // advertisement when it is loaded; without a controller or a loaded advertisement only a log
@@ -68,10 +76,15 @@ class WhellLogic : public engine::Behaviour {
   static engine::UtcTime free_spin_at(engine::World& world);
   // Time until the next free spin; zero once it is on offer.
   static std::chrono::seconds free_spin_left(engine::World& world);
+  // What Prov answers, for those who show the offer without a wheel of their own: the
+  // first-start initialisation has run and the next free spin's moment has come.
+  static bool free_spin_on_offer(engine::World& world);
 
   // The disc's angle in degrees, 0 up to 360, as read from `rect`.
   float angle() const;
   bool turning() const { return spinSpeed > 0; }
+  // A free spin was taken and its prize is not collected yet: its wait has not begun.
+  bool free_spin_pending() const { return free_spin_pending_; }
 
   engine::Object* Whell() const { return whell; }
   engine::Object* ReSpinBut() const { return reSpinBut; }
@@ -115,9 +128,16 @@ class WhellLogic : public engine::Behaviour {
   // Steps 3 to 5 of a spin: its sound, its speed and the hidden buttons. `kind` goes to the
   // event log ("free" or "again").
   void start_turning(const char* kind);
+  // Shows the spin button and `whell`, hides the re-spin button.
+  void offer_free_spin();
+  // Stores the next free spin's moment and schedules its reminder.
+  void begin_wait();
   // A prize still on the popup is paid before the next spin can replace it.
   void pay_uncollected();
   void play(const std::string& clip);
+
+  // Runtime state.
+  bool free_spin_pending_ = false;
 };
 
 }  // namespace po

@@ -5,6 +5,7 @@
 #include "scenes/ResultScene.h"
 #include "scenes/SettingsScene.h"
 #include "scenes/ShopScene.h"
+#include "scenes/WheelScene.h"
 
 namespace po::scenes {
 
@@ -15,6 +16,7 @@ void register_scenes(engine::World& world) {
   world.register_scene(kShopScene, build_shop_scene);
   world.register_scene(kHeadsScene, build_heads_scene);
   world.register_scene(kSettingsScene, build_settings_scene);
+  world.register_scene(kWheelScene, build_wheel_scene);
 }
 
 }  // namespace po::scenes

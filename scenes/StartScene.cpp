@@ -15,6 +15,7 @@
 #include "scenes/Scenes.h"
 #include "scenes/SettingsScene.h"
 #include "scenes/WalletKit.h"
+#include "scenes/WheelButton.h"
 #include "services/AdsVieu.h"
 #include "services/GoogleAdsInitialize.h"
 #include "services/NotificationsControl.h"
@@ -149,6 +150,7 @@ void build_start_scene(engine::World& world) {
   on_click_with_sound(how_button, [&how_to] { how_to.set_active(true); });
   make_heads_button(world);
   make_settings_button(world);
+  make_wheel_button(world);
 
   // The upgrades shop: a round button with the shop's bag and its name across the rim, left of
   // "How to play" as the heads' button is right of it.

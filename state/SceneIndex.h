@@ -12,6 +12,8 @@ inline constexpr int kResultScene = 2;
 inline constexpr int kShopScene = 3;
 // The heads collection: the 27 heads, the three tiers on sale and the reveal.
 inline constexpr int kHeadsScene = 4;
+// The wheel of fortune: a free spin a day and re-spins paid by advertisements.
+inline constexpr int kWheelScene = 5;
 // The settings: volumes, screen shake, reduced flashing, reminders, the language.
 inline constexpr int kSettingsScene = 6;
 

@@ -696,6 +696,80 @@ std::vector<double> make_gift() {
   return s;
 }
 
+// A woody knock for the wheel: a few inharmonic partials, as a small block of hardwood has,
+// dying within a few hundredths of a second, over a brief snap of filtered noise.
+double wood_knock(double local, double hz, Noise& noise, LowPass& soft) {
+  if (local < 0.0)
+    return 0.0;
+  const double onset = ramp(local, 0.0006);
+  const double body = std::sin(kTwoPi * hz * local) * std::exp(-local / 0.010) +
+                      0.55 * std::sin(kTwoPi * 2.76 * hz * local) * std::exp(-local / 0.005) +
+                      0.25 * std::sin(kTwoPi * 5.40 * hz * local) * std::exp(-local / 0.0025);
+  const double snap = 0.5 * soft.process(noise.next()) * std::exp(-local / 0.0015);
+  return onset * (body + snap);
+}
+
+// The wheel's tick as a peg passes the pointer: one short, dry, woody click, short enough to
+// repeat on every frame while the wheel crawls.
+std::vector<double> make_wheel_tick() {
+  Noise noise(0x5eed1du);
+  LowPass soft(3500.0);
+  DcBlocker dc;
+  auto s = render(0.040, 0.0004, 0.010,
+                  [&](double t) { return dc.process(wood_knock(t, 820.0, noise, soft)); });
+  normalise(s, 0.50);
+  return s;
+}
+
+// A spin set off: a hand's push (a soft low thump), a whoosh that swells and falls away, and
+// the pegs clattering past the pointer, fast at first and slowing.
+std::vector<double> make_wheel_spin() {
+  constexpr double kLength = 0.75;
+  Noise noise(0x5eed1au);
+  Noise knock_noise(0x5eed1bu);
+  LowPass soft(3500.0);
+  BandPass whoosh_band;
+  DcBlocker dc;
+  double smooth = 0.0;
+  // The clatter: each peg a little later than the one before.
+  std::vector<double> pegs;
+  for (double at = 0.05, gap = 0.035; at < 0.62; at += gap, gap *= 1.16) pegs.push_back(at);
+  auto s = render(kLength, 0.002, 0.12, [&](double t) {
+    const double thump =
+        std::sin(kTwoPi * (90.0 + 60.0 * std::exp(-t / 0.02)) * t) * std::exp(-t / 0.045);
+    const double x = std::min(1.0, t / 0.6);
+    smooth += 0.4 * (noise.next() - smooth);
+    const double whoosh =
+        whoosh_band.process(smooth, 500.0 + 1800.0 * std::sin(std::numbers::pi * x), 1.8) *
+        std::pow(std::sin(std::numbers::pi * x), 1.5);
+    double clatter = 0.0;
+    for (std::size_t i = 0; i < pegs.size(); ++i) {
+      const double local = t - pegs[i];
+      if (local >= 0.0 && local < 0.04)
+        clatter += (1.0 - 0.05 * static_cast<double>(i)) *
+                   wood_knock(local, 760.0 + 40.0 * static_cast<double>(i % 3), knock_noise, soft);
+    }
+    return dc.process(0.7 * thump + 0.9 * whoosh + 0.55 * clatter);
+  });
+  normalise(s, 0.55);
+  return s;
+}
+
+// The wheel landing on its prize: two bright bell strokes a fourth apart with a shimmer of
+// glints, a "ding-ding" at the pointer.
+std::vector<double> make_wheel_win() {
+  Noise noise(0x5eed1cu);
+  const auto glints = scatter_glints(noise, 14, 0.10, 0.60, 3500.0, 8000.0, 0.18);
+  DcBlocker dc;
+  auto s = render(0.80, 0.002, 0.25, [&](double t) {
+    const double bells = chime(t, 0.0, 987.77, 0.22) + 0.5 * chime(t, 0.0, 493.88, 0.18) +
+                         chime(t, 0.11, 1318.51, 0.32) + 0.5 * chime(t, 0.11, 659.25, 0.26);
+    return dc.process(0.6 * bells + sum_pings(glints, t));
+  });
+  normalise(s, 0.55);
+  return s;
+}
+
 }  // namespace
 }  // namespace po
 
@@ -731,5 +805,8 @@ int main(int argc, char** argv) {
   ok = po::write_wav(dir / "reveal_open.wav", po::make_reveal_open()) && ok;
   ok = po::write_wav(dir / "level_up.wav", po::make_level_up()) && ok;
   ok = po::write_wav(dir / "gift.wav", po::make_gift()) && ok;
+  ok = po::write_wav(dir / "wheel_tick.wav", po::make_wheel_tick()) && ok;
+  ok = po::write_wav(dir / "wheel_spin.wav", po::make_wheel_spin()) && ok;
+  ok = po::write_wav(dir / "wheel_win.wav", po::make_wheel_win()) && ok;
   return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // The wheel of fortune's logic (WhellLogic): the prize table, the turning and its stop, the
 // free spin's wait and reminder, and the re-spin a watched advertisement pays.
+#include "rewards/WheelCountdown.h"
 #include "rewards/WhellLogic.h"
 
 #include <gtest/gtest.h>
@@ -202,7 +203,7 @@ TEST(WhellPrizeMoney, EveryLabelHasASectorOfItsOwnThatPaysItsValue) {
   EXPECT_EQ(WhellLogic::sector_middle(3), -1);
 }
 
-TEST_F(WhellLogicTest, AFreshStoreOffersTheSpinAndASpinWaits1430MinutesWithItsReminder) {
+TEST_F(WhellLogicTest, AFreshStoreOffersTheSpinAndItsCollectedPrizeWaits1430MinutesWithAReminder) {
   open_wheel();
   ASSERT_TRUE(wheel->Prov());
   EXPECT_TRUE(spin_button->active_self());
@@ -212,15 +213,24 @@ TEST_F(WhellLogicTest, AFreshStoreOffersTheSpinAndASpinWaits1430MinutesWithItsRe
   EXPECT_EQ(labels[9]->text, "500");
 
   wheel->Spin();
-  const engine::UtcTime due = kNow + minutes(1430);
+  EXPECT_FALSE(spin_button->active_self());
+  EXPECT_FALSE(close_button->active_self());
+  EXPECT_EQ(events_named("wheel_spin").at(0)["kind"], "free");
+  run_to_stop();
+  game.run(2);
+  EXPECT_FALSE(game.memory.has_key("dataSpin")) << "nothing stored before the prize is paid";
+  EXPECT_TRUE(reminders.reminders().empty());
+
+  // Collected a minute after the stop: the wait runs from then.
+  clock.now += minutes(1);
+  popup->get<AddMoneyEfect>()->OnClick(popup->get<AddMoneyEfect>()->Coins());
+  game.world.step();
+  const engine::UtcTime due = kNow + minutes(1431);
   EXPECT_EQ(stored_spin_date(), DateText::format(due));
   const int id = game.memory.get_int("notifications_spin_id");
   ASSERT_NE(id, 0);
   EXPECT_EQ(reminders.fire_time(id), due);
   EXPECT_EQ(reminders.reminders().at(id).record.title, "The wheel of fortune is ready");
-  EXPECT_FALSE(spin_button->active_self());
-  EXPECT_FALSE(close_button->active_self());
-  EXPECT_EQ(events_named("wheel_spin").at(0)["kind"], "free");
 
   clock.now = due - seconds(1);
   EXPECT_FALSE(wheel->Prov());
@@ -228,6 +238,24 @@ TEST_F(WhellLogicTest, AFreshStoreOffersTheSpinAndASpinWaits1430MinutesWithItsRe
   clock.now = due;
   EXPECT_TRUE(wheel->Prov());
   EXPECT_EQ(WhellLogic::free_spin_left(game.world), seconds(0));
+}
+
+TEST_F(WhellLogicTest, AGameClosedBeforeThePrizeIsCollectedKeepsTheFreeSpinForNextTime) {
+  open_wheel();
+  wheel->Spin();
+  game.run(50);  // closed while it turns
+  EXPECT_FALSE(game.memory.has_key("dataSpin"));
+  // The next launch opens the wheel again, and the spin is there.
+  open_wheel();
+  EXPECT_TRUE(wheel->Prov());
+  EXPECT_TRUE(spin_button->active_self());
+  wheel->Spin();
+  run_to_stop();  // and closed with the prize up
+  EXPECT_FALSE(game.memory.has_key("dataSpin"));
+  EXPECT_EQ(game.memory.get_int("coin"), 0);
+  open_wheel();
+  EXPECT_TRUE(spin_button->active_self());
+  EXPECT_TRUE(reminders.reminders().empty());
 }
 
 TEST_F(WhellLogicTest, TheStartSpeedIsAWholeNumberFromTheSeededGameplaySource) {
@@ -284,10 +312,15 @@ TEST_F(WhellLogicTest, ARespinChangesNeitherTheWaitNorTheReminderAndPaysALeftPri
   wheel->Spin();
   ad->loaded = true;
   run_to_stop();
-  const int prize = popup->get<AddMoneyEfect>()->Coins();
+  auto& efect = *popup->get<AddMoneyEfect>();
+  const int first = efect.Coins();
+  efect.OnClick(first);
+  game.world.step();
   const std::string date = stored_spin_date();
+  ASSERT_FALSE(date.empty());
   const int id = game.memory.get_int("notifications_spin_id");
   const std::size_t scheduled = reminders.reminders().size();
+  ASSERT_TRUE(respin_button->active_self());
 
   clock.now += minutes(3);
   wheel->ShowRewardedSpin();
@@ -295,26 +328,29 @@ TEST_F(WhellLogicTest, ARespinChangesNeitherTheWaitNorTheReminderAndPaysALeftPri
   EXPECT_EQ(ad->shows, 1);
   // The advertisement watched: the controller calls back.
   wheel->ReSpin();
-  EXPECT_EQ(game.memory.get_int("coin"), prize) << "the uncollected prize is paid, once";
-  EXPECT_FALSE(popup->active_self());
   EXPECT_TRUE(wheel->turning());
+  EXPECT_EQ(events_named("wheel_spin").at(1)["kind"], "again");
+  run_to_stop();
+  game.world.step();  // the popup shows its new amount
+  const int second = efect.Coins();
+
+  // Another re-spin with the second prize still up: it is paid first, once.
+  wheel->ReSpin();
+  EXPECT_EQ(game.memory.get_int("coin"), first + second);
+  EXPECT_FALSE(popup->active_self());
+  run_to_stop();
+  game.world.step();
+  efect.OnClick(efect.Coins());
+  game.world.step();
+  EXPECT_EQ(game.memory.get_int("coin"), first + second + efect.Coins());
   EXPECT_EQ(stored_spin_date(), date);
   EXPECT_EQ(game.memory.get_int("notifications_spin_id"), id);
   EXPECT_EQ(reminders.reminders().size(), scheduled);
-  EXPECT_EQ(events_named("wheel_spin").at(1)["kind"], "again");
-  EXPECT_GE(sound->plays(), 2);
-
-  run_to_stop();
-  game.world.step();  // the popup shows its new amount
-  const int second = popup->get<AddMoneyEfect>()->Coins();
-  popup->get<AddMoneyEfect>()->OnClick(second);
-  EXPECT_EQ(game.memory.get_int("coin"), prize + second);
 }
 
 TEST_F(WhellLogicTest, StalePressesNeverStartASecondSpin) {
   open_wheel();
   wheel->Spin();
-  const std::string date = stored_spin_date();
   const float speed = wheel->spinSpeed;
   clock.now += minutes(1);
   wheel->Spin();    // while turning
@@ -322,10 +358,18 @@ TEST_F(WhellLogicTest, StalePressesNeverStartASecondSpin) {
   EXPECT_EQ(wheel->spinSpeed, speed);
   EXPECT_EQ(events_named("wheel_spin").size(), 1u);
   run_to_stop();
-  wheel->Spin();  // the wait has begun
+  wheel->Spin();  // the prize is still up, its wait not begun
   EXPECT_FALSE(wheel->turning());
+  popup->get<AddMoneyEfect>()->OnClick(popup->get<AddMoneyEfect>()->Coins());
+  game.world.step();
+  const std::string date = stored_spin_date();
+  wheel->Spin();  // the wait has begun
+  game.world.step();
+  EXPECT_FALSE(wheel->turning());
+  EXPECT_FALSE(spin_button->active_self());
   EXPECT_EQ(stored_spin_date(), date);
   EXPECT_EQ(reminders.reminders().size(), 1u);
+  EXPECT_EQ(events_named("wheel_spin").size(), 1u);
 
   // Without a loaded advertisement the re-spin button shows nothing, but says why.
   ad->loaded = false;
@@ -340,6 +384,23 @@ TEST_F(WhellLogicTest, AWheelNotOnOfferLeavesTheButtonsAsTheSceneMadeThem) {
   EXPECT_FALSE(spin_button->active_self());
   EXPECT_FALSE(whell->active_self());
   EXPECT_EQ(WhellLogic::free_spin_left(game.world), minutes(10));
+}
+
+TEST_F(WhellLogicTest, AWaitRunningOutWhileTheWheelStandsOffersTheSpinUnlessAReSpinIsThere) {
+  for (const bool respin_offered : {false, true}) {
+    SCOPED_TRACE(respin_offered ? "re-spin offered" : "nothing offered");
+    clock.now = kNow;
+    game.memory.set_string("dataSpin", DateText::format(kNow + minutes(2)));
+    open_wheel();
+    respin_button->set_active(respin_offered);
+    game.run(3);
+    EXPECT_FALSE(spin_button->active_self());
+    clock.now += minutes(2);
+    game.world.step();
+    EXPECT_EQ(spin_button->active_self(), !respin_offered);
+    EXPECT_EQ(whell->active_self(), !respin_offered);
+    EXPECT_EQ(respin_button->active_self(), respin_offered);
+  }
 }
 
 TEST_F(WhellLogicTest, AWaitLongerThanOneFromAClockTurnedBackIsCutToOneWait) {
@@ -371,6 +432,18 @@ TEST_F(WhellLogicTest, TheTickSoundsOnEveryFrameThatEndsInsideAWindow) {
     EXPECT_TRUE(wheel->block);
     popup->set_active(false);
   }
+}
+
+TEST(WheelCountdown, TheTimeLeftReadsAsHoursMinutesAndSeconds) {
+  struct Case {
+    long long seconds;
+    const char* text;
+  };
+  const Case cases[] = {{0, "0:00:00"},      {5, "0:00:05"},      {59, "0:00:59"},
+                        {60, "0:01:00"},     {3599, "0:59:59"},   {3600, "1:00:00"},
+                        {85800, "23:50:00"}, {90061, "25:01:01"}, {-5, "0:00:00"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(WheelCountdown::clock_text(seconds(c.seconds)), c.text) << c.seconds;
 }
 
 }  // namespace

@@ -66,15 +66,15 @@ class MenuFocus : public ::testing::Test {
 };
 
 TEST_F(MenuFocus,
-       TheStartSceneReadsFromPlayDownThenTheTopBarAndTheGiftAndTheHowToPanelKeepsItsOwn) {
+       TheStartSceneReadsFromPlayDownThenTheTopBarTheWheelAndTheGiftAndTheHowToPanelKeepsItsOwn) {
   std::string walk;
-  for (int i = 0; i < 11; ++i) {
+  for (int i = 0; i < 12; ++i) {
     key(engine::Key::Tab);
     walk += ring() + " ";
   }
   EXPECT_EQ(walk,
             "PlayButton ShopButton HowToButton HeadsButton LeaderboardButton AchievementsButton "
-            "SoundSwitch VibrationSwitch SettingsButton GiftButton PlayButton ");
+            "SoundSwitch VibrationSwitch SettingsButton WheelButton GiftButton PlayButton ");
 
   key(engine::Key::Tab);
   key(engine::Key::Tab);
