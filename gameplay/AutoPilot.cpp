@@ -143,6 +143,9 @@ void AutoPilot::attach(engine::World& world) {
     block_main_ = nullptr;
     return;
   }
+  // A head already hit may be gone to pieces: there is nothing left to steer.
+  if (sphere_->detect)
+    return;
   const Box head_box = world_box(*sphere_->tikva);
   head_ = Head{.pivot = rotor_->object().world_position(),
                .radius = (head_box.max_x - head_box.min_x) / 2,
