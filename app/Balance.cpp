@@ -242,8 +242,9 @@ std::string balance_text(const BalanceSheet& sheet) {
     text += line;
   }
   if (sheet.capped > 0) {
-    std::snprintf(line, sizeof line, "  %d runs reached the %d s cap and were stopped there\n",
-                  sheet.capped, kBalanceCapSeconds);
+    std::snprintf(line, sizeof line,
+                  "  %d of %d runs reached the %d s cap and were stopped there\n", sheet.capped,
+                  sheet.runs, kBalanceCapSeconds);
     text += line;
   }
   return text;
