@@ -219,8 +219,8 @@ constexpr std::array kFlags = {
               return std::nullopt;
             }},
     FlagDef{"--attract", "", "", "",
-            "play the start scene's demo after 20 s without input in a headless or scripted "
-            "run too (a player's own run in a window always does)",
+            "play the start scene's demo after 20 s without input in a headless, scripted or "
+            "recorded run too (a player's own run in a window does)",
             [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
               c.attract = true;
               return std::nullopt;

@@ -222,9 +222,11 @@ int run_game(const CommandLine& command_line) {
   }
 
   // The demo belongs to a player's own play in a window; a replayed script, a headless run and
-  // the autopilot's runs would change under it, unless --attract asks for it.
+  // the autopilot's runs would change under it, unless --attract asks for it. A recorded run
+  // has none, so that its replay (which has none) plays the same.
   const bool attract =
-      !command_line.autoplay && (command_line.attract || (!headless && !script.has_value()));
+      !command_line.autoplay &&
+      (command_line.attract || (!headless && !script.has_value() && !command_line.record_file));
   const double attract_seconds = attract ? kAttractSeconds : 0;
 
   std::string error;
