@@ -329,8 +329,8 @@ constexpr std::array kEvents = {
     EventDoc{"setting", "name, value",
              "a volume changed on the settings screen: music or effects, value in percent"},
     EventDoc{"demo", "state",
-             "the start scene's demo run started (start) or is over and the start scene is back "
-             "(end)"},
+             "the start scene's demo run started (start) or is over, its scene gone, as the start "
+             "scene loads (end)"},
     EventDoc{"quit", "", "the game is quitting"},
 };
 

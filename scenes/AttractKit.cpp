@@ -36,8 +36,12 @@ void dress_demo(engine::World& world) {
 }  // namespace
 
 void make_attract_mode(engine::World& world) {
+  if (auto* existing = world.find_first<AttractMode>()) {
+    existing->start_scene_building(world);
+    return;
+  }
   const auto* options = world.services().find<SceneOptions>();
-  if (!options || options->attract_seconds <= 0 || world.find_first<AttractMode>())
+  if (!options || options->attract_seconds <= 0)
     return;
   engine::Object& o = world.create_object("AttractMode");
   o.keep_across_loads();

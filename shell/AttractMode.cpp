@@ -90,12 +90,22 @@ void AttractMode::settle(engine::World& world) {
     if (dress_demo)
       dress_demo(world);
   } else if (phase_ == Phase::kEnding && world.current_scene() == kStartScene) {
-    // The demo's objects are gone with its scene: from here on, writes are the player's.
-    unseal(world);
-    phase_ = Phase::kIdle;
-    idle_since_ = world.time();
-    world.emit("demo", {{"state", "end"}});
+    // A start scene without its kit call; the building step below is the usual way.
+    finish_ending(world);
   }
+}
+
+void AttractMode::start_scene_building(engine::World& world) {
+  if (phase_ == Phase::kEnding)
+    finish_ending(world);
+}
+
+void AttractMode::finish_ending(engine::World& world) {
+  // The demo's objects are gone with its scene: from here on, writes are the player's.
+  unseal(world);
+  phase_ = Phase::kIdle;
+  idle_since_ = world.time();
+  world.emit("demo", {{"state", "end"}});
 }
 
 void AttractMode::start_demo(engine::World& world) {

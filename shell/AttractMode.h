@@ -48,6 +48,9 @@ class AttractMode : public engine::Behaviour {
 
   // A demo is playing, or its end is waiting for the start scene to load.
   bool demo_running() const { return phase_ != Phase::kIdle; }
+  // The start scene is being built, the scene before it gone: a demo that was ending is over
+  // here, before any of the start scene's hooks run, so that their writes are the player's.
+  void start_scene_building(engine::World& world);
 
   // Scene data, set in scene assembly: the idle time before a demo (0: never), the autopilot's
   // settings, and what dresses the demo's play scene (its label and hint) once it has loaded.
@@ -100,6 +103,7 @@ class AttractMode : public engine::Behaviour {
   void watch_input(engine::World& world);
   // End of every frame, after scene loads.
   void settle(engine::World& world);
+  void finish_ending(engine::World& world);
   void start_demo(engine::World& world);
   void end_demo(engine::World& world);
   void seal(engine::World& world);

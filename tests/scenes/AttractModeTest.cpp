@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Behaviour.h"
 #include "engine/EventLog.h"
 #include "engine/Input.h"
 #include "engine/Physics.h"
@@ -246,6 +247,33 @@ TEST(AttractMode, ADemoWritesNothingPostsNothingPaysNothingAndEndsAfterItsDeath)
   ASSERT_TRUE(g.until_demo());
   EXPECT_NEAR(static_cast<double>(g.demo_frames("start")[1] - g.demo_frames("end")[0]), kIdleFrames,
               2);
+}
+
+// Writes the moment it is made, as a start-scene object that stores something when the scene
+// opens would.
+class WritesWhenCreated : public engine::Behaviour {
+ public:
+  void on_created() override {
+    world().services().find<PreferenceStore>()->set_int("opened", 1 + opened_before());
+  }
+
+ private:
+  int opened_before() { return world().services().find<PreferenceStore>()->get_int("opened"); }
+};
+
+TEST(AttractMode, TheStartSceneThatComesBackWritesToThePlayersStoreFromItsFirstHook) {
+  AttractGame g;
+  g.world().register_scene(scenes::kStartScene, [](engine::World& w) {
+    scenes::build_start_scene(w);
+    w.create_object("Probe").add<WritesWhenCreated>();
+  });
+  g.world().load_scene(scenes::kStartScene);
+  ASSERT_EQ(g.game_.memory.get_int("opened"), 1);
+  ASSERT_TRUE(g.until_demo());
+  g.steps(60);
+  g.step([](engine::Input& i) { i.press_key(engine::Key::Escape); });
+  ASSERT_EQ(g.world().current_scene(), scenes::kStartScene);
+  EXPECT_EQ(g.game_.memory.get_int("opened"), 2);
 }
 
 }  // namespace
