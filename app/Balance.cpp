@@ -46,7 +46,8 @@ nlohmann::ordered_json spread_json(const Spread& s) {
 }
 
 std::string spread_row(const char* what, const Spread& s) {
-  char row[160];
+  // Room for the longest label the table gives a row (under 200 bytes) and its figures.
+  char row[512];
   std::snprintf(row, sizeof row, "  %-30s %7.1f %7.1f %7.1f %7.1f %7.1f %8.1f\n", what, s.p10,
                 s.p25, s.p50, s.p75, s.p90, s.mean);
   return row;
