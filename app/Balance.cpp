@@ -1,12 +1,15 @@
 #include "app/Balance.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/EventLog.h"
 #include "engine/Physics.h"
@@ -117,19 +120,68 @@ BalanceRun play_balance_run(std::uint64_t seed, const AutoPilotDef& pilot_def) {
 std::vector<BalanceRun> play_balance_runs(std::uint64_t first_seed, int count,
                                           const AutoPilotDef& pilot) {
   std::vector<BalanceRun> runs(static_cast<std::size_t>(std::max(count, 0)));
-  // Every run is a world of its own with its own services: nothing is shared but constant
-  // tables, so one world per thread needs no locking.
-  const unsigned threads =
-      std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(runs.size()));
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) {
-    workers.emplace_back([&] {
-      for (std::size_t i = next++; i < runs.size(); i = next++)
-        runs[i] = play_balance_run(first_seed + i, pilot);
-    });
+  // One process per run, as many at a time as the machine has cores. The game's own code shares
+  // nothing mutable between worlds, but Box2D keeps a few globals (statistics counters, and the
+  // table of contact makers it fills on the first contact) that every world would write from
+  // its thread; processes share nothing at all.
+  const std::size_t jobs = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                                   std::max<std::size_t>(runs.size(), 1));
+  struct Child {
+    pid_t pid;
+    int from;  // the read end of its pipe
+    std::size_t index;
+  };
+  std::vector<Child> live;
+  std::size_t next = 0;
+  std::fflush(nullptr);
+  while (next < runs.size() || !live.empty()) {
+    while (live.size() < jobs && next < runs.size()) {
+      int ends[2];
+      if (pipe(ends) != 0)
+        throw std::runtime_error("cannot make a pipe for a balance run");
+      const pid_t pid = fork();
+      if (pid < 0)
+        throw std::runtime_error("cannot start a process for a balance run");
+      if (pid == 0) {
+        close(ends[0]);
+        const BalanceRun r = play_balance_run(first_seed + next, pilot);
+        const std::string line =
+            nlohmann::json{{"seconds", r.seconds}, {"killer", r.killer}, {"coins", r.coins}}.dump();
+        std::size_t written = 0;
+        while (written < line.size()) {
+          const ssize_t n = write(ends[1], line.data() + written, line.size() - written);
+          if (n <= 0)
+            _exit(1);
+          written += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+      }
+      close(ends[1]);
+      live.push_back({pid, ends[0], next++});
+    }
+    int status = 0;
+    const pid_t done = waitpid(-1, &status, 0);
+    const auto it =
+        std::find_if(live.begin(), live.end(), [done](const Child& c) { return c.pid == done; });
+    if (it == live.end())
+      continue;
+    // The child has exited: what it wrote waits whole in its pipe.
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(it->from, buffer, sizeof buffer)) > 0;)
+      text.append(buffer, static_cast<std::size_t>(n));
+    close(it->from);
+    const auto parsed = nlohmann::json::parse(text, nullptr, false);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || parsed.is_discarded())
+      throw std::runtime_error("the balance run of seed " + std::to_string(first_seed + it->index) +
+                               " failed");
+    BalanceRun& r = runs[it->index];
+    r.seed = first_seed + it->index;
+    r.seconds = parsed.value("seconds", 0);
+    r.killer = parsed.value("killer", "");
+    r.coins = parsed.value("coins", 0);
+    live.erase(it);
   }
-  for (std::thread& w : workers) w.join();
   return runs;
 }
 

@@ -25,11 +25,11 @@ struct BalanceRun {
 // A run this long is stopped and counted as it stands.
 inline constexpr int kBalanceCapSeconds = 600;
 
-// Plays one run of the real play scene in a world of its own, with in-memory services; safe to
-// call from several threads at once, each with its own seed.
+// Plays one run of the real play scene in a world of its own, with in-memory services.
 BalanceRun play_balance_run(std::uint64_t seed, const AutoPilotDef& pilot);
-// Plays the seeds first_seed .. first_seed + count - 1, on as many threads as the machine has,
-// and returns the runs in seed order.
+// Plays the seeds first_seed .. first_seed + count - 1, each in a process of its own, as many at
+// once as the machine has cores, and returns the runs in seed order. Throws std::runtime_error
+// when a run's process could not start or did not report.
 std::vector<BalanceRun> play_balance_runs(std::uint64_t first_seed, int count,
                                           const AutoPilotDef& pilot);
 

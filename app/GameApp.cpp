@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -147,8 +148,13 @@ AutoPilotDef pilot_def(const CommandLine& command_line) {
 int run_balance(const CommandLine& command_line) {
   const std::uint64_t first_seed = command_line.seed.value_or(kDefaultHeadlessSeed);
   const int runs = *command_line.balance_runs;
-  const std::vector<BalanceRun> played =
-      play_balance_runs(first_seed, runs, pilot_def(command_line));
+  std::vector<BalanceRun> played;
+  try {
+    played = play_balance_runs(first_seed, runs, pilot_def(command_line));
+  } catch (const std::runtime_error& e) {
+    say(e.what());
+    return 1;
+  }
   const BalanceSheet sheet =
       summarise(played, first_seed, command_line.autoplay_reaction_ms.value_or(kDefaultReactionMs));
   const std::string out =

@@ -11,6 +11,12 @@
 #include "app/GameApp.h"
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // The game's helper threads (picture cache reads, fonts, the stores' checkpoints, reminders,
+  // sound) allocate little and seldom: one malloc arena for them all keeps each from holding
+  // pages of an arena of its own, about 0.5 MB in a window.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   SDL_SetMainReady();
   auto parsed = po::parse_command_line(argc, argv);
   if (!parsed) {
@@ -18,14 +24,6 @@ int main(int argc, char** argv) {
     return po::kUsageExitCode;
   }
   const po::CommandLine& command_line = parsed.value();
-#ifdef __GLIBC__
-  // The game's helper threads (picture cache reads, fonts, the stores' checkpoints, reminders,
-  // sound) allocate little and seldom: one malloc arena for them all keeps each from holding
-  // pages of an arena of its own, about 0.5 MB in a window. The balance table's worlds, one per
-  // thread, allocate all the time, and would queue for that one arena.
-  if (!command_line.balance_runs)
-    mallopt(M_ARENA_MAX, 1);
-#endif
   if (command_line.help) {
     std::fputs(po::help_text().c_str(), stdout);
     return 0;

@@ -189,7 +189,7 @@ TEST_F(AutoplayRun, TheBalanceTableComesOutTheSameEveryTimeAndTouchesNoFolder) {
   EXPECT_GT(sheet["survival_seconds"]["p90"].get<double>(), 0);
   EXPECT_FALSE(fs::exists(dir_ / "data"));
 
-  // Threads share the runs out as they come; the table does not depend on it.
+  // The runs are shared out among processes as they finish; the table does not depend on it.
   EXPECT_EQ(run(flags).out, first.out);
   // A slower player is another table.
   EXPECT_NE(run(flags + " --autoplay-reaction 600").out, first.out);
