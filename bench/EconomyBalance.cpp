@@ -34,7 +34,7 @@
 namespace {
 
 constexpr double kStep = 1.0 / 60.0;
-// A run this long is stopped and counted as it stands (the bot rarely gets near it).
+// A run this long is stopped and counted as it stands (the autopilot rarely gets near it).
 constexpr double kCapSeconds = 600;
 // After the hit the run's last payments (a bomb's chain is paid out over time) may still land.
 constexpr double kAfterHitSeconds = 3;
