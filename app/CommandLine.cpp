@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "app/InputScript.h"
 #include "engine/KeyNames.h"
@@ -235,6 +238,57 @@ constexpr std::array kFlags = {
               c.test_aids = true;
               return std::nullopt;
             }},
+    FlagDef{"--attract", "", "", "",
+            "play the start scene's demo after 20 s without input in a headless, scripted or "
+            "recorded run too (a player's own run in a window does)",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.attract = true;
+              return std::nullopt;
+            }},
+    FlagDef{"--autoplay", "", "", "",
+            "the autopilot plays real runs one after another, from the start scene on, headless "
+            "or in a window; they leave no trace in the store or the game service unless "
+            "--autoplay-records is given",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.autoplay = true;
+              return std::nullopt;
+            }},
+    FlagDef{"--autoplay-reaction", "", "MS", "a whole number of milliseconds from 50 to 2000",
+            "the autopilot's reaction time for --autoplay and --balance: it looks at the screen "
+            "every MS milliseconds or so (default 300)",
+            [](const FlagDef& flag, std::string_view value,
+               CommandLine& c) -> std::optional<std::string> {
+              const std::optional<std::uint64_t> ms = parse_whole_number(value);
+              if (!ms || *ms < kMinReactionMs || *ms > kMaxReactionMs) {
+                return bad_value(flag, value);
+              }
+              c.autoplay_reaction_ms = static_cast<int>(*ms);
+              return std::nullopt;
+            }},
+    FlagDef{"--autoplay-records", "", "", "",
+            "with --autoplay, the runs count like a player's: coins, best times, heads and "
+            "posts to the game service are kept",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.autoplay_records = true;
+              return std::nullopt;
+            }},
+    FlagDef{"--balance", "", "N", "a whole number of runs from 1 to 100000",
+            "play N headless autoplayed runs, each from a fresh store, with the seeds from --seed "
+            "(default 1) on, and print the balance table (below); nothing is stored",
+            [](const FlagDef& flag, std::string_view value,
+               CommandLine& c) -> std::optional<std::string> {
+              const std::optional<std::uint64_t> runs = parse_whole_number(value);
+              if (!runs || *runs < 1 || *runs > kMaxBalanceRuns) {
+                return bad_value(flag, value);
+              }
+              c.balance_runs = static_cast<int>(*runs);
+              return std::nullopt;
+            }},
+    FlagDef{"--json", "", "", "", "with --balance, print the table as one JSON object",
+            [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
+              c.json = true;
+              return std::nullopt;
+            }},
     FlagDef{"--help", "-h", "", "", "show this help and exit",
             [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
               c.help = true;
@@ -301,6 +355,9 @@ constexpr std::array kEvents = {
              "the wheel of fortune began turning: kind free (the free spin) or again (re-spin)"},
     EventDoc{"wheel_stop", "angle, prize",
              "the wheel stopped at angle degrees, winning prize coins"},
+    EventDoc{"demo", "state",
+             "the start scene's demo run started (start) or is over, its scene gone, as the start "
+             "scene loads (end)"},
     EventDoc{"quit", "", "the game is quitting"},
 };
 
@@ -448,6 +505,34 @@ std::optional<std::string> read_arguments(std::span<const std::string_view> argu
   return std::nullopt;
 }
 
+// Flags that make no sense together, or one without the flag it serves.
+std::optional<std::string> refuse_combinations(const CommandLine& c) {
+  if (c.balance_runs) {
+    const std::pair<bool, std::string_view> others[] = {{c.autoplay, "--autoplay"},
+                                                        {c.input_file.has_value(), "--input"},
+                                                        {c.frames.has_value(), "--frames"},
+                                                        {c.events_file.has_value(), "--events"},
+                                                        {!c.screenshots.empty(), "--screenshot"},
+                                                        {c.record_file.has_value(), "--record"},
+                                                        {c.attract, "--attract"}};
+    for (const auto& [given, name] : others) {
+      if (given)
+        return "--balance plays runs of its own; it cannot be used with " + std::string(name);
+    }
+  }
+  if (c.json && !c.balance_runs)
+    return std::string("--json is the form of the --balance table; it needs --balance N");
+  if (c.autoplay_reaction_ms && !c.autoplay && !c.balance_runs)
+    return std::string("--autoplay-reaction needs --autoplay or --balance N");
+  if (c.autoplay_records && !c.autoplay)
+    return std::string("--autoplay-records needs --autoplay");
+  if (c.autoplay && c.input_file)
+    return std::string("--autoplay plays by itself; it cannot be used with --input");
+  if (c.autoplay && c.record_file)
+    return std::string("--record records a player; it cannot be used with --autoplay");
+  return std::nullopt;
+}
+
 }  // namespace
 
 CommandLineEnvironment CommandLineEnvironment::from_process() {
@@ -546,6 +631,9 @@ ParseResult<CommandLine> parse_command_line(std::span<const std::string_view> ar
   if (command_line.headless && command_line.record_file) {
     return fail("--record records a run in a window; it cannot be used with --headless");
   }
+  if (std::optional<std::string> error = refuse_combinations(command_line)) {
+    return fail(*error);
+  }
   if (command_line.data_dir.empty()) {
     return fail(
         "cannot find a folder for saved data (neither XDG_DATA_HOME nor HOME is set); "
@@ -615,6 +703,13 @@ std::string help_text() {
     }
     append_row(text, left, event.meaning);
   }
+  text +=
+      "\nBalance table (--balance N): the survival seconds, the wave reached, the\n"
+      "hazards that ended the runs and their shares, the coins earned per run, and\n"
+      "how many runs a player needs to buy the first power-up level and each head\n"
+      "tier, spending as soon as the coins allow (one purchase at a time, in that\n"
+      "order). Each run starts from a fresh store, so a purchase never helps a later\n"
+      "run. Spreads are given as percentiles (10, 25, 50, 75, 90).\n";
   text += "\nKeys and gamepad:\n";
   for (const auto& [keys, meaning] : kBindings) {
     append_row(text, keys, meaning);

@@ -61,6 +61,20 @@ struct CommandLine {
   // Put the test aids in the scenes: R reloads the scene, and the start scene writes test values
   // into the store.
   bool test_aids = false;
+  // The start scene's demo after its idle time in a headless or scripted run too (a player's
+  // own windowed run always has it).
+  bool attract = false;
+  // The autopilot plays real runs, from the start scene on, one after another.
+  bool autoplay = false;
+  // The autopilot's reaction time in milliseconds (--autoplay and --balance; default
+  // kDefaultReactionMs).
+  std::optional<int> autoplay_reaction_ms;
+  // Autoplayed runs count like a player's: their coins, records and posts are kept.
+  bool autoplay_records = false;
+  // Play this many headless autoplayed runs, from --seed on, and print the balance table.
+  std::optional<int> balance_runs;
+  // The balance table as JSON.
+  bool json = false;
   bool help = false;
   bool version = false;
 
@@ -71,6 +85,16 @@ struct CommandLine {
 inline constexpr std::uint64_t kDefaultHeadlessSeed = 1;
 inline constexpr std::chrono::sys_seconds kDefaultHeadlessNow{
     std::chrono::sys_days{std::chrono::year{2026} / 10 / 31} + std::chrono::hours{20}};
+
+// The autopilot's reaction time unless --autoplay-reaction says otherwise, and the range it
+// may be given in.
+inline constexpr int kDefaultReactionMs = 300;
+inline constexpr int kMinReactionMs = 50;
+inline constexpr int kMaxReactionMs = 2000;
+// The most runs --balance plays.
+inline constexpr int kMaxBalanceRuns = 100000;
+// A window's own play shows the demo after this many seconds without input.
+inline constexpr double kAttractSeconds = 20;
 
 // The exit code for a command line (or input given on it) the program refuses.
 inline constexpr int kUsageExitCode = 2;

@@ -10,8 +10,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "app/AutoplayDriver.h"
+#include "app/Balance.h"
 #include "app/DataFolder.h"
 #include "app/GameSession.h"
 #include "app/InputRecorder.h"
@@ -57,6 +61,7 @@ struct FrameLoop {
   GameSession& session;
   ScriptDriver* driver = nullptr;
   InputRecorder* recorder = nullptr;
+  AutoplayDriver* autoplay = nullptr;
   std::multimap<std::int64_t, fs::path> screenshots;
 };
 
@@ -91,6 +96,8 @@ int run_frames(FrameLoop& loop) {
     }
     if (loop.recorder)
       record_frame(*loop.recorder, input, static_cast<int>(frame), pointer_was_held);
+    if (loop.autoplay)
+      loop.autoplay->feed(world);
 
     // A scripted run never pauses, so that it replays the same whatever the window does.
     const bool paused = window && !loop.driver && !window->focused();
@@ -132,9 +139,38 @@ int run_frames(FrameLoop& loop) {
   return exit_code;
 }
 
+AutoPilotDef pilot_def(const CommandLine& command_line) {
+  return AutoPilotDef{.reaction_seconds =
+                          command_line.autoplay_reaction_ms.value_or(kDefaultReactionMs) / 1000.0};
+}
+
+// --balance: the runs, then the table on standard output. Nothing is opened but the worlds.
+int run_balance(const CommandLine& command_line) {
+  const std::uint64_t first_seed = command_line.seed.value_or(kDefaultHeadlessSeed);
+  const int runs = *command_line.balance_runs;
+  std::vector<BalanceRun> played;
+  try {
+    played = play_balance_runs(first_seed, runs, pilot_def(command_line));
+  } catch (const std::runtime_error& e) {
+    say(e.what());
+    return 1;
+  }
+  const BalanceSheet sheet =
+      summarise(played, first_seed, command_line.autoplay_reaction_ms.value_or(kDefaultReactionMs));
+  const std::string out =
+      command_line.json ? balance_json(sheet).dump(2) + "\n" : balance_text(sheet);
+  if (std::fputs(out.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    say("cannot write the balance table");
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int run_game(const CommandLine& command_line) {
+  if (command_line.balance_runs)
+    return run_balance(command_line);
   const bool headless = command_line.headless;
   // Before anything opens: no output may land on the progress.
   if (const std::optional<std::string> refusal = refuse_own_file_outputs(command_line)) {
@@ -191,23 +227,33 @@ int run_game(const CommandLine& command_line) {
     }
   }
 
+  // The demo belongs to a player's own play in a window; a replayed script, a headless run and
+  // the autopilot's runs would change under it, unless --attract asks for it. A recorded run
+  // has none, so that its replay (which has none) plays the same.
+  const bool attract =
+      !command_line.autoplay &&
+      (command_line.attract || (!headless && !script.has_value() && !command_line.record_file));
+  const double attract_seconds = attract ? kAttractSeconds : 0;
+
   std::string error;
-  const std::unique_ptr<GameSession> session =
-      GameSession::open(GameSessionDef{.headless = headless,
-                                       .data_dir = command_line.data_dir,
-                                       .log_dir = command_line.log_dir,
-                                       .config_dir = command_line.config_dir,
-                                       .events_file = command_line.events_file,
-                                       .seed = seed,
-                                       .now = now,
-                                       .fullscreen = command_line.fullscreen.value_or(false),
-                                       .uncapped = command_line.uncapped,
-                                       .signed_out = command_line.signed_out,
-                                       .language = command_line.language,
-                                       .ads = command_line.ads,
-                                       .scene_options = {.show_fps = command_line.show_fps,
-                                                         .test_aids = command_line.test_aids}},
-                        error);
+  const std::unique_ptr<GameSession> session = GameSession::open(
+      GameSessionDef{.headless = headless,
+                     .data_dir = command_line.data_dir,
+                     .log_dir = command_line.log_dir,
+                     .config_dir = command_line.config_dir,
+                     .events_file = command_line.events_file,
+                     .seed = seed,
+                     .now = now,
+                     .fullscreen = command_line.fullscreen.value_or(false),
+                     .uncapped = command_line.uncapped,
+                     .signed_out = command_line.signed_out,
+                     .leave_no_trace = command_line.autoplay && !command_line.autoplay_records,
+                     .language = command_line.language,
+                     .ads = command_line.ads,
+                     .scene_options = {.show_fps = command_line.show_fps,
+                                       .test_aids = command_line.test_aids,
+                                       .attract_seconds = attract_seconds}},
+      error);
   if (!session) {
     say(error);
     // A player who started the game from a menu sees no terminal.
@@ -234,10 +280,15 @@ int run_game(const CommandLine& command_line) {
   std::optional<ScriptDriver> driver;
   if (script)
     driver.emplace(*script, *session->scripted_clock());
+  AutoPilot pilot(pilot_def(command_line));
+  std::optional<AutoplayDriver> autoplay;
+  if (command_line.autoplay)
+    autoplay.emplace(session->world(), pilot);
   FrameLoop loop{.command_line = command_line,
                  .session = *session,
                  .driver = driver ? &*driver : nullptr,
                  .recorder = recorder ? &*recorder : nullptr,
+                 .autoplay = autoplay ? &*autoplay : nullptr,
                  .screenshots = {}};
   for (const auto& s : command_line.screenshots) loop.screenshots.emplace(s.frame, s.path);
   session->load_start_scene();

@@ -146,12 +146,14 @@ bool GameSession::open_services(const GameSessionDef& def, std::string& error) {
   game_services_ = std::make_unique<LocalGameServices>(
       LocalGameServicesDef{.path = def.data_dir / std::string(kServicesFile),
                            .catalogue = game_services_catalogue(),
-                           .signed_out = def.signed_out,
+                           .signed_out = def.signed_out || def.leave_no_trace,
                            .player_name = def.headless ? "Player" : ""},
       *debug_log_, utc_now);
+  if (def.leave_no_trace)
+    scratch_prefs_ = std::make_unique<ScratchPreferenceStore>(*prefs_);
   // Headless runs must come out the same on every machine: their reminders follow the
   // scripted clock and never reach the desktop.
-  if (def.headless) {
+  if (def.headless || def.leave_no_trace) {
     memory_reminders_ =
         std::make_unique<MemoryNotifications>([this] { return world_.wall_clock().now_utc(); });
   } else {
@@ -266,7 +268,10 @@ void GameSession::fill_services(const GameSessionDef& def) {
   world_.add_system(ui_);
   world_.add_system(physics_);
   engine::Services& services = world_.services();
-  services.provide<PreferenceStore>(*prefs_);
+  if (scratch_prefs_)
+    services.provide<PreferenceStore>(*scratch_prefs_);
+  else
+    services.provide<PreferenceStore>(*prefs_);
   services.provide<DebugLog>(*debug_log_);
   services.provide(*audio_);
   services.provide(physics_);

@@ -30,6 +30,7 @@
 #include "platform/LocalGameServices.h"
 #include "platform/MemoryNotifications.h"
 #include "platform/ObservedPreferenceStore.h"
+#include "platform/ScratchPreferenceStore.h"
 #include "platform/SdlDisplayMetrics.h"
 #include "platform/SettingsFile.h"
 #include "platform/SqlitePreferenceStore.h"
@@ -54,6 +55,10 @@ struct GameSessionDef {
   // The frame pacer never waits (headless always runs uncapped).
   bool uncapped = false;
   bool signed_out = false;
+  // Nothing this launch does may count: the world's preference store is a scratch store over
+  // the player's (read, never written), the game service is signed out, and reminders stay in
+  // memory.
+  bool leave_no_trace = false;
   // --language; unset leaves the choice to the store and the system (English headless).
   std::optional<std::string> language;
   // --ads: how the house advertisements behave.
@@ -153,6 +158,8 @@ class GameSession {
   std::unique_ptr<SqlitePreferenceStore> store_;
   std::unique_ptr<ObservedPreferenceStore> prefs_;
   std::unique_ptr<SettingsFile> settings_;
+  // Only when the launch leaves no trace: what the world gets instead of `prefs_`.
+  std::unique_ptr<ScratchPreferenceStore> scratch_prefs_;
   std::unique_ptr<LocalGameServices> game_services_;
   // Exactly one is set: the desktop's reminders in a window, the scripted clock's headless.
   std::unique_ptr<DesktopNotifications> desktop_reminders_;

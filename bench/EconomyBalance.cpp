@@ -1,4 +1,4 @@
-// How quickly a new player can afford things: the look-ahead bot (tests/support/LookAheadBot.h)
+// How quickly a new player can afford things: the game's autopilot (gameplay/AutoPilot)
 // plays whole runs of the real play scene, each from a fresh store and the start of the first
 // wave, at a human reaction time, and the wallet's `coins` events tell what each run earned.
 // It prints, per reaction time, the survival seconds and the coins per run (median and
@@ -25,22 +25,23 @@
 #include "engine/Physics.h"
 #include "engine/UiSystem.h"
 #include "engine/World.h"
+#include "gameplay/AutoPilot.h"
+#include "gameplay/SphereScr.h"
 #include "scenes/Scenes.h"
 #include "state/TagsPrefs.h"
 #include "tests/support/GameWorld.h"
-#include "tests/support/LookAheadBot.h"
 
 namespace {
 
 constexpr double kStep = 1.0 / 60.0;
-// A run this long is stopped and counted as it stands (the bot rarely gets near it).
+// A run this long is stopped and counted as it stands (the autopilot rarely gets near it).
 constexpr double kCapSeconds = 600;
 // After the hit the run's last payments (a bomb's chain is paid out over time) may still land.
 constexpr double kAfterHitSeconds = 3;
 // The shop's first level, the first head tier, and both.
 constexpr int kGoals[] = {100, 250, 350};
-// Reaction times, in frames of 1/60 s: 250 ms and 300 ms.
-constexpr int kThinkFrames[] = {15, 18};
+// Reaction times, in seconds.
+constexpr double kReactions[] = {0.25, 0.3};
 
 struct Run {
   double survived = 0;   // seconds until the hit (or the cap)
@@ -52,9 +53,10 @@ struct Run {
   bool capped = false;
 };
 
-Run play(std::uint64_t seed, int think_frames) {
+Run play(std::uint64_t seed, double reaction) {
   engine::Physics physics;
   engine::UiSystem ui;
+  po::AutoPilot pilot(po::AutoPilotDef{.reaction_seconds = reaction});
   po::GameWorld game(engine::WorldDef{.step_seconds = kStep, .seed = seed});
   engine::World& world = game.world;
   std::stringstream lines;
@@ -62,6 +64,7 @@ Run play(std::uint64_t seed, int think_frames) {
   world.set_event_log(&events);
   world.add_system(ui);
   world.add_system(physics);
+  world.add_system(pilot);
   world.services().provide(physics);
   po::scenes::register_scenes(world);
   world.load_scene(po::scenes::kStartScene);
@@ -69,21 +72,21 @@ Run play(std::uint64_t seed, int think_frames) {
   world.load_scene(po::scenes::kPlayScene);
 
   Run run;
-  po::test::LookAheadBot bot;
-  if (!bot.attach(world)) {
-    std::fprintf(stderr, "the play scene lacks its rotor, head or hazard container\n");
+  const auto* sphere = world.find_first<po::SphereScr>();
+  if (!sphere) {
+    std::fprintf(stderr, "the play scene lacks its head\n");
     std::exit(1);
   }
   const auto cap_frames = static_cast<int>(std::lround(kCapSeconds / kStep));
   int frame = 0;
-  while (frame < cap_frames && !bot.hit()) {
-    if (frame % think_frames == 0)
-      bot.look_and_steer();
+  while (frame < cap_frames && !sphere->detect) {
+    // Each frame's input starts afresh, as the window's and the script's do.
+    world.input().begin_frame();
     world.step();
     ++frame;
   }
   run.survived = frame * kStep;
-  run.capped = !bot.hit();
+  run.capped = !sphere->detect;
   game.run(static_cast<int>(std::lround(kAfterHitSeconds / kStep)));
 
   for (std::string line; std::getline(lines, line);) {
@@ -161,12 +164,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [RUNS] [FIRST_SEED]\n", argv[0]);
     return 2;
   }
-  for (const int think : kThinkFrames) {
+  for (const double reaction : kReactions) {
     std::vector<Run> runs;
-    for (int i = 0; i < count; ++i) runs.push_back(play(first_seed + i, think));
+    for (int i = 0; i < count; ++i) runs.push_back(play(first_seed + i, reaction));
 
     std::printf("reaction %d ms, %d runs (seeds %llu-%llu), each from a fresh store\n",
-                think * 1000 / 60, count, static_cast<unsigned long long>(first_seed),
+                static_cast<int>(std::lround(reaction * 1000)), count,
+                static_cast<unsigned long long>(first_seed),
                 static_cast<unsigned long long>(first_seed + count - 1));
     print_spread("survival (s)", column(runs, [](const Run& r) { return r.survived; }));
     print_spread("coins per run", column(runs, [](const Run& r) { return r.coins; }));

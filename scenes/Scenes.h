@@ -24,6 +24,8 @@ struct SceneOptions {
   bool show_fps = false;
   // The test aids: R reloads the current scene, and the start scene writes test values.
   bool test_aids = false;
+  // Seconds without input on the start scene before a demo run plays (0: never).
+  double attract_seconds = 0;
 };
 
 // Registers every scene's builder with the world; the caller then loads kStartScene.

@@ -7,6 +7,7 @@
 #include "platform/Localisation.h"
 #include "rewards/OnNewHeadOpen.h"
 #include "rewards/SetHead.h"
+#include "scenes/AttractKit.h"
 #include "scenes/GiftAndSwitches.h"
 #include "scenes/HeadCatalogue.h"
 #include "scenes/HowToPlayPanel.h"
@@ -207,6 +208,7 @@ void build_start_scene(engine::World& world) {
   // After the test aids, which may overwrite the stored balance as they start.
   make_wallet_bar(world, nullptr);
   make_gift_and_switches(world);
+  make_attract_mode(world);
 }
 
 }  // namespace po::scenes

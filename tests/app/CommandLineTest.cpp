@@ -121,6 +121,26 @@ TEST(CommandLine, AcceptsEveryFlagInBothFormsAndFillsOnlyWhatWasGiven) {
          c.show_fps = true;
          c.test_aids = true;
        }},
+      {{"--headless", "--attract"},
+       [](CommandLine& c) {
+         c.headless = true;
+         c.config_dir = kDefaultDataDir;
+         c.attract = true;
+       }},
+      {{"--autoplay", "--autoplay-reaction", "50", "--autoplay-records"},
+       [](CommandLine& c) {
+         c.autoplay = true;
+         c.autoplay_reaction_ms = 50;
+         c.autoplay_records = true;
+       }},
+      {{"--balance=200", "--seed", "7", "--json", "--autoplay-reaction=2000"},
+       [](CommandLine& c) {
+         c.balance_runs = 200;
+         c.seed = 7;
+         c.json = true;
+         c.autoplay_reaction_ms = 2000;
+       }},
+      {{"--balance", "100000"}, [](CommandLine& c) { c.balance_runs = 100000; }},
   };
   for (const GoodCase& test : cases) {
     SCOPED_TRACE(describe(test.arguments));
@@ -219,6 +239,29 @@ TEST(CommandLine, RefusesBadFlagsAndValuesWithOneLineNamingThem) {
       {{"--frames", "0", "--bogus"}, R"(pumpkin-orbit: --frames needs at least 1 frame, got "0")"},
       {{"--headless", "--record", "r.txt"},
        "pumpkin-orbit: --record records a run in a window; it cannot be used with --headless"},
+      {{"--autoplay", "--autoplay-reaction", "49"},
+       R"(pumpkin-orbit: --autoplay-reaction needs a whole number of milliseconds from 50 to 2000, got "49")"},
+      {{"--autoplay", "--autoplay-reaction", "2001"},
+       R"(pumpkin-orbit: --autoplay-reaction needs a whole number of milliseconds from 50 to 2000, got "2001")"},
+      {{"--balance", "0"},
+       R"(pumpkin-orbit: --balance needs a whole number of runs from 1 to 100000, got "0")"},
+      {{"--balance", "100001"},
+       R"(pumpkin-orbit: --balance needs a whole number of runs from 1 to 100000, got "100001")"},
+      {{"--balance", "5", "--frames", "9"},
+       "pumpkin-orbit: --balance plays runs of its own; it cannot be used with --frames"},
+      {{"--balance", "5", "--autoplay"},
+       "pumpkin-orbit: --balance plays runs of its own; it cannot be used with --autoplay"},
+      {{"--balance", "5", "--events", "e.jsonl"},
+       "pumpkin-orbit: --balance plays runs of its own; it cannot be used with --events"},
+      {{"--json"},
+       "pumpkin-orbit: --json is the form of the --balance table; it needs --balance N"},
+      {{"--autoplay-reaction", "300"},
+       "pumpkin-orbit: --autoplay-reaction needs --autoplay or --balance N"},
+      {{"--autoplay-records"}, "pumpkin-orbit: --autoplay-records needs --autoplay"},
+      {{"--autoplay", "--input", "s.txt"},
+       "pumpkin-orbit: --autoplay plays by itself; it cannot be used with --input"},
+      {{"--autoplay", "--record", "r.txt"},
+       "pumpkin-orbit: --record records a player; it cannot be used with --autoplay"},
   };
   for (const BadCase& test : cases) {
     SCOPED_TRACE(describe(test.arguments));

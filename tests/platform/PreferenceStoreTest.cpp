@@ -16,6 +16,7 @@
 #include "platform/MemoryPreferenceStore.h"
 #include "platform/ObservedPreferenceStore.h"
 #include "platform/ScratchDirectory.h"
+#include "platform/ScratchPreferenceStore.h"
 #include "platform/SqlitePreferenceStore.h"
 
 namespace po {
@@ -78,8 +79,8 @@ void apply(PreferenceStore& store, const std::string& key, const Written& value)
 }
 
 // Every store must keep the same rules; the file store is checked both on the object that
-// wrote and on a new one that reads the file back.
-enum class Backend { kMemory, kObserved, kSqlite, kSqliteReopened };
+// wrote and on a new one that reads the file back; the scratch store over an empty one.
+enum class Backend { kMemory, kObserved, kSqlite, kSqliteReopened, kScratch };
 
 std::string backend_name(const ::testing::TestParamInfo<Backend>& info) {
   switch (info.param) {
@@ -91,6 +92,8 @@ std::string backend_name(const ::testing::TestParamInfo<Backend>& info) {
       return "Sqlite";
     case Backend::kSqliteReopened:
       return "SqliteReopened";
+    case Backend::kScratch:
+      return "Scratch";
   }
   return "Unknown";
 }
@@ -109,6 +112,8 @@ class PreferenceStoreRules : public ::testing::TestWithParam<Backend> {
       case Backend::kSqliteReopened:
         return std::make_unique<SqlitePreferenceStore>(dir_.path() / file, log_,
                                                        test::fixed_utc_now);
+      case Backend::kScratch:
+        return std::make_unique<ScratchPreferenceStore>(inner_);
     }
     return nullptr;
   }
@@ -145,7 +150,7 @@ TEST_P(PreferenceStoreRules, EachReadGivesTheLatestWriteOfItsTypeOrTheDefault) {
 
 INSTANTIATE_TEST_SUITE_P(AllStores, PreferenceStoreRules,
                          ::testing::Values(Backend::kMemory, Backend::kObserved, Backend::kSqlite,
-                                           Backend::kSqliteReopened),
+                                           Backend::kSqliteReopened, Backend::kScratch),
                          backend_name);
 
 struct Event {

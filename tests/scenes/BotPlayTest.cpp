@@ -12,21 +12,23 @@
 #include "engine/Physics.h"
 #include "engine/UiSystem.h"
 #include "engine/World.h"
+#include "gameplay/AutoPilot.h"
 #include "gameplay/GameControll.h"
+#include "gameplay/RotatorCsr.h"
+#include "gameplay/SphereScr.h"
 #include "scenes/Scenes.h"
 #include "services/GetAdds.h"
 #include "services/GoogleAdsInitialize.h"
 #include "state/TagsEnum.h"
 #include "tests/support/GameWorld.h"
-#include "tests/support/LookAheadBot.h"
 
 namespace po {
 namespace {
 
 // The play scene as the player meets it: the head circles the pivot and the only choice is
-// which way. A bot that looks a little ahead (tests/support/LookAheadBot.h) plays the real scene
-// over several seeds, from the start of each wave, and its survival times tell how hard each wave
-// is to live through.
+// which way. The game's own autopilot (gameplay/AutoPilot), a player who looks a little ahead,
+// plays the real scene over several seeds, from the start of each wave, and its survival times
+// tell how hard each wave is to live through.
 
 constexpr int kWaveSeconds = 20;
 constexpr int kWaves = 9;
@@ -38,12 +40,16 @@ constexpr double kStep = 1.0 / 60.0;
 constexpr std::uint64_t kSeeds[] = {3, 11, 29, 47, 83, 101, 131, 167, 199, 233, 271, 307};
 constexpr int kSeedCount = static_cast<int>(std::size(kSeeds));
 
-// The bot looks and chooses every 0.3 s, a player's reaction time, and keeps its choice in
+// The pilot looks and chooses every 0.3 s, a player's reaction time, and keeps its choice in
 // between. Looking more often makes it superhuman: every wave becomes survivable and the table
 // stops telling them apart. At this pace, over 64 seeds, the mean survival per wave came out as
 // 20.0 / 19.0 / 12.6 / 12.9 / 10.0 / 9.4 / 7.7 / 5.5 / 6.0 s (the wave 1 tombstone outlasted in
 // every seed); the dozen seeds below keep the test quick and show the same shape.
-constexpr int kThinkFrames = 18;
+//
+// It looks on the beat here, without the game's human imprecision: the table ranks the waves,
+// and a dozen seeds of a player whose looks wander by a fifth came out too noisy for that (the
+// tombstones cornered it in 5 of the 12, where the steady player outlives them all).
+constexpr AutoPilotDef kPilot{.reaction_seconds = 0.3, .imprecision = 0};
 
 // What one run showed.
 struct Survival {
@@ -52,7 +58,7 @@ struct Survival {
   std::string first_hazard;
 };
 
-// Who steers: the bot, or a player who sets the head going and never changes its direction,
+// Who steers: the pilot, or a player who sets the head going and never changes its direction,
 // to show how much the steering is worth.
 enum class Player { kCareful, kNeverSteers };
 constexpr Player kPlayers[] = {Player::kCareful, Player::kNeverSteers};
@@ -61,10 +67,13 @@ constexpr Player kPlayers[] = {Player::kCareful, Player::kNeverSteers};
 Survival play(std::uint64_t seed, int wave, Player player) {
   engine::Physics physics;
   engine::UiSystem ui;
+  AutoPilot pilot(kPilot);
   GameWorld game(engine::WorldDef{.step_seconds = kStep, .seed = seed});
   engine::World& world = game.world;
   world.add_system(ui);
   world.add_system(physics);
+  if (player == Player::kCareful)
+    world.add_system(pilot);
   world.services().provide(physics);
   scenes::register_scenes(world);
   world.load_scene(scenes::kStartScene);
@@ -90,25 +99,26 @@ Survival play(std::uint64_t seed, int wave, Player player) {
     }
   }
 
-  test::LookAheadBot bot;
-  if (!bot.attach(world)) {
+  auto* rotor = world.find_first<RotatorCsr>();
+  const auto* sphere = world.find_first<SphereScr>();
+  engine::Object* block_main = world.find("BlockMain");
+  if (!rotor || !sphere || !block_main) {
     ADD_FAILURE() << "the play scene lacks its rotor, head or hazard container";
     return {};
   }
+  // Set going one way for good, to show what the steering is worth.
+  if (player == Player::kNeverSteers)
+    rotor->steer(1);
 
   Survival run;
   const auto cap_frames = static_cast<int>(std::lround(kCapSeconds / kStep));
   int frame = 0;
-  while (frame < cap_frames && !bot.hit()) {
-    if (frame % kThinkFrames == 0) {
-      if (player == Player::kCareful)
-        bot.look_and_steer();
-      else
-        bot.steer_blind(1);
-    }
+  while (frame < cap_frames && !sphere->detect) {
+    // Each frame's input starts afresh, as the window's and the script's do.
+    world.input().begin_frame();
     world.step();
     ++frame;
-    for (const engine::Object* o : bot.block_main().children()) {
+    for (const engine::Object* o : block_main->children()) {
       if (run.first_hazard.empty() && o->tag() == name_of(TagsEnum::block))
         run.first_hazard = o->name();
     }
@@ -202,7 +212,7 @@ TEST(BotPlay, ACarefulPlayerOutlastsTheFirstWaveAndNoLaterWaveIsEasier) {
     }
   }
 
-  // All but one seed: the bot is rough, and even a gentle wave may corner it once.
+  // All but one seed: the pilot is rough, and even a gentle wave may corner it once.
   EXPECT_GE(table.outlived(1), kSeedCount - 1) << "mean survival " << table.mean(1) << " s";
   // And it is the steering that does it: turning one way for good meets a tombstone soon.
   EXPECT_LT(table.mean(1, Player::kNeverSteers), table.mean(1) / 2);
