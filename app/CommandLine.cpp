@@ -169,6 +169,14 @@ constexpr std::array kFlags = {
             [](const FlagDef& flag, std::string_view value, CommandLine& c) {
               return store_path(value, c.record_file, flag);
             }},
+    FlagDef{"--export-history", "", "FILE", "a file name",
+            "write every finished run kept in the data folder to FILE as CSV (a header row, "
+            "then one row per run, oldest first: UTC date, seconds, wave, hazard, coins, head, "
+            "continued) and exit without starting the game; FILE may not be one of the game's "
+            "own files",
+            [](const FlagDef& flag, std::string_view value, CommandLine& c) {
+              return store_path(value, c.export_history, flag);
+            }},
     FlagDef{"--fullscreen", "", "", "", "start fullscreen",
             [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
               c.fullscreen = true;
@@ -333,6 +341,8 @@ constexpr std::array kEvents = {
     EventDoc{"head_selected", "index", "an open head was chosen as the current head"},
     EventDoc{"continue_offer", "", "the continue panel was offered"},
     EventDoc{"result_saved", "last, best", "the run's result was stored"},
+    EventDoc{"history_saved", "seconds, wave",
+             "the finished run was kept in the run history, with the wave (1-10) it reached"},
     EventDoc{"coins", "delta, balance", "the coin balance changed by delta to balance"},
     EventDoc{"level_bought", "power_up, level, price",
              "the shop sold level of power_up (bomb, snow, star) for price"},
@@ -718,24 +728,25 @@ std::string help_text() {
       "A pad SDL does not know can be described in SDL_GAMECONTROLLERCONFIG (SDL's\n"
       "mapping format) before the game starts.\n";
   text +=
-      "\nFiles: the data folder holds prefs.sqlite3, services.sqlite3 and (once the\n"
-      "game has run in a window) reminders.sqlite3, with their -wal, -shm and\n"
-      "-journal files and any *.damaged-* copy moved aside, and\n"
-      "pumpkin-orbit.lock, which one running game holds: a second copy on the same\n"
-      "folder says so and exits 1. The debug log pumpkin-orbit.log (and the older\n"
+      "\nFiles: the data folder holds prefs.sqlite3, services.sqlite3, history.sqlite3\n"
+      "(every finished run) and (once the game has run in a window) reminders.sqlite3,\n"
+      "with their -wal, -shm and -journal files and any *.damaged-* copy moved aside,\n"
+      "and pumpkin-orbit.lock, which one running game holds: a second copy on the\n"
+      "same folder says so and exits 1. The debug log pumpkin-orbit.log (and the older\n"
       "pumpkin-orbit.log.1) goes to $XDG_STATE_HOME/pumpkin-orbit (default\n"
       "~/.local/state/pumpkin-orbit), or into DIR with --data-dir. The settings\n"
       "file settings.toml (with settings.toml.new-* while it is written and any\n"
       "settings.toml.damaged-* copy) goes to $XDG_CONFIG_HOME/pumpkin-orbit\n"
       "(default ~/.config/pumpkin-orbit), or as --config-dir says. --events,\n"
-      "--screenshot and --record refuse any of these files, symlinks resolved.\n"
+      "--screenshot, --record and --export-history refuse any of these files,\n"
+      "symlinks resolved.\n"
       "Pictures drawn once are kept in $XDG_CACHE_HOME/pumpkin-orbit (default\n"
       "~/.cache/pumpkin-orbit) so the next start is quicker; delete it at any time.\n";
   text +=
       "\nExit status: 0 when the game ends normally; 1 when it cannot start (no display,\n"
       "no usable data folder, the folder in use by another copy) or an output file\n"
-      "(event log, screenshot, recording) could not be written whole; 2 when the\n"
-      "command line or the input script was refused.\n";
+      "(event log, screenshot, recording, exported history) could not be written\n"
+      "whole; 2 when the command line or the input script was refused.\n";
   return text;
 }
 

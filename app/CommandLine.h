@@ -46,6 +46,8 @@ struct CommandLine {
   std::optional<std::chrono::sys_seconds> now;
   // Windowed only: where to write the player's inputs as a script.
   std::optional<std::filesystem::path> record_file;
+  // Write the run history to this file as CSV and exit, without starting the game.
+  std::optional<std::filesystem::path> export_history;
   // --fullscreen (true) or --windowed (false), the last one given; unset starts in a window.
   std::optional<bool> fullscreen;
   // A windowed run goes as fast as it can instead of 60 frames a second.

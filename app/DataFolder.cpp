@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 constexpr int kMaxSymlinkHops = 40;
 
 bool is_data_file(std::string_view name) {
-  for (const std::string_view store : {kStoreFile, kServicesFile, kRemindersFile}) {
+  for (const std::string_view store : {kStoreFile, kServicesFile, kRemindersFile, kHistoryFile}) {
     if (!name.starts_with(store)) {
       continue;
     }
@@ -141,6 +141,9 @@ std::optional<std::string> refuse_own_file_outputs(const CommandLine& command_li
   }
   if (command_line.record_file) {
     outputs.emplace_back("--record", *command_line.record_file);
+  }
+  if (command_line.export_history) {
+    outputs.emplace_back("--export-history", *command_line.export_history);
   }
   for (const auto& [flag, path] : outputs) {
     if (const std::optional<std::string> own = own_file_at(

@@ -15,6 +15,8 @@ inline constexpr std::string_view kStoreFile = "prefs.sqlite3";
 inline constexpr std::string_view kServicesFile = "services.sqlite3";
 // The reminders a windowed game schedules.
 inline constexpr std::string_view kRemindersFile = "reminders.sqlite3";
+// Every finished run, for the statistics screen and --export-history.
+inline constexpr std::string_view kHistoryFile = "history.sqlite3";
 inline constexpr std::string_view kLockFile = "pumpkin-orbit.lock";
 inline constexpr std::string_view kLogFile = "pumpkin-orbit.log";
 
@@ -37,7 +39,8 @@ std::optional<std::string> own_file_at(const std::filesystem::path& output,
                                        const std::filesystem::path& config_dir = {});
 
 // One line (without the program prefix) refusing the first output of the command line
-// (--events, --screenshot, --record) that is one of the game's own files; nothing when none is.
+// (--events, --screenshot, --record, --export-history) that is one of the game's own files; nothing
+// when none is.
 std::optional<std::string> refuse_own_file_outputs(const CommandLine& command_line);
 
 }  // namespace po

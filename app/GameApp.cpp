@@ -18,6 +18,7 @@
 #include "app/Balance.h"
 #include "app/DataFolder.h"
 #include "app/GameSession.h"
+#include "app/HistoryExport.h"
 #include "app/InputRecorder.h"
 #include "app/InputScript.h"
 #include "app/PauseOverlay.h"
@@ -177,6 +178,8 @@ int run_game(const CommandLine& command_line) {
     say(*refusal);
     return kUsageExitCode;
   }
+  if (command_line.export_history)
+    return export_history(command_line);
 
   std::optional<InputScript> script;
   if (command_line.input_file) {

@@ -93,6 +93,9 @@ GameSession::~GameSession() {
   // What the objects wrote as they went is stored, and reported while the log still stands.
   if (store_)
     store_->wait_written();
+  // The runs the objects kept are in the file, and a write that failed is logged.
+  if (history_)
+    history_->flush();
 }
 
 SDL_Renderer* GameSession::sdl_renderer() {
@@ -151,6 +154,8 @@ bool GameSession::open_services(const GameSessionDef& def, std::string& error) {
       *debug_log_, utc_now);
   if (def.leave_no_trace)
     scratch_prefs_ = std::make_unique<ScratchPreferenceStore>(*prefs_);
+  history_ =
+      std::make_unique<RunHistory>(def.data_dir / std::string(kHistoryFile), *debug_log_, utc_now);
   // Headless runs must come out the same on every machine: their reminders follow the
   // scripted clock and never reach the desktop.
   if (def.headless || def.leave_no_trace) {
@@ -265,6 +270,8 @@ void GameSession::fill_services(const GameSessionDef& def) {
   ads_.emplace(world_, *debug_log_, def.ads);
   ads_->set_promotion([this] { return scenes::house_ad_promotion(world_); });
   world_.add_system(*ads_);
+  history_answers_.emplace(*history_);
+  world_.add_system(*history_answers_);
   world_.add_system(ui_);
   world_.add_system(physics_);
   engine::Services& services = world_.services();
@@ -293,6 +300,7 @@ void GameSession::fill_services(const GameSessionDef& def) {
     debug_log_->write("GameSession: reminders are off in the settings; cancelled " +
                       std::to_string(cancelled.size()) + " scheduled before");
   services.provide(*settings_);
+  services.provide(*history_);
   services.provide<Localisation>(*localisation_);
   // Where the player's own choice of language is made.
   services.provide(*localisation_);

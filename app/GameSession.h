@@ -30,6 +30,7 @@
 #include "platform/LocalGameServices.h"
 #include "platform/MemoryNotifications.h"
 #include "platform/ObservedPreferenceStore.h"
+#include "platform/RunHistory.h"
 #include "platform/ScratchPreferenceStore.h"
 #include "platform/SdlDisplayMetrics.h"
 #include "platform/SettingsFile.h"
@@ -161,6 +162,7 @@ class GameSession {
   // Only when the launch leaves no trace: what the world gets instead of `prefs_`.
   std::unique_ptr<ScratchPreferenceStore> scratch_prefs_;
   std::unique_ptr<LocalGameServices> game_services_;
+  std::unique_ptr<RunHistory> history_;
   // Exactly one is set: the desktop's reminders in a window, the scripted clock's headless.
   std::unique_ptr<DesktopNotifications> desktop_reminders_;
   std::unique_ptr<MemoryNotifications> memory_reminders_;
@@ -178,6 +180,7 @@ class GameSession {
   engine::UiSystem ui_;
   std::optional<GameServiceAnswers> service_answers_;
   std::optional<HouseAdService> ads_;
+  std::optional<HistoryAnswers> history_answers_;
   FixedDisplayMetrics no_display_{0};
   std::optional<SdlDisplayMetrics> display_;
   std::optional<GamepadVibration> vibration_;

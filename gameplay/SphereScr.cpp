@@ -134,6 +134,7 @@ void SphereScr::DetectEnemy(engine::Object& other) {
   }
 
   detect = true;
+  killer = other.name();
   const engine::Vec2 head_at = tikva ? tikva->world_position() : engine::Vec2{};
   if (world().events_enabled()) {
     world().emit("death", {{"seconds", timerScr ? timerScr->seconds : 0},

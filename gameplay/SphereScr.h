@@ -135,6 +135,8 @@ class SphereScr : public engine::Behaviour {
   bool detect = false;
   // The current head's death effect: empty until the death fills it from GetHead.
   engine::Template explo;
+  // The template name of the hazard that killed the head; empty while it lives.
+  std::string killer;
 
  private:
   // The power-up flags behind BombActive, StarActive and SnowActive: false until the pickups

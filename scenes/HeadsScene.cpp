@@ -28,7 +28,6 @@
 #include "scenes/Scenes.h"
 #include "scenes/WalletKit.h"
 #include "shell/CloseSceneESC.h"
-#include "shell/GoSelectScenes.h"
 #include "shell/GridViewController.h"
 #include "shell/PageView.h"
 #include "shell/SetAnimSt.h"
@@ -349,14 +348,7 @@ void build_heads_scene(engine::World& world) {
                         .order = kControlOrder}));
   }
 
-  engine::Object& back = make_button(world, &navigation, "BackButton",
-                                     {.sprite = "sprites/button_wide.svg",
-                                      .centre = {270, kBackY},
-                                      .size = {200, 64},
-                                      .label = text_key("Back")});
-  auto& go_back = back.add<GoSelectScenes>();
-  go_back.sceneId = kStartScene;
-  on_click_with_sound(back, [&go_back] { go_back.Go(); });
+  make_back_button(world, &navigation, {270, kBackY}, {200, 64});
   // The back key leads to the start scene, like the back button.
   world.create_object("BackKey", &navigation).add<CloseSceneESC>(kStartScene);
 }

@@ -13,7 +13,9 @@
 #include "platform/Localisation.h"
 #include "scenes/Palette.h"
 #include "shell/ButtonSound.h"
+#include "shell/GoSelectScenes.h"
 #include "shell/PlayButtonSound.h"
+#include "state/SceneIndex.h"
 #include "state/TagsEnum.h"
 
 namespace po::scenes {
@@ -162,6 +164,36 @@ engine::Object& make_button_sound(engine::World& world) {
   // It applies the single-instance rule itself when it is created.
   o.add<ButtonSound>().audioSource = &click;
   return o;
+}
+
+engine::Object& make_back_button(engine::World& world, engine::Object* parent, engine::Vec2 centre,
+                                 engine::Vec2 size) {
+  engine::Object& back = make_button(world, parent, "BackButton",
+                                     {.sprite = "sprites/button_wide.svg",
+                                      .centre = centre,
+                                      .size = size,
+                                      .label = text_key("Back")});
+  auto& go = back.add<GoSelectScenes>();
+  go.sceneId = kStartScene;
+  on_click_with_sound(back, [&go] { go.Go(); });
+  return back;
+}
+
+engine::UiText& make_title_plate(engine::World& world, const std::string& title,
+                                 engine::UiRect plate, float font_size) {
+  engine::Object& o = make_ui_image(world, nullptr, "TitlePlate",
+                                    {.sprite = "sprites/title_plate.svg", .rect = plate});
+  // The band of the ribbon sits a little above the plate's middle.
+  engine::UiText& words = add_ui_text(o, {.text = title,
+                                          .rect = {plate.x, plate.y - plate.height * 0.038f,
+                                                   plate.width * 0.75f, plate.height * 0.38f},
+                                          .font_size = font_size,
+                                          .color = kTitleGold,
+                                          .bold = true,
+                                          .order = 1,
+                                          .outline = 3});
+  words.fit_width = true;
+  return words;
 }
 
 engine::Object& make_card(engine::World& world, engine::Object* parent, std::string name,

@@ -108,6 +108,11 @@ struct ButtonDef {
 engine::Object& make_button(engine::World& world, engine::Object* parent, std::string name,
                             const ButtonDef& def);
 
+// "BackButton", a wide button labelled "Back" that leads to the start scene with a click, under
+// `parent` (null for a root object).
+engine::Object& make_back_button(engine::World& world, engine::Object* parent, engine::Vec2 centre,
+                                 engine::Vec2 size);
+
 // Makes a button click audibly with the menus' one click (PlayButtonSound, which finds the
 // surviving ButtonSound), then do `job`.
 void on_click_with_sound(engine::Object& button, std::function<void()> job);
@@ -129,6 +134,11 @@ struct CardDef {
 // A new object, child of `parent`, that shows only the card.
 engine::Object& make_card(engine::World& world, engine::Object* parent, std::string name,
                           const CardDef& def);
+
+// A scene's title: its words in gold on the title plate ("TitlePlate"), in the plate's band. A
+// longer translation shrinks to stay on the plate.
+engine::UiText& make_title_plate(engine::World& world, const std::string& title,
+                                 engine::UiRect plate, float font_size);
 
 // The two music tracks, streamed and looping, a little under the effects so a chime or a
 // smash always stands out: the menu waltz (on the surviving menu-music object) and the run's

@@ -5,6 +5,7 @@
 #include "scenes/ResultScene.h"
 #include "scenes/SettingsScene.h"
 #include "scenes/ShopScene.h"
+#include "scenes/StatsScene.h"
 #include "scenes/WheelScene.h"
 
 namespace po::scenes {
@@ -17,6 +18,7 @@ void register_scenes(engine::World& world) {
   world.register_scene(kHeadsScene, build_heads_scene);
   world.register_scene(kSettingsScene, build_settings_scene);
   world.register_scene(kWheelScene, build_wheel_scene);
+  world.register_scene(kStatsScene, build_stats_scene);
 }
 
 }  // namespace po::scenes

@@ -15,6 +15,7 @@ using po::kResultScene;
 using po::kSettingsScene;
 using po::kShopScene;
 using po::kStartScene;
+using po::kStatsScene;
 using po::kWheelScene;
 
 // How the app was asked to dress the scenes. The app provides one to the world's services;

@@ -19,7 +19,6 @@
 #include "scenes/WalletKit.h"
 #include "shell/BeatPulse.h"
 #include "shell/CloseSceneESC.h"
-#include "shell/GoSelectScenes.h"
 #include "shell/MeterEase.h"
 #include "shell/Reset.h"
 #include "shell/SparkleBurst.h"
@@ -220,18 +219,7 @@ void build_shop_scene(engine::World& world) {
   if (options && options->test_aids)
     world.create_object("Reset").add<Reset>();
 
-  engine::Object& plate =
-      make_ui_image(world, nullptr, "TitlePlate",
-                    {.sprite = "sprites/title_plate.svg", .rect = {270, 150, 440, 184}});
-  // A longer translation shrinks to stay on the plate.
-  add_ui_text(plate, {.text = localised(world, "Upgrades"),
-                      .rect = {270, 143, 330, 70},
-                      .font_size = 50,
-                      .color = kTitleGold,
-                      .bold = true,
-                      .order = 1,
-                      .outline = 3})
-      .fit_width = true;
+  make_title_plate(world, localised(world, "Upgrades"), {270, 150, 440, 184}, 50);
 
   engine::Object& canvas = world.create_object("ShopCanvas");
   const Card bomb = make_power_card(world, canvas, camera,
@@ -280,14 +268,7 @@ void build_shop_scene(engine::World& world) {
   snow.button->on_click.push_back([&shop] { shop.AddSnowLVL(); });
   star.button->on_click.push_back([&shop] { shop.AddStarLVL(); });
 
-  engine::Object& back = make_button(world, nullptr, "BackButton",
-                                     {.sprite = "sprites/button_wide.svg",
-                                      .centre = {270, 894},
-                                      .size = {240, 80},
-                                      .label = text_key("Back")});
-  auto& go = back.add<GoSelectScenes>();
-  go.sceneId = kStartScene;
-  on_click_with_sound(back, [&go] { go.Go(); });
+  engine::Object& back = make_back_button(world, nullptr, {270, 894}, {240, 80});
 
   // Without a pointer the focus starts on "Back": an Enter pressed before the ring shows leaves
   // the shop rather than spending coins.

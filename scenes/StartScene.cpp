@@ -15,6 +15,7 @@
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/SettingsScene.h"
+#include "scenes/StatsScene.h"
 #include "scenes/WalletKit.h"
 #include "scenes/WheelButton.h"
 #include "services/AdsVieu.h"
@@ -209,6 +210,7 @@ void build_start_scene(engine::World& world) {
   make_wallet_bar(world, nullptr);
   make_gift_and_switches(world);
   make_attract_mode(world);
+  make_stats_button(world);
 }
 
 }  // namespace po::scenes

@@ -16,5 +16,7 @@ inline constexpr int kHeadsScene = 4;
 inline constexpr int kWheelScene = 5;
 // The settings: volumes, screen shake, reduced flashing, reminders, the language.
 inline constexpr int kSettingsScene = 6;
+// The statistics of the finished runs.
+inline constexpr int kStatsScene = 7;
 
 }  // namespace po

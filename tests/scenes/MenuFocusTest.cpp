@@ -68,13 +68,14 @@ class MenuFocus : public ::testing::Test {
 TEST_F(MenuFocus,
        TheStartSceneReadsFromPlayDownThenTheTopBarTheWheelAndTheGiftAndTheHowToPanelKeepsItsOwn) {
   std::string walk;
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < 13; ++i) {
     key(engine::Key::Tab);
     walk += ring() + " ";
   }
-  EXPECT_EQ(walk,
-            "PlayButton ShopButton HowToButton HeadsButton LeaderboardButton AchievementsButton "
-            "SoundSwitch VibrationSwitch SettingsButton WheelButton GiftButton PlayButton ");
+  EXPECT_EQ(
+      walk,
+      "PlayButton ShopButton HowToButton HeadsButton LeaderboardButton AchievementsButton "
+      "StatsButton SoundSwitch VibrationSwitch SettingsButton WheelButton GiftButton PlayButton ");
 
   key(engine::Key::Tab);
   key(engine::Key::Tab);
