@@ -111,6 +111,10 @@ TEST_F(DataFolderTest, NamesTheGamesOwnFilesInTheDataAndLogFolders) {
       {data_ / "services.sqlite3.damaged-x", "services.sqlite3.damaged-x"},
       {data_ / "reminders.sqlite3", "reminders.sqlite3"},
       {data_ / "reminders.sqlite3-wal", "reminders.sqlite3-wal"},
+      {data_ / "history.sqlite3", "history.sqlite3"},
+      {data_ / "history.sqlite3-shm", "history.sqlite3-shm"},
+      {data_ / "history.sqlite3.damaged-20261031T200000Z",
+       "history.sqlite3.damaged-20261031T200000Z"},
       {data_ / "pumpkin-orbit.lock", "pumpkin-orbit.lock"},
       {logs / "pumpkin-orbit.log", "pumpkin-orbit.log"},
       {logs / "pumpkin-orbit.log.1", "pumpkin-orbit.log.1"},
@@ -118,6 +122,7 @@ TEST_F(DataFolderTest, NamesTheGamesOwnFilesInTheDataAndLogFolders) {
       {data_ / "." / "sub" / ".." / "prefs.sqlite3", "prefs.sqlite3"},
       // Anything else in those folders is the player's to write.
       {data_ / "events.jsonl", std::nullopt},
+      {data_ / "history.csv", std::nullopt},
       {data_ / "prefs.sqlite3.png", std::nullopt},
       {data_ / "prefs.sqlite3-walrus", std::nullopt},
       {data_ / "pumpkin-orbit.log", std::nullopt},
@@ -197,6 +202,11 @@ TEST_F(DataFolderTest, TheCommandLineIsRefusedOnItsFirstOutputOnAnOwnFile) {
             "--record \"" + (data_ / "prefs.sqlite3").string() +
                 "\" is the game's own file prefs.sqlite3; give another path");
   command_line.record_file.reset();
+  command_line.export_history = data_ / "history.sqlite3-wal";
+  EXPECT_EQ(refuse_own_file_outputs(command_line),
+            "--export-history \"" + (data_ / "history.sqlite3-wal").string() +
+                "\" is the game's own file history.sqlite3-wal; give another path");
+  command_line.export_history = root_ / "history.csv";
   EXPECT_EQ(refuse_own_file_outputs(command_line), std::nullopt);
 }
 
