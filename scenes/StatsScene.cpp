@@ -231,7 +231,7 @@ void make_deaths_chart(engine::World& world, const RunStatistics& stats) {
     const std::string& kind = stats.deaths[i].kind;
     const engine::UiRect under{centres[i], def.bottom + 22, slot, 18};
     if (const KindArt* art = art_of(kind)) {
-      constexpr float kPicture = 30;
+      constexpr float kPicture = 34;
       const float width = kPicture * std::min(art->aspect, 1.4f);
       make_ui_image(world, &card, bars[i].name + "Picture",
                     {.sprite = std::string(art->sprite),
@@ -270,7 +270,7 @@ void make_waves_chart(engine::World& world, const RunStatistics& stats) {
         world, card, bars[band].name + "Range",
         last ? std::to_string(from) + "+"
              : std::to_string(from) + "–" + std::to_string(from + RunStatistics::kBandSeconds),
-        {centres[band], def.bottom + 16, slot - 2, 18}, 12);
+        {centres[band], def.bottom + 16, slot - 2, 18}, 10.5f);
   }
   make_label(world, card, "WavesAxisLabel", localised(world, "seconds into the run"),
              {270, def.bottom + 36, kCardWidth - 40, 18}, 14);
