@@ -6,8 +6,8 @@
 // ones store a shop's purchase (coins and level) as one batch and as two single writes. The
 // *InTheBackground ones are the store as the game opens it: what a write costs the frame that
 // makes it (the frame then delivers what the writer has finished, as the game's frames do), and,
-// UntilStored, what a headless frame waits for its write to be in the file. Whole frames with the
-// stores on file are in FrameBench.
+// UntilStored, what a headless frame waits for its write to be in the file. The History ones keep
+// a finished run in the run history. Whole frames with the stores on file are in FrameBench.
 //
 // The files live in a fresh folder under $PO_BENCH_DIR (default /var/tmp): put it on the disk the
 // player's data would be on; a tmpfs makes every sync free.
@@ -27,6 +27,7 @@
 
 #include "platform/LocalGameServices.h"
 #include "platform/MemoryDebugLog.h"
+#include "platform/RunHistory.h"
 #include "platform/SqlitePreferenceStore.h"
 
 namespace {
@@ -234,6 +235,34 @@ void BM_LeaderboardPostFullSync(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_LeaderboardPostFullSync)->Iterations(3000);
+
+// The end of a run keeps it in the run history: what the frame that ends it pays, with the
+// history's writer behind it, against the same row inserted on the frame with normal syncs.
+constexpr char kRunInsert[] =
+    "INSERT INTO runs (ended, seconds, wave, hazard, coins, head, continued)"
+    " VALUES ('2026-10-31T20:00:00Z', ?1, 3, 'Skull', 17, 0, 0)";
+
+void BM_HistoryAdd(benchmark::State& state) {
+  BenchFolder folder;
+  po::MemoryDebugLog log;
+  po::RunHistory history(folder.path() / "history.sqlite3", log, fixed_now);
+  time_each(state, [&history](std::int64_t i) {
+    history.add({"", static_cast<int>(i), 3, "Skull", 17, 0, false});
+  });
+}
+BENCHMARK(BM_HistoryAdd)->Iterations(3000);
+
+void BM_HistoryInsertOnTheFrame(benchmark::State& state) {
+  BenchFolder folder;
+  po::MemoryDebugLog log;
+  po::RunHistory history(folder.path() / "history.sqlite3", log, fixed_now);
+  RawWriter writer(folder.path() / "history.sqlite3", "NORMAL", kRunInsert);
+  time_each(state, [&writer](std::int64_t i) {
+    sqlite3_bind_int64(writer.stmt(), 1, i);
+    writer.step();
+  });
+}
+BENCHMARK(BM_HistoryInsertOnTheFrame)->Iterations(3000);
 
 }  // namespace
 

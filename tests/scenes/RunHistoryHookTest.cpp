@@ -22,6 +22,7 @@
 #include "state/AddMoney.h"
 #include "state/TagsPrefs.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/UiPress.h"
 
 namespace po {
 namespace {
@@ -74,16 +75,7 @@ class RunHistoryHook : public ::testing::Test {
 
   void pay(int coins) { world.find_first<AddMoney>()->Add(coins); }
 
-  void press(const char* name) {
-    auto centre = engine::UiSystem::centre_of(world, name);
-    ASSERT_TRUE(centre) << name;
-    world.input().begin_frame();
-    world.input().pointer_down(*centre);
-    world.step();
-    world.input().begin_frame();
-    world.input().pointer_up(*centre);
-    world.step();
-  }
+  void press(const char* name) { test::press(world, name); }
 
   engine::Physics physics;
   engine::UiSystem ui;

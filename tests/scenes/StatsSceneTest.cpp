@@ -23,6 +23,7 @@
 #include "scenes/Scenes.h"
 #include "tests/scenes/SceneCanvas.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/UiPress.h"
 
 namespace po {
 namespace {
@@ -62,16 +63,7 @@ class StatsScene : public ::testing::Test {
   static float top_of(const engine::UiPanel& p) { return p.rect.y - p.rect.height * 0.5f; }
   static float bottom_of(const engine::UiPanel& p) { return p.rect.y + p.rect.height * 0.5f; }
 
-  void press(const char* name) {
-    auto centre = engine::UiSystem::centre_of(world, name);
-    ASSERT_TRUE(centre) << name;
-    world.input().begin_frame();
-    world.input().pointer_down(*centre);
-    world.step();
-    world.input().begin_frame();
-    world.input().pointer_up(*centre);
-    world.step();
-  }
+  void press(const char* name) { test::press(world, name); }
 
   engine::UiSystem ui;
   GameWorld game;
