@@ -255,7 +255,8 @@ constexpr std::array kFlags = {
             }},
     FlagDef{"--autoplay", "", "", "",
             "the autopilot plays real runs one after another, from the start scene on, headless "
-            "or in a window; they leave no trace in the store or the game service unless "
+            "or in a window; they leave no trace in the store, the run history or the game service "
+            "unless "
             "--autoplay-records is given",
             [](const FlagDef&, std::string_view, CommandLine& c) -> std::optional<std::string> {
               c.autoplay = true;

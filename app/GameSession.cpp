@@ -156,6 +156,8 @@ bool GameSession::open_services(const GameSessionDef& def, std::string& error) {
     scratch_prefs_ = std::make_unique<ScratchPreferenceStore>(*prefs_);
   history_ =
       std::make_unique<RunHistory>(def.data_dir / std::string(kHistoryFile), *debug_log_, utc_now);
+  if (def.leave_no_trace)
+    history_->keep_in_memory();
   // Headless runs must come out the same on every machine: their reminders follow the
   // scripted clock and never reach the desktop.
   if (def.headless || def.leave_no_trace) {

@@ -143,6 +143,11 @@ void RunHistory::flush() {
   deliver_answers();
 }
 
+void RunHistory::keep_in_memory() {
+  flush();
+  writer_.reset();
+}
+
 SqliteFile::OpenResult RunHistory::load(sqlite3* db) {
   runs_.clear();
   if (SqliteFile::OpenResult prepared = SqliteFile::prepare(db, kInsert, insert_);

@@ -68,6 +68,9 @@ class RunHistory {
   void deliver_answers();
   // Waits until every run added so far is in the file, then logs what failed.
   void flush();
+  // From now on the runs added stay in memory: a launch that must leave no trace shows the
+  // player's history and adds nothing to the file.
+  void keep_in_memory();
 
   // The run under way, carried over the play scene's reloads (a continue reloads it): the
   // balance when it began. Unset between runs.

@@ -193,6 +193,18 @@ TEST_F(RunHistoryTest, WithNowhereToWriteTheLaunchKeepsItsRunsInMemory) {
                                               HasSubstr("finished runs will not be kept"))));
 }
 
+TEST_F(RunHistoryTest, ALaunchThatLeavesNoTraceShowsTheHistoryAndAddsNothingToIt) {
+  open()->add(kShort);
+  {
+    std::unique_ptr<RunHistory> history = open();
+    history->keep_in_memory();
+    history->add(kLong);
+    EXPECT_THAT(history->runs(), ElementsAre(kShort, kLong));
+  }
+  EXPECT_THAT(open()->runs(), ElementsAre(kShort));
+  EXPECT_THAT(log_.lines(), IsEmpty());
+}
+
 TEST_F(RunHistoryTest, ARunAddedSurvivesAKillRightAfterTheWriterStoredIt) {
   const test::ChildResult child = test::run_in_child([this] {
     MemoryDebugLog child_log;

@@ -172,4 +172,17 @@ TEST_F(HistoryRun, AnExportOnTheGamesOwnFilesOrNowhereIsRefusedAndAFreshFolderGi
   }
 }
 
+TEST_F(HistoryRun, AutoplayedRunsAreKeptOnlyWhenTheyCountLikeAPlayers) {
+  const std::string header = "ended_utc,seconds,wave,hazard,coins,head,continued\r\n";
+  const fs::path csv = dir_ / "runs.csv";
+  ASSERT_EQ(launch("--headless --autoplay --frames 6000"), 0) << err_;
+  ASSERT_EQ(launch("--export-history " + csv.string()), 0) << err_;
+  EXPECT_EQ(read_file(csv), header) << "an autoplayed launch leaves no trace";
+
+  ASSERT_EQ(launch("--headless --autoplay --autoplay-records --frames 6000"), 0) << err_;
+  ASSERT_EQ(launch("--export-history " + csv.string()), 0) << err_;
+  const auto rows = rows_of(read_file(csv));
+  EXPECT_GE(rows.size(), 2u) << "the autopilot's runs count with --autoplay-records";
+}
+
 }  // namespace
