@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/InputScript.h"
+#include "app/Target.h"
 #include "engine/KeyNames.h"
 
 // CMake defines this for the app library; a standalone build of this file gets a placeholder.
@@ -565,10 +566,14 @@ CommandLineEnvironment CommandLineEnvironment::from_process() {
       environment.home = user->pw_dir;
     }
   }
+  environment.app_folder = system_app_folder();
   return environment;
 }
 
 std::filesystem::path default_data_dir(const CommandLineEnvironment& environment) {
+  if (environment.app_folder.is_absolute()) {
+    return environment.app_folder;
+  }
   const std::filesystem::path xdg(environment.xdg_data_home);
   if (xdg.is_absolute()) {
     return xdg / kProgram;
@@ -580,6 +585,9 @@ std::filesystem::path default_data_dir(const CommandLineEnvironment& environment
 }
 
 std::filesystem::path default_log_dir(const CommandLineEnvironment& environment) {
+  if (environment.app_folder.is_absolute()) {
+    return environment.app_folder;
+  }
   const std::filesystem::path xdg(environment.xdg_state_home);
   if (xdg.is_absolute()) {
     return xdg / kProgram;
@@ -591,6 +599,9 @@ std::filesystem::path default_log_dir(const CommandLineEnvironment& environment)
 }
 
 std::filesystem::path default_config_dir(const CommandLineEnvironment& environment) {
+  if (environment.app_folder.is_absolute()) {
+    return environment.app_folder;
+  }
   const std::filesystem::path xdg(environment.xdg_config_home);
   if (xdg.is_absolute()) {
     return xdg / kProgram;

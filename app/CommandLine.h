@@ -107,19 +107,25 @@ struct CommandLineEnvironment {
   std::string xdg_state_home;
   std::string home;
   std::string xdg_config_home{};
+  // The one folder the system gives the game for all its files (a phone's: system_app_folder()
+  // in app/Target.h); empty on the desktop. An absolute one holds the data, the log and the
+  // settings, and the XDG variables are not read.
+  std::filesystem::path app_folder{};
 
   // Reads XDG_DATA_HOME, XDG_STATE_HOME, HOME and XDG_CONFIG_HOME, falling back to the password
-  // database for a missing HOME.
+  // database for a missing HOME, and asks the build's target for its app folder.
   static CommandLineEnvironment from_process();
 };
 
-// `$XDG_DATA_HOME/pumpkin-orbit`, or `$HOME/.local/share/pumpkin-orbit` when XDG_DATA_HOME is
-// unset, empty or relative (the XDG rules say to ignore a relative one); empty when neither
-// gives a folder.
+// The app folder when there is one. Otherwise `$XDG_DATA_HOME/pumpkin-orbit`, or
+// `$HOME/.local/share/pumpkin-orbit` when XDG_DATA_HOME is unset, empty or relative (the XDG
+// rules say to ignore a relative one); empty when neither gives a folder.
 std::filesystem::path default_data_dir(const CommandLineEnvironment& environment);
-// `$XDG_STATE_HOME/pumpkin-orbit`, or `$HOME/.local/state/pumpkin-orbit`, by the same rules.
+// The app folder, else `$XDG_STATE_HOME/pumpkin-orbit`, or `$HOME/.local/state/pumpkin-orbit`,
+// by the same rules.
 std::filesystem::path default_log_dir(const CommandLineEnvironment& environment);
-// `$XDG_CONFIG_HOME/pumpkin-orbit`, or `$HOME/.config/pumpkin-orbit`, by the same rules.
+// The app folder, else `$XDG_CONFIG_HOME/pumpkin-orbit`, or `$HOME/.config/pumpkin-orbit`, by the
+// same rules.
 std::filesystem::path default_config_dir(const CommandLineEnvironment& environment);
 
 // `arguments` excludes the program name. Errors are one line, ready to print, such as

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/DataFolder.h"
+#include "app/Target.h"
 #include "engine/RasterCache.h"
 #include "platform/LanguageChoice.h"
 #include "scenes/AdPromotion.h"
@@ -32,18 +33,6 @@ std::string asset_root() {
       return candidate.lexically_normal().string();
   }
   return (fs::path(base) / "assets").string();
-}
-
-// The game's icon for its reminders: the file beside the assets of a build tree, or the name
-// an installed game's icon has in the desktop's icon theme.
-std::string reminder_icon() {
-  const fs::path icon = fs::path(asset_root()) / "icon" / "pumpkin-orbit.png";
-  std::error_code ec;
-  if (fs::is_regular_file(icon, ec) && icon.is_absolute() &&
-      icon.string().find("/share/pumpkin-orbit/") == std::string::npos) {
-    return icon.string();
-  }
-  return "org.pumpkinorbit.PumpkinOrbit";
 }
 
 }  // namespace
@@ -164,11 +153,8 @@ bool GameSession::open_services(const GameSessionDef& def, std::string& error) {
     memory_reminders_ =
         std::make_unique<MemoryNotifications>([this] { return world_.wall_clock().now_utc(); });
   } else {
-    DesktopNotificationsDef reminders{.path = def.data_dir / std::string(kRemindersFile),
-                                      .icon = reminder_icon()};
-    desktop_probe(reminders);
-    desktop_reminders_ =
-        std::make_unique<DesktopNotifications>(std::move(reminders), *debug_log_, utc_now);
+    window_reminders_ = open_window_reminders(def.data_dir / std::string(kRemindersFile),
+                                              asset_root(), *debug_log_, utc_now);
   }
   open_settings(def, utc_now);
   open_localisation(def);
@@ -219,14 +205,14 @@ bool GameSession::open_sdl(const GameSessionDef& def, std::string& error) {
   // the window and its renderer are made (a GL context takes a good part of a tenth of a second).
   // Not headless: a headless run draws only the frames it takes pictures of, at sizes of its
   // own, and would hold a window's first frame of pixels (about 1 MB) for nothing.
-  engine::RasterCache cache(engine::RasterCache::default_folder(), log_sink);
+  engine::RasterCache cache(picture_cache_folder(), log_sink);
   if (!def.headless)
     cache.prefetch_first_frame();
   // So is the text engine with its faces, for a window: its first frame has text in it. (A
   // headless run starts it only if it takes a picture.)
   std::shared_ptr<engine::Assets::FontsAhead> fonts_ahead;
   if (!def.headless)
-    fonts_ahead = engine::Assets::open_fonts_ahead();
+    fonts_ahead = engine::Assets::open_fonts_ahead(assets_dir);
 
   std::string why;
   if (def.headless) {
@@ -241,6 +227,7 @@ bool GameSession::open_sdl(const GameSessionDef& def, std::string& error) {
     window_def.title = "Pumpkin Orbit";
     window_def.icon_path = assets_dir + "/icon/pumpkin-orbit.png";
     window_def.log = log_sink;
+    prepare_window(window_def);
     window_ = engine::WindowBackend::create(window_def, &why);
     if (!window_) {
       error = "no display found (" + why + "); use --headless to run without a window";
@@ -293,7 +280,7 @@ void GameSession::fill_services(const GameSessionDef& def) {
   services.provide<GameServices>(*game_services_);
   services.provide<AdService>(*ads_);
   Notifications& reminders =
-      desktop_reminders_ ? static_cast<Notifications&>(*desktop_reminders_) : *memory_reminders_;
+      window_reminders_ ? *window_reminders_ : static_cast<Notifications&>(*memory_reminders_);
   services.provide<Notifications>(reminders);
   // The settings' switch holds from the start: off, nothing is scheduled this launch, and what an
   // earlier launch scheduled (the player may have turned it off in the file) is cancelled.

@@ -22,13 +22,13 @@
 #include "platform/Application.h"
 #include "platform/CatalogueLocalisation.h"
 #include "platform/DataFolderLock.h"
-#include "platform/DesktopNotifications.h"
 #include "platform/FileDebugLog.h"
 #include "platform/FixedDisplayMetrics.h"
 #include "platform/GamepadVibration.h"
 #include "platform/HouseAdService.h"
 #include "platform/LocalGameServices.h"
 #include "platform/MemoryNotifications.h"
+#include "platform/Notifications.h"
 #include "platform/ObservedPreferenceStore.h"
 #include "platform/RunHistory.h"
 #include "platform/ScratchPreferenceStore.h"
@@ -163,8 +163,8 @@ class GameSession {
   std::unique_ptr<ScratchPreferenceStore> scratch_prefs_;
   std::unique_ptr<LocalGameServices> game_services_;
   std::unique_ptr<RunHistory> history_;
-  // Exactly one is set: the desktop's reminders in a window, the scripted clock's headless.
-  std::unique_ptr<DesktopNotifications> desktop_reminders_;
+  // Exactly one is set: the target's reminders in a window, the scripted clock's headless.
+  std::unique_ptr<Notifications> window_reminders_;
   std::unique_ptr<MemoryNotifications> memory_reminders_;
   std::unique_ptr<CatalogueLocalisation> localisation_;
   // Opened by open_sdl(), in this order; exactly one of window_ and offscreen_ is set.

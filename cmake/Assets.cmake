@@ -43,6 +43,33 @@ add_custom_command(OUTPUT ${po_music_files}
   COMMENT "Rendering and encoding the music")
 list(APPEND po_asset_outputs ${po_music_files})
 
+# A phone has no font service to ask: the mobile build packs the two faces the texts are drawn in
+# (DejaVu Sans, from fonts-dejavu-core) and their licence beside the other assets, in fonts/.
+if(PO_TARGET STREQUAL "mobile")
+  set(PO_FONT_DIR /usr/share/fonts/truetype/dejavu CACHE PATH
+    "Folder holding DejaVuSans.ttf and DejaVuSans-Bold.ttf for the mobile build")
+  set(PO_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright CACHE FILEPATH
+    "Licence of the fonts the mobile build packs")
+  set(po_font_sources ${PO_FONT_DIR}/DejaVuSans.ttf ${PO_FONT_DIR}/DejaVuSans-Bold.ttf)
+  foreach(f ${po_font_sources} ${PO_FONT_LICENCE})
+    if(NOT EXISTS ${f})
+      message(FATAL_ERROR "The mobile build packs ${f}, which is missing (install fonts-dejavu-core, "
+        "or set PO_FONT_DIR and PO_FONT_LICENCE)")
+    endif()
+  endforeach()
+  foreach(f ${po_font_sources})
+    get_filename_component(name ${f} NAME)
+    set(out ${CMAKE_BINARY_DIR}/assets/fonts/${name})
+    add_custom_command(OUTPUT ${out} COMMAND ${CMAKE_COMMAND} -E copy_if_different ${f} ${out}
+      DEPENDS ${f})
+    list(APPEND po_asset_outputs ${out})
+  endforeach()
+  set(out ${CMAKE_BINARY_DIR}/assets/fonts/LICENSE)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PO_FONT_LICENCE} ${out} DEPENDS ${PO_FONT_LICENCE})
+  list(APPEND po_asset_outputs ${out})
+endif()
+
 add_custom_target(po_assets ALL DEPENDS ${po_asset_outputs})
 add_dependencies(pumpkin-orbit po_assets)
 

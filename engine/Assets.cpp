@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/FontFiles.h"
 #include "engine/RasterCache.h"
 
 namespace engine {
@@ -46,8 +46,6 @@ constexpr int kSoftDotSide = 64;
 // up to one step more than the drawn size serves it: a growing, shrinking or pulsing sprite
 // makes a few textures, not one per frame.
 constexpr float kBucketRatio = 1.189207f;  // 2^(1/4)
-// The faces texts are drawn in: regular and bold.
-constexpr const char* kFontNames[2] = {"DejaVu Sans", "DejaVu Sans:bold"};
 // Sizes up to this many pixels have a bucket of their own.
 constexpr int kFineBuckets = 16;
 // Frames without a rasterisation after which a sprite's size counts as steady.
@@ -350,32 +348,6 @@ bool paint_cell(SDL_Surface* sheet, SDL_Surface* picture, int x, int y, int side
   return true;
 }
 
-// Asks fontconfig for both faces at once and lets it go: its configuration and font lists take
-// memory that nothing needs once the two files are known. Empty where no file was found.
-std::array<std::string, 2> look_up_font_files() {
-  std::array<std::string, 2> found;
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config)
-    return found;
-  for (int face = 0; face < 2; ++face) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFontNames[face]));
-    if (!pattern)
-      continue;
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-      FcChar8* file = nullptr;
-      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-        found[face] = reinterpret_cast<const char*>(file);
-      FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-  }
-  FcConfigDestroy(config);
-  return found;
-}
-
 // An SVG rasterised for width×height (0: as its proportions give); null when the bytes are no
 // SVG. Touches nothing shared, so any thread may call it.
 SDL_Surface* rasterise_svg_bytes(std::string_view svg, int width, int height) {
@@ -590,11 +562,11 @@ struct Assets::Impl {
 
   bool ttf_tried = false;
   bool ttf_ready = false;
-  void find_font_files() {
+  void find_fonts(const std::string& root) {
     if (fonts_looked_up)
       return;
     fonts_looked_up = true;
-    const auto files = look_up_font_files();
+    const auto files = find_font_files(root);
     font_file[0] = files[0];
     font_file[1] = files[1];
   }
@@ -696,16 +668,16 @@ void Assets::rasterise_ahead(std::span<const Wanted> wanted) {
   }
 }
 
-std::shared_ptr<Assets::FontsAhead> Assets::open_fonts_ahead() {
+std::shared_ptr<Assets::FontsAhead> Assets::open_fonts_ahead(std::string root) {
   auto ahead = std::make_shared<FontsAhead>();
-  ahead->ready = std::async(std::launch::async, [] {
+  ahead->ready = std::async(std::launch::async, [root = std::move(root)] {
     FontsAhead::Ready r;
     if (TTF_Init() != 0) {
       r.ttf_error = TTF_GetError();
       return r;
     }
     r.ttf_ready = true;
-    r.files = look_up_font_files();
+    r.files = find_font_files(root);
     for (int face = 0; face < 2; ++face) {
       if (!r.files[face].empty())
         r.fonts[face] = TTF_OpenFont(r.files[face].c_str(), kAheadFontSize);
@@ -1039,11 +1011,10 @@ Assets::Texture Assets::text(std::string_view utf8, int pixel_size, bool bold, i
   }
   if (impl_->ttf_ready && !impl_->font_failed[face]) {
     if (impl_->font_file[face].empty()) {
-      impl_->find_font_files();
+      impl_->find_fonts(root_);
       if (impl_->font_file[face].empty()) {
         impl_->font_failed[face] = true;
-        log(std::string("Assets: fontconfig found no font for '") + kFontNames[face] +
-            "'; texts draw as placeholders");
+        log("Assets: " + font_not_found(face) + "; texts draw as placeholders");
       }
     }
     if (!impl_->font_failed[face]) {

@@ -72,8 +72,9 @@ class Assets {
   // Starts the text engine, looks the faces up and opens them on a thread, for a start that
   // draws text in its first frame: begun before the window is made, it is ready when the first
   // text is drawn. Hand it over with use_fonts before then; what fails there is said then.
+  // `root` is the asset folder the Assets will have (a phone's faces are packed there).
   struct FontsAhead;
-  static std::shared_ptr<FontsAhead> open_fonts_ahead();
+  static std::shared_ptr<FontsAhead> open_fonts_ahead(std::string root);
   void use_fonts(std::shared_ptr<FontsAhead> ahead);
 
   // What a frame is about to draw: sprites (paths relative to the root) at about width×height

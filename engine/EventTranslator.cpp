@@ -20,6 +20,7 @@ constexpr std::array kBindings{
     Binding{SDL_SCANCODE_SPACE, Key::Space},     Binding{SDL_SCANCODE_RETURN, Key::Return},
     Binding{SDL_SCANCODE_KP_ENTER, Key::Return}, Binding{SDL_SCANCODE_TAB, Key::Tab},
     Binding{SDL_SCANCODE_LSHIFT, Key::Shift},    Binding{SDL_SCANCODE_RSHIFT, Key::Shift},
+    Binding{SDL_SCANCODE_AC_BACK, Key::Escape},
 };
 constexpr std::uint32_t kPadSource = 1u << 31;
 static_assert(kBindings.size() < 31, "each binding needs its own bit below kPadSource");
@@ -83,7 +84,8 @@ void EventTranslator::translate(const SDL_Event& event, Input& input, const Scre
       break;
 
     case SDL_MOUSEBUTTONDOWN:
-      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
+      if (def_.touch_only || event.button.which == SDL_TOUCH_MOUSEID ||
+          event.button.button != SDL_BUTTON_LEFT)
         break;
       if (pointer_owner_ != PointerOwner::None)
         break;
@@ -92,7 +94,8 @@ void EventTranslator::translate(const SDL_Event& event, Input& input, const Scre
           {static_cast<float>(event.button.x), static_cast<float>(event.button.y)}));
       break;
     case SDL_MOUSEBUTTONUP:
-      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
+      if (def_.touch_only || event.button.which == SDL_TOUCH_MOUSEID ||
+          event.button.button != SDL_BUTTON_LEFT)
         break;
       if (pointer_owner_ != PointerOwner::Mouse)
         break;
@@ -102,15 +105,17 @@ void EventTranslator::translate(const SDL_Event& event, Input& input, const Scre
       break;
     case SDL_MOUSEMOTION:
       // A hovering mouse still moves the pointer, unless a finger holds it.
-      if (event.motion.which == SDL_TOUCH_MOUSEID || pointer_owner_ == PointerOwner::Finger)
+      if (def_.touch_only || event.motion.which == SDL_TOUCH_MOUSEID ||
+          pointer_owner_ == PointerOwner::Finger)
         break;
       input.pointer_move(screen.window_to_logical(
           {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)}));
       break;
 
     case SDL_FINGERDOWN:
-      // Fingers SDL made up from the mouse would press twice too.
-      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID)
+      // Fingers SDL made up from the mouse would press twice too, unless they are all the
+      // mouse does.
+      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID && !def_.touch_only)
         break;
       if (pointer_owner_ != PointerOwner::None)
         break;
@@ -152,6 +157,8 @@ void EventTranslator::translate(const SDL_Event& event, Input& input, const Scre
 
 void EventTranslator::translate_key(const SDL_KeyboardEvent& key, bool down, Input& input) {
   const SDL_Scancode code = key.keysym.scancode;
+  if (code == SDL_SCANCODE_AC_BACK && !def_.back_key)
+    return;
   if (down) {
     if (key.repeat != 0)
       return;

@@ -39,8 +39,23 @@ struct ScreenMapping {
 //   dropped, or each tap would press twice.
 // - A pad's D-pad or left stick holds the arrows; its south, east and Start buttons hold the
 //   pad keys, which the UI reads as press, back and start.
+// - A phone's build (Def) takes the pointer from fingers only, and its back key is Escape.
 class EventTranslator {
  public:
+  // Every field has an initialiser; the defaults are the desktop's.
+  struct Def {
+    // Only fingers drive the pointer, as on a phone: the mouse's own events are dropped, and the
+    // fingers SDL makes up from the mouse (SDL_HINT_MOUSE_TOUCH_EVENTS) count as touches, so a
+    // mouse plays exactly as one finger does, with no hovering.
+    bool touch_only = false;
+    // The system's back key (SDL_SCANCODE_AC_BACK: Android's back button or gesture) holds
+    // Escape, the game's back. Off, it does nothing: on a desktop keyboard it is a browser key.
+    bool back_key = false;
+  };
+
+  EventTranslator() = default;
+  explicit EventTranslator(const Def& def) : def_(def) {}
+
   // The left stick holds a direction past kStickPress and lets go under kStickRelease, so a
   // stick resting near the threshold does not chatter.
   static constexpr float kStickPress = 0.5f;
@@ -86,6 +101,8 @@ class EventTranslator {
   PointerOwner pointer_owner_ = PointerOwner::None;
   SDL_TouchID finger_touch_ = 0;  // with finger_id_, the finger that owns the pointer
   SDL_FingerID finger_id_ = 0;
+
+  Def def_;
 
   bool quit_requested_ = false;
   bool focused_ = true;

@@ -93,13 +93,14 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const Def& def, std::string
   // The game reads no text; without this some desktops pop up an input method over the game.
   SDL_StopTextInput();
 
-  std::unique_ptr<WindowBackend> backend(new WindowBackend(window, renderer, def.log));
+  std::unique_ptr<WindowBackend> backend(new WindowBackend(window, renderer, def.log, def.input));
   backend->set_icon(def.icon_path);
   return backend;
 }
 
-WindowBackend::WindowBackend(SDL_Window* window, SDL_Renderer* renderer, LogSink log)
-    : log_(std::move(log)), window_(window), renderer_(renderer), gamepads_(log_) {}
+WindowBackend::WindowBackend(SDL_Window* window, SDL_Renderer* renderer, LogSink log,
+                             const EventTranslator::Def& input)
+    : log_(std::move(log)), window_(window), renderer_(renderer), gamepads_(log_), events_(input) {}
 
 WindowBackend::~WindowBackend() {
   SDL_DestroyRenderer(renderer_);

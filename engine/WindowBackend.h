@@ -29,11 +29,12 @@ class WindowBackend {
 
   // Every field has an initialiser, so designated initialisers may leave any of them out.
   struct Def {
-    std::string title = "Game";  // the window's title and the application name
-    std::string icon_path{};     // a PNG for the window's icon; empty: the default icon
-    bool fullscreen = false;     // desktop fullscreen from the start
-    bool hidden = false;         // no window on screen (tests)
-    LogSink log{};               // may be empty
+    std::string title = "Game";    // the window's title and the application name
+    std::string icon_path{};       // a PNG for the window's icon; empty: the default icon
+    bool fullscreen = false;       // desktop fullscreen from the start
+    bool hidden = false;           // no window on screen (tests)
+    LogSink log{};                 // may be empty
+    EventTranslator::Def input{};  // how the player's events become Input (a phone's differ)
   };
 
   // Null with `error` set (when given) if SDL finds no display or cannot make a window or any
@@ -67,7 +68,8 @@ class WindowBackend {
   // Dots per inch of the display the window is on; 0 when SDL cannot tell.
 
  private:
-  WindowBackend(SDL_Window* window, SDL_Renderer* renderer, LogSink log);
+  WindowBackend(SDL_Window* window, SDL_Renderer* renderer, LogSink log,
+                const EventTranslator::Def& input);
   void set_icon(const std::string& icon_path);
 
   LogSink log_;

@@ -112,7 +112,7 @@ TEST_F(AssetsTest, ATextAtASizeLooksTheSameWhateverSizesCameBefore) {
 
     // Faces opened ahead on a thread (at a size of their own) draw the same.
     Assets ahead(renderer_, root_.string());
-    ahead.use_fonts(Assets::open_fonts_ahead());
+    ahead.use_fonts(Assets::open_fonts_ahead(root_.string()));
     const Assets::Texture early = ahead.text("Pumpkin 42", c.size, c.bold, c.outline);
     EXPECT_EQ(early.width, alone.width);
     EXPECT_EQ(pixels_of(early), expected);
@@ -124,9 +124,9 @@ TEST_F(AssetsTest, FontsOpenedAheadButNeverUsedAreLetGo) {
   // on the thread is undone, which the leak check of the test build sees.
   {
     Assets assets(renderer_, root_.string());
-    assets.use_fonts(Assets::open_fonts_ahead());
+    assets.use_fonts(Assets::open_fonts_ahead(root_.string()));
   }
-  { auto dropped = Assets::open_fonts_ahead(); }
+  { auto dropped = Assets::open_fonts_ahead(root_.string()); }
   Assets after(renderer_, root_.string());
   const Assets::Texture t = after.text("Still here", 20, false);
   EXPECT_NE(t.texture, nullptr);

@@ -254,6 +254,61 @@ TEST_F(Translation, TheMouseCannotMoveOrReleaseAFingersPress) {
   expect_near(input_.pointer_position(), {270, 480});
 }
 
+// The phone build's translator: fingers alone drive the pointer, and the back key is Escape.
+class PhoneTranslation : public Translation {
+ protected:
+  PhoneTranslation() { events_ = EventTranslator({.touch_only = true, .back_key = true}); }
+};
+
+TEST_F(PhoneTranslation, TheMouseCountsOnlyAsTheFingerSdlMakesOfIt) {
+  // The mouse's own events, a click and a hover, do nothing at all.
+  feed(mouse_motion(0, 0));
+  feed(mouse_button(SDL_MOUSEBUTTONDOWN, 200, 200));
+  EXPECT_FALSE(input_.pointer_held());
+  EXPECT_FALSE(input_.pointer_went_down());
+  expect_near(input_.pointer_position(), {}, 0);
+
+  // The finger SDL makes of the same click presses, follows and lets go, as a real one does.
+  feed(finger(SDL_FINGERDOWN, 0.5f, 0.25f, 0, SDL_MOUSE_TOUCHID));
+  EXPECT_TRUE(input_.pointer_went_down());
+  expect_near(input_.pointer_position(), {270, 240});
+  feed(mouse_motion(0, 0));  // the mouse's own report of the drag is not a second pointer
+  feed(finger(SDL_FINGERMOTION, 0.5f, 0.5f, 0, SDL_MOUSE_TOUCHID));
+  expect_near(input_.pointer_position(), {270, 480});
+  feed(mouse_button(SDL_MOUSEBUTTONUP, 200, 200));
+  EXPECT_TRUE(input_.pointer_held()) << "only the finger's own lift lets go";
+  feed(finger(SDL_FINGERUP, 0.5f, 0.5f, 0, SDL_MOUSE_TOUCHID));
+  EXPECT_FALSE(input_.pointer_held());
+
+  // A real finger, with the click SDL makes of it on the side, presses once.
+  next_frame();
+  feed(finger(SDL_FINGERDOWN, 0.5f, 0.5f));
+  feed(mouse_button(SDL_MOUSEBUTTONDOWN, 200, 200, SDL_TOUCH_MOUSEID));
+  EXPECT_TRUE(input_.pointer_went_down());
+  EXPECT_EQ(input_.touches().size(), 1u);
+}
+
+TEST_F(Translation, TheSystemBackKeyIsEscapeOnAPhoneAndNothingOnTheDesktop) {
+  struct Case {
+    EventTranslator::Def def;
+    bool escape;
+  };
+  for (const Case c :
+       {Case{{}, false}, Case{{.back_key = true}, true}, Case{{.touch_only = true}, false}}) {
+    EventTranslator events(c.def);
+    Input input;
+    events.translate(key(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK), input, screen_);
+    EXPECT_EQ(input.key_went_down(Key::Escape), c.escape) << c.def.back_key;
+    EXPECT_EQ(input.key_held(Key::Escape), c.escape) << c.def.back_key;
+    input.begin_frame();
+    events.translate(key(SDL_KEYUP, SDL_SCANCODE_AC_BACK), input, screen_);
+    EXPECT_FALSE(input.key_held(Key::Escape));
+    // Escape itself goes on working beside it.
+    events.translate(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), input, screen_);
+    EXPECT_TRUE(input.key_went_down(Key::Escape));
+  }
+}
+
 TEST_F(Translation, TheDpadAndLeftStickHoldLeftAndRightWithHysteresis) {
   feed(pad_button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT));
   EXPECT_TRUE(input_.key_went_down(Key::Left));

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/DesktopNotifications.h"
 #include "platform/MemoryDebugLog.h"
 #include "platform/MemoryNotifications.h"
 #include "platform/ScratchDirectory.h"
+#include "platform/desktop/DesktopNotifications.h"
 
 namespace po {
 namespace {
