@@ -89,7 +89,11 @@ engine::UiButton& make_continue_button(engine::World& world, engine::Object& roo
                                         .size = {320, 96},
                                         .label = text_key("Continue"),
                                         .order = kOrder + 4});
-  button.get<engine::UiText>()->rect.x += 22;  // room for the advertisement mark
+  // The words keep to the plate's straight part right of the advertisement mark (which ends at
+  // x 173), so a longer translation shrinks there instead of running over the mark.
+  engine::UiRect& words = button.get<engine::UiText>()->rect;
+  words.x = 295;
+  words.width = 232;
   make_ui_image(
       world, &button, "AdMark",
       {.sprite = "sprites/ui/icon_ad.svg", .rect = {150, 730, 46, 46}, .order = kOrder + 5});
@@ -100,7 +104,8 @@ engine::UiButton& make_continue_button(engine::World& world, engine::Object& roo
                {.text = localised(world, "Watch a short ad to keep going"),
                 .rect = {270, 802, 420, 34},
                 .font_size = 20,
-                .order = kTextOrder});
+                .order = kTextOrder})
+      .fit_width = true;  // inside the card in every language
   return *button.get<engine::UiButton>();
 }
 

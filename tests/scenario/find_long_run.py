@@ -6,8 +6,8 @@
 PREFIX is an input script that ends by pressing PlayButton on PLAY_FRAME (its gameplay draws,
 e.g. the wheel's spins, change the run that follows, so the steering must be found after them).
 The search steers with the arrow keys, choosing a direction every 18 frames (0.3 s): at each
-choice it tries both ways, plays on for a second with the choice held, and keeps a way that does
-not end in a death there; when neither does, it goes back one choice and takes the other way.
+choice it tries right, then left, playing on for a second with the choice held, and keeps the
+first way that does not end in a death there; when neither does, it goes back one choice and takes the other way.
 It stops once the run has lived SECONDS seconds (default 21), and prints the steering lines.
 """
 import json
