@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -307,25 +308,24 @@ void RewardsRun::check_continue() {
 // Every coin accounted for: the balance on disk is the gift, the two prizes, the coins
 // advertisement and what the run paid, each change told once and written in its frame.
 void RewardsRun::check_coins() {
-  const int gift = named("gift")[0]["coins"];
-  const int prizes =
-      named("wheel_stop")[0]["prize"].get<int>() + named("wheel_stop")[1]["prize"].get<int>();
-  const int rewarded = ad_frame("coins", "rewarded");
+  const int prize1 = named("wheel_stop")[0]["prize"];
+  const int prize2 = named("wheel_stop")[1]["prize"];
+  const int ad_paid = ad_frame("coins", "rewarded");
 
-  // The run's payments: one per coin taken or circle closed, in its frame, between the first
-  // run's start and the continued run's death.
+  // What the run took, each to be paid once in its frame: a full circle what it says, a coin
+  // 10 to 18 (an even amount). The run lasts from its scene's load to the continued run's death.
   const int run_from = named("scene_loaded")[3]["frame"];
   const int run_to = named("death")[1]["frame"];
-  std::vector<json> run_pays;
-  for (const auto& e : events_) {
-    if ((e["event"] == "circle") || (e["event"] == "pickup" && e["template"] == "Coin"))
-      run_pays.push_back(e);
+  std::vector<json> unpaid = named("circle");
+  for (const auto& p : named("pickup")) {
+    if (p["template"] == "Coin")
+      unpaid.push_back(p);
   }
-  ASSERT_FALSE(run_pays.empty()) << "the run no longer pays anything: search again";
+  ASSERT_FALSE(unpaid.empty()) << "the run no longer earns anything: search again";
 
   long long balance = 0;
   long long from_run = 0;
-  int ad_pays = 0;
+  std::vector<int> rewards;  // every gain outside the run, in order
   for (const auto& c : named("coins")) {
     const int delta = c["delta"];
     const int frame = c["frame"];
@@ -334,24 +334,33 @@ void RewardsRun::check_coins() {
     EXPECT_GT(delta, 0) << "nothing was bought: " << c;
     bool stored = false;
     for (const auto& p : named("pref_set"))
-      stored |= p["frame"] == c["frame"] && p["key"] == "coin" && p["value"] == c["balance"];
+      stored |= p["frame"] == frame && p["key"] == "coin" && p["value"] == c["balance"];
     EXPECT_TRUE(stored) << c;
-    if (frame == rewarded) {
-      EXPECT_EQ(delta, 100) << c;
-      ++ad_pays;
-    } else if (frame > run_from && frame <= run_to) {
-      bool for_something = false;
-      for (const auto& p : run_pays) for_something |= p["frame"] == c["frame"];
-      EXPECT_TRUE(for_something) << "a gain for nothing taken: " << c;
-      from_run += delta;
+    if (frame <= run_from || frame > run_to) {
+      rewards.push_back(delta);
+      continue;
     }
+    const auto paid_for = std::find_if(unpaid.begin(), unpaid.end(), [&](const json& u) {
+      if (u["frame"] != frame)
+        return false;
+      if (u["event"] == "circle")
+        return u["coins"] == delta;
+      return delta >= 10 && delta <= 18 && delta % 2 == 0;
+    });
+    if (paid_for == unpaid.end()) {
+      ADD_FAILURE() << "a gain for nothing taken: " << c;
+      continue;
+    }
+    unpaid.erase(paid_for);
+    from_run += delta;
   }
-  EXPECT_EQ(ad_pays, 1);
-  long long circles = 0;
-  for (const auto& c : named("circle")) circles += c["coins"].get<int>();
-  EXPECT_GE(from_run, circles);
+  EXPECT_TRUE(unpaid.empty()) << "taken and not paid: " << json(unpaid);
+  // The gift, the two prizes and the coins advertisement, once each; the last in the frame its
+  // countdown ended.
+  EXPECT_EQ(rewards, (std::vector<int>{150, prize1, prize2, 100}));
+  EXPECT_EQ(named("coins").back()["frame"], ad_paid);
 
-  const long long expected = gift + prizes + 100 + from_run;
+  const long long expected = 150 + prize1 + prize2 + 100 + from_run;
   EXPECT_EQ(balance, expected);
   EXPECT_EQ(store().get_int("coin"), expected);
 }
