@@ -251,8 +251,12 @@ void build_play_scene(engine::World& world) {
   focus.arrows_move_focus = false;
   focus.default_focus = but_rot.object().get<engine::UiButton>();
 
-  // The back key leaves the run for the start scene.
-  world.create_object("BackKey").add<CloseSceneESC>(kStartScene);
+  // The back key leaves the run for the start scene. A run left this way is over, continued or
+  // not: the seconds a continue carried must not start the next run part-way, nor may its used
+  // offer stand.
+  engine::Object& back_key = world.create_object("BackKey");
+  auto& forget_run = back_key.add<ClearT>();
+  back_key.add<CloseSceneESC>(kStartScene).before_leaving = [&forget_run] { forget_run.Cl(); };
   const auto* options = world.services().find<SceneOptions>();
   if (options && options->show_fps)
     make_frame_rate(world);

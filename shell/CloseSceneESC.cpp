@@ -16,6 +16,8 @@ void CloseSceneESC::on_frame() {
   if (engine::UiModal::close_top(world()))
     return;
   if (_sceneId != kQuitGame) {
+    if (before_leaving)
+      before_leaving();
     world().load_scene(_sceneId);
     return;
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/Behaviour.h"
 #include "state/SceneIndex.h"
 
@@ -19,6 +21,10 @@ class CloseSceneESC : public engine::Behaviour {
 
   void set_scene_id(int sceneId) { _sceneId = sceneId; }
   int scene_id() const { return _sceneId; }
+
+  // Runs just before the key loads the scene: what leaving must settle first (set in scene
+  // assembly; empty for most scenes).
+  std::function<void()> before_leaving;
 
  private:
   // The scene to load, or kQuitGame; set in scene assembly.

@@ -24,6 +24,8 @@
 #include "gameplay/SphereScr.h"
 #include "scenes/EnemyTemplates.h"
 #include "scenes/Scenes.h"
+#include "services/GetAdds.h"
+#include "services/GoogleAdsInitialize.h"
 #include "tests/support/GameWorld.h"
 
 namespace po {
@@ -231,6 +233,25 @@ TEST_F(PlayDeath, ARestartedRunStartsWithTheSteeringLook) {
   EXPECT_EQ(fresh->object().get<engine::UiImage>()->sprite, "sprites/button_round.svg");
   EXPECT_EQ(world.find("ButRotCaption"), nullptr);
   EXPECT_EQ(fresh->object().get<engine::UiImage>()->rect.width, 150);
+}
+
+TEST_F(PlayDeath, LeavingAContinuedRunWithTheBackKeyLetsTheNextRunStartAfresh) {
+  // A continue reloads the play scene with its seconds carried over and the offer used up.
+  GoogleAdsInitialize* ads = GetAdds::Get(world);
+  ASSERT_NE(ads, nullptr);
+  ads->time = 60;
+  ads->rewardAdConSt = true;
+  world.load_scene(scenes::kPlayScene);
+  world.step();
+  ASSERT_EQ(ads->time, 60) << "reloading the play scene keeps what the continue carried";
+
+  world.input().press_key(engine::Key::Escape);
+  world.step();
+  world.input().release_key(engine::Key::Escape);
+  world.step();
+  ASSERT_EQ(world.current_scene(), scenes::kStartScene);
+  EXPECT_EQ(ads->time, 0) << "a new run must not start 60 s in";
+  EXPECT_FALSE(ads->rewardAdConSt) << "the next run gets its own continue offer";
 }
 
 }  // namespace
