@@ -20,8 +20,10 @@ namespace {
 // The play scene's objects a player would press; the pilot steers through the keys instead,
 // and after the death the round button would lead on to the continue offer and the result.
 // The back key leaves with the demo's own ending.
-constexpr const char* kHiddenInDemo[] = {"ButRot", "ButScrLeft", "ButScrRight", "StartHint",
-                                         "BackKey"};
+// The wallet's bar goes too: the demo's pickups pay into its scratch store, and a balance
+// counting up would tell a watching player the demo earns coins.
+constexpr const char* kHiddenInDemo[] = {"ButRot",    "ButScrLeft", "ButScrRight",
+                                         "StartHint", "BackKey",    "AddMoney"};
 
 }  // namespace
 

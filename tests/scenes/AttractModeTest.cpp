@@ -156,6 +156,7 @@ TEST(AttractMode, ADemoStartsAfterTwentySecondsWithoutInputAndInputPutsItOff) {
     EXPECT_NE(run.world().find("DemoHint"), nullptr);
     for (const char* button : {"ButRot", "ButScrLeft", "ButScrRight"})
       EXPECT_EQ(run.world().find(button), nullptr) << button;
+    EXPECT_EQ(run.world().find("AddMoney"), nullptr) << "no balance that seems to earn";
   }
 }
 
