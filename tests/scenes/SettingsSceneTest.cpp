@@ -1,6 +1,7 @@
 // The real settings screen: how a player gets there and back, what each control changes, stores,
 // applies and tells, and what it looks like while it does.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -115,7 +116,7 @@ class SettingsScene : public ::testing::Test {
   engine::UiSystem ui;
   engine::Audio audio{engine::Audio::Def{.open_device = false}};
   fs::path folder = fs::temp_directory_path() /
-                    ("po-settings-scene-" +
+                    ("po-settings-scene-" + std::to_string(::getpid()) + "-" +
                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   GameWorld game;
   SettingsFile settings{{.path = folder / "settings.toml"}, game.log};
