@@ -114,20 +114,37 @@ void swap_red_and_blue(SDL_Surface* surface) {
 
 // A texture of the surface's picture. The surface is the caller's to free, and its pixels may
 // be changed on the way.
+// A software renderer drawing into a window whose pixels are XRGB8888 (an X11 window at 24-bit
+// depth, say).
+bool draws_into_xrgb_window(SDL_Renderer* renderer, const SDL_RendererInfo& info) {
+  if ((info.flags & SDL_RENDERER_SOFTWARE) == 0)
+    return false;
+  SDL_Window* window = SDL_RenderGetWindow(renderer);
+  const SDL_Surface* frame = window ? SDL_GetWindowSurface(window) : nullptr;
+  return frame && frame->format->format == SDL_PIXELFORMAT_RGB888;
+}
+
 Assets::Texture make_texture(SDL_Renderer* renderer, SDL_Surface* surface) {
   Assets::Texture t;
   t.opaque = fully_opaque(surface);
   // Textures in the renderer's own first format: the software renderer then blends with its
-  // fast same-format path instead of converting every pixel of every copy.
+  // fast same-format path instead of converting every pixel of every copy. An opaque picture
+  // that a software renderer copies into an XRGB8888 window is made in the window's format:
+  // copied unblended (a backdrop), it is then rows of bytes copied as they are.
   SDL_RendererInfo info;
   const bool known = SDL_GetRendererInfo(renderer, &info) == 0 && info.num_texture_formats > 0 &&
                      SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[0]);
-  const Uint32 wanted = known ? info.texture_formats[0] : surface->format->format;
-  if (surface->format->format == SDL_PIXELFORMAT_RGBA32 && wanted == SDL_PIXELFORMAT_ARGB8888 &&
+  Uint32 wanted = known ? info.texture_formats[0] : surface->format->format;
+  if (known && wanted == SDL_PIXELFORMAT_ARGB8888 && t.opaque &&
+      draws_into_xrgb_window(renderer, info))
+    wanted = SDL_PIXELFORMAT_RGB888;
+  if (surface->format->format == SDL_PIXELFORMAT_RGBA32 &&
+      (wanted == SDL_PIXELFORMAT_ARGB8888 || wanted == SDL_PIXELFORMAT_RGB888) &&
       !SDL_MUSTLOCK(surface)) {
     // What the rasteriser gives and what the renderer wants differ only in the order of two
-    // bytes: turned round in place, the pixels go to the texture without a converted copy of
-    // the whole picture (a large backdrop's worth of memory at every rasterisation).
+    // bytes (XRGB8888 holds an opaque ARGB8888 picture's bytes as they are): turned round in
+    // place, the pixels go to the texture without a converted copy of the whole picture (a large
+    // backdrop's worth of memory at every rasterisation).
     swap_red_and_blue(surface);
     t.texture =
         SDL_CreateTexture(renderer, wanted, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);

@@ -123,6 +123,10 @@ class Assets {
   const Sheet& particle_sheet(std::string_view sprite, std::span<const int> sides,
                               std::span<const Color> colours);
   Texture placeholder();
+  // The artwork of a sprite as a picture in memory `width` pixels wide (PNGs at their own size),
+  // rasterised as sprite() rasterises it, for what draws in software; null when it cannot be
+  // read. The caller frees it.
+  SDL_Surface* sprite_picture(std::string_view path, int width);
 
   // How many images were rasterised or rendered so far; tells a test or benchmark that a steady
   // frame reuses its textures.
@@ -139,9 +143,6 @@ class Assets {
   // file cannot be drawn.
   struct SpriteFile;
   SpriteFile* sprite_file(std::string_view path);
-  // The artwork of a sprite as a picture `width` pixels wide (PNGs at their own size); null when
-  // it cannot be read. The caller frees it.
-  SDL_Surface* sprite_picture(std::string_view path, int width);
 
   SDL_Renderer* renderer_;
   std::string root_;

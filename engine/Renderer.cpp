@@ -6,6 +6,7 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <numbers>
@@ -48,6 +49,10 @@ constexpr float kSheetMaxSide = 64;
 constexpr float kMiterLimit = 4;
 // Pixels along a line at which its texture is rasterised.
 constexpr float kLineTextureLength = 256;
+// The in-memory copy of a line's texture goes once no line has drawn with it for this many frames.
+constexpr std::int64_t kLinePictureIdleFrames = 60;
+// The strip texture grows in steps of this many pixels, so a growing trail resizes it rarely.
+constexpr int kStripGrain = 64;
 
 std::uint8_t shade(std::uint8_t c, float f) {
   return static_cast<std::uint8_t>(std::clamp(std::lround(c * f), 0L, 255L));
@@ -109,7 +114,17 @@ void copy_centred(SDL_Renderer* renderer, const Assets::Texture& t, float cx, fl
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer, Assets& assets) : renderer_(renderer), assets_(assets) {}
+Renderer::Renderer(SDL_Renderer* renderer, Assets& assets) : renderer_(renderer), assets_(assets) {
+  SDL_RendererInfo info;
+  lines_in_memory_ =
+      SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+Renderer::~Renderer() {
+  if (strip_)
+    SDL_DestroyTexture(strip_);
+  for (LinePicture& p : line_pictures_) SDL_FreeSurface(p.surface);
+}
 
 void Renderer::render(World& world) {
   int out_w = 0;
@@ -117,6 +132,13 @@ void Renderer::render(World& world) {
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
   letterbox_ = Letterbox::fit(out_w, out_h);
   assets_.begin_frame();
+  ++frame_;
+  std::erase_if(line_pictures_, [this](LinePicture& p) {
+    if (frame_ - p.last_frame < kLinePictureIdleFrames)
+      return false;
+    SDL_FreeSurface(p.surface);
+    return true;
+  });
   screen_ = {static_cast<int>(std::lround(letterbox_.offset_x)),
              static_cast<int>(std::lround(letterbox_.offset_y)),
              static_cast<int>(std::lround(Letterbox::kLogicalWidth * letterbox_.scale)),
@@ -124,6 +146,13 @@ void Renderer::render(World& world) {
 
   const Camera* camera = Camera::main(world);
   const Color bg = camera ? camera->background : Color{0, 0, 0, 255};
+  // What is drawn is collected before anything is drawn, so that the clear can be left out
+  // where the first thing drawn is an opaque backdrop over the whole screen.
+  collect(world);
+  rasterise_ahead(camera);
+  const bool covered =
+      camera && !world_items_.empty() && world_items_.front().kind == Kind::Sprite &&
+      covers_screen(*camera, static_cast<const SpriteRenderer&>(*world_items_.front().behaviour));
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   // Bars black, the screen its background; with no bars one clear does both.
@@ -131,17 +160,17 @@ void Renderer::render(World& world) {
   if (bars) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderFillRect(renderer_, &screen_);
-  } else {
+    if (!covered) {
+      SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+      SDL_RenderFillRect(renderer_, &screen_);
+    }
+  } else if (!covered) {
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_RenderClear(renderer_);
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RenderSetClipRect(renderer_, &screen_);
 
-  collect(world);
-  rasterise_ahead(camera);
   if (camera) {
     for (const Item& item : world_items_) {
       switch (item.kind) {
@@ -283,20 +312,55 @@ bool Renderer::off_screen(float cx, float cy, float radius) const {
          cx - radius > screen_.x + screen_.w || cy - radius > screen_.y + screen_.h;
 }
 
-void Renderer::draw_sprite(const Camera& camera, const SpriteRenderer& sprite) {
+bool Renderer::place_sprite(const Camera& camera, const SpriteRenderer& sprite,
+                            SpritePlace& place) const {
   const Object& o = sprite.object();
   const Vec2 scale = o.world_scale();
   const Vec2 centre = o.local_to_world(sprite.pivot_offset);
-  const SDL_FPoint c = to_output(camera, centre.x, centre.y);
+  place.centre = to_output(camera, centre.x, centre.y);
   const float unit = camera.pixels_per_unit() * letterbox_.scale;
-  const float w = std::abs(sprite.size.x * scale.x) * unit;
-  const float h = std::abs(sprite.size.y * scale.y) * unit;
-  if (w < 0.5f || h < 0.5f || sprite.tint.a == 0)
-    return;
-  if (off_screen(c.x, c.y, 0.5f * std::hypot(w, h)))
-    return;
+  place.width = std::abs(sprite.size.x * scale.x) * unit;
+  place.height = std::abs(sprite.size.y * scale.y) * unit;
+  if (place.width < 0.5f || place.height < 0.5f || sprite.tint.a == 0)
+    return false;
+  if (off_screen(place.centre.x, place.centre.y, 0.5f * std::hypot(place.width, place.height)))
+    return false;
+  place.flip = SDL_FLIP_NONE;
+  if (sprite.flip_x != (scale.x < 0))
+    place.flip |= SDL_FLIP_HORIZONTAL;
+  if (scale.y < 0)
+    place.flip |= SDL_FLIP_VERTICAL;
+  // World rotation is counter-clockwise on screen; SDL turns clockwise.
+  place.angle = -std::fmod(static_cast<double>(o.world_rotation()), 360.0);
+  if (std::abs(place.angle) < 1e-3)
+    place.angle = 0;
+  return true;
+}
 
-  const Assets::Texture t = assets_.sprite(sprite.sprite, w, h);
+bool Renderer::covers_screen(const Camera& camera, const SpriteRenderer& sprite) {
+  SpritePlace place;
+  if (!sprite.polygon.empty() || sprite.tint.a != 255 || !place_sprite(camera, sprite, place) ||
+      place.angle != 0 || place.flip != SDL_FLIP_NONE)
+    return false;
+  const Assets::Texture t = assets_.sprite(sprite.sprite, place.width, place.height);
+  if (!t.texture || t.placeholder || !t.opaque)
+    return false;
+  // Only a copy at the texture's own size, placed on whole pixels as copy_centred places it.
+  if (std::abs(static_cast<float>(t.width) - place.width) > 1 ||
+      std::abs(static_cast<float>(t.height) - place.height) > 1)
+    return false;
+  const float x = std::round(place.centre.x - static_cast<float>(t.width) * 0.5f);
+  const float y = std::round(place.centre.y - static_cast<float>(t.height) * 0.5f);
+  return x <= static_cast<float>(screen_.x) && y <= static_cast<float>(screen_.y) &&
+         x + static_cast<float>(t.width) >= static_cast<float>(screen_.x + screen_.w) &&
+         y + static_cast<float>(t.height) >= static_cast<float>(screen_.y + screen_.h);
+}
+
+void Renderer::draw_sprite(const Camera& camera, const SpriteRenderer& sprite) {
+  SpritePlace place;
+  if (!place_sprite(camera, sprite, place))
+    return;
+  const Assets::Texture t = assets_.sprite(sprite.sprite, place.width, place.height);
   if (!t.texture)
     return;
   if (!sprite.polygon.empty()) {
@@ -304,16 +368,8 @@ void Renderer::draw_sprite(const Camera& camera, const SpriteRenderer& sprite) {
     return;
   }
   set_modulation(t.texture, t.placeholder ? Color{} : sprite.tint);
-  int flip = SDL_FLIP_NONE;
-  if (sprite.flip_x != (scale.x < 0))
-    flip |= SDL_FLIP_HORIZONTAL;
-  if (scale.y < 0)
-    flip |= SDL_FLIP_VERTICAL;
-  // World rotation is counter-clockwise on screen; SDL turns clockwise.
-  double angle = -std::fmod(static_cast<double>(o.world_rotation()), 360.0);
-  if (std::abs(angle) < 1e-3)
-    angle = 0;
-  copy_centred(renderer_, t, c.x, c.y, w, h, angle, static_cast<SDL_RendererFlip>(flip));
+  copy_centred(renderer_, t, place.centre.x, place.centre.y, place.width, place.height, place.angle,
+               static_cast<SDL_RendererFlip>(place.flip));
 }
 
 void Renderer::draw_sprite_piece(const Camera& camera, const SpriteRenderer& sprite,
@@ -427,11 +483,94 @@ void Renderer::draw_line(const Camera& camera, const LineRenderer& line) {
       indices_.insert(indices_.end(), {k, k + 1, k + 2, k + 1, k + 3, k + 2});
     }
   }
+  if (lines_in_memory_ && !texture.placeholder && draw_strip_in_memory(line.texture, texture))
+    return;
   if (texture.texture)
     set_modulation(texture.texture, Color{});
   SDL_RenderGeometry(renderer_, texture.texture, vertices_.data(),
                      static_cast<int>(vertices_.size()), indices_.data(),
                      static_cast<int>(indices_.size()));
+}
+
+bool Renderer::draw_strip_in_memory(const std::string& texture_path,
+                                    const Assets::Texture& texture) {
+  int out_w = 0;
+  int out_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  SDL_Rect clip;
+  const SDL_Rect output{0, 0, out_w, out_h};
+  if (!SDL_IntersectRect(&screen_, &output, &clip))
+    return true;  // nothing of the screen shows
+  const SDL_Rect box = triangle_bounds(vertices_, indices_, clip);
+  if (box.w <= 0 || box.h <= 0)
+    return true;
+  const ConstPixelView* picture = nullptr;
+  if (texture.texture) {
+    picture = line_picture(texture_path, texture);
+    if (!picture)
+      return false;
+  }
+  if (!strip_ || strip_width_ < box.w || strip_height_ < box.h) {
+    const int w = (std::max(box.w, strip_width_) + kStripGrain - 1) / kStripGrain * kStripGrain;
+    const int h = (std::max(box.h, strip_height_) + kStripGrain - 1) / kStripGrain * kStripGrain;
+    SDL_Texture* grown =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!grown)
+      return false;
+    if (strip_)
+      SDL_DestroyTexture(strip_);
+    strip_ = grown;
+    strip_width_ = w;
+    strip_height_ = h;
+    SDL_SetTextureBlendMode(strip_, SDL_BLENDMODE_BLEND);
+  }
+  const SDL_Rect area{0, 0, box.w, box.h};
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(strip_, &area, &pixels, &pitch) != 0)
+    return false;
+  // Only the line's box is cleared and drawn; the rest of the texture is never copied.
+  for (int y = 0; y < box.h; ++y) {
+    std::memset(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch, 0,
+                static_cast<std::size_t>(box.w) * 4);
+  }
+  raster_triangles(vertices_, indices_, picture, box,
+                   PixelView{static_cast<std::uint32_t*>(pixels), box.w, box.h, pitch / 4},
+                   {box.x, box.y});
+  SDL_UnlockTexture(strip_);
+  SDL_RenderCopy(renderer_, strip_, &area, &box);
+  return true;
+}
+
+const ConstPixelView* Renderer::line_picture(const std::string& path,
+                                             const Assets::Texture& texture) {
+  for (LinePicture& p : line_pictures_) {
+    if (p.path == path && p.width == texture.width && p.height == texture.height) {
+      p.last_frame = frame_;
+      return p.surface ? &p.view : nullptr;
+    }
+  }
+  // The texture's own picture again, in memory: rasterised at its width, it comes out at its
+  // height too, or it is not the same picture and SDL draws the line instead.
+  SDL_Surface* s = assets_.sprite_picture(path, texture.width);
+  if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    s = converted;
+  }
+  if (s && (s->w != texture.width || s->h != texture.height || SDL_MUSTLOCK(s))) {
+    SDL_FreeSurface(s);
+    s = nullptr;
+  }
+  LinePicture& p = line_pictures_.emplace_back();
+  p.path = path;
+  p.width = texture.width;
+  p.height = texture.height;
+  p.surface = s;
+  p.last_frame = frame_;
+  if (s)
+    p.view = {static_cast<const std::uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4};
+  return s ? &p.view : nullptr;
 }
 
 void Renderer::draw_particles(const Camera& camera, const ParticleSystem& system) {

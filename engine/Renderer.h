@@ -9,6 +9,7 @@
 
 #include "engine/Assets.h"
 #include "engine/Letterbox.h"
+#include "engine/StripRaster.h"
 
 namespace engine {
 
@@ -32,6 +33,9 @@ class World;
 class Renderer {
  public:
   Renderer(SDL_Renderer* renderer, Assets& assets);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
 
   void render(World& world);
   // How the logical screen sat in the output at the last render; maps window events.
@@ -40,6 +44,13 @@ class Renderer {
   // Writes what the renderer holds now as a PNG; on failure says why in `error`.
   static bool save_screenshot(SDL_Renderer* renderer, const std::string& png_path,
                               std::string* error);
+
+  // Whether lines are drawn in memory by the engine (StripRaster) and put on the screen with one
+  // blended copy each, rather than through SDL_RenderGeometry. On by default with a software
+  // renderer, whose own path for textured, coloured triangles costs several times as much per
+  // pixel; the two differ only in how the last blend rounds. Off: SDL draws them.
+  void set_lines_in_memory(bool on) { lines_in_memory_ = on; }
+  bool lines_in_memory() const { return lines_in_memory_; }
 
  private:
   enum class Kind : std::uint8_t { Sprite, Line, Particles, Image, Text, Panel };
@@ -54,10 +65,27 @@ class Renderer {
   void collect(World& world);
   // Tells the assets which sprites this frame draws at which sizes, before drawing any.
   void rasterise_ahead(const Camera* camera);
+  // Where a sprite goes in output pixels, and how it is turned; false when it shows nothing.
+  struct SpritePlace {
+    SDL_FPoint centre{};
+    float width = 0;
+    float height = 0;
+    double angle = 0;  // degrees clockwise, as SDL turns
+    int flip = SDL_FLIP_NONE;
+  };
+  bool place_sprite(const Camera& camera, const SpriteRenderer& sprite, SpritePlace& place) const;
+  // The sprite is opaque and copied unscaled and unturned over the whole screen: nothing under it
+  // shows, so the screen need not be cleared first.
+  bool covers_screen(const Camera& camera, const SpriteRenderer& sprite);
   void draw_sprite(const Camera& camera, const SpriteRenderer& sprite);
   void draw_sprite_piece(const Camera& camera, const SpriteRenderer& sprite,
                          const Assets::Texture& texture);
   void draw_line(const Camera& camera, const LineRenderer& line);
+  // The strip in vertices_ and indices_, drawn in memory and copied onto the screen; false when
+  // it could not be, for the caller to draw it through SDL.
+  bool draw_strip_in_memory(const std::string& texture_path, const Assets::Texture& texture);
+  // The pixels of a line's texture, as the texture holds them; null when they cannot be had.
+  const ConstPixelView* line_picture(const std::string& path, const Assets::Texture& texture);
   void draw_particles(const Camera& camera, const ParticleSystem& particles);
   void draw_particles_tinted(const Camera& camera, const ParticleSystem& particles);
   void draw_image(const UiImage& image);
@@ -82,6 +110,24 @@ class Renderer {
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
   std::vector<Assets::Wanted> wanted_;
+  std::int64_t frame_ = 0;
+
+  // Lines drawn in memory (see set_lines_in_memory): the streaming texture each is drawn into
+  // and copied from, grown to the largest line's box so far (null until the first), and the
+  // pixels of the textures lines were drawn with, kept while drawn.
+  bool lines_in_memory_ = false;
+  SDL_Texture* strip_ = nullptr;
+  int strip_width_ = 0;
+  int strip_height_ = 0;
+  struct LinePicture {
+    std::string path;
+    int width = 0;
+    int height = 0;
+    SDL_Surface* surface = nullptr;  // ARGB8888, owned; null when the pixels could not be had
+    ConstPixelView view;
+    std::int64_t last_frame = 0;
+  };
+  std::vector<LinePicture> line_pictures_;
   // The steps of a particle's life drawn from a sheet: its side in pixels and colour at each.
   static constexpr int kParticleSteps = 32;
   std::array<int, kParticleSteps> step_sides_{};
