@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -83,6 +84,10 @@ struct BusyMoment {
     }
   }
 
+  engine::LineRenderer* live_line() {
+    return world.find_first<po::CreateLine>()->live_line()->get<engine::LineRenderer>();
+  }
+
   int trail_lines() {
     int n = 0;
     for (auto* line : world.find_all<engine::LineRenderer>()) n += line->points.size() >= 2;
@@ -102,7 +107,9 @@ struct WindowLikeTarget {
   }
 };
 
-void draw(benchmark::State& state, engine::World& world) {
+// As in play, the live trail changes in every frame (it grows, and its colours slide along it)
+// while a fading one stays the same between its steps: here its end colour flickers by one step.
+void draw(benchmark::State& state, engine::World& world, engine::LineRenderer* live) {
   WindowLikeTarget target;
   if (!target.renderer) {
     state.SkipWithError(SDL_GetError());
@@ -112,13 +119,20 @@ void draw(benchmark::State& state, engine::World& world) {
   engine::Renderer renderer(target.renderer, assets);
   renderer.set_lines_in_memory(state.range(0) == 1);
   renderer.render(world);  // rasterises every sprite once, as the first frame does
-  for (auto _ : state) renderer.render(world);
+  bool flicker = false;
+  for (auto _ : state) {
+    if (live) {
+      live->end_color.a = static_cast<std::uint8_t>(flicker ? 254 : 255);
+      flicker = !flicker;
+    }
+    renderer.render(world);
+  }
   state.SetLabel(state.range(0) == 1 ? "lines in memory" : "lines through SDL_RenderGeometry");
 }
 
 void BM_DrawPlayFrame(benchmark::State& state) {
   BusyMoment moment;
-  draw(state, moment.world);
+  draw(state, moment.world, moment.live_line());
 }
 BENCHMARK(BM_DrawPlayFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
@@ -132,8 +146,11 @@ void BM_DrawTrails(benchmark::State& state) {
   auto& camera = eye.add<engine::Camera>();
   camera.half_height = seen_by.half_height;
   camera.background = seen_by.background;
+  engine::LineRenderer* live = nullptr;
   for (auto* line : moment.world.find_all<engine::LineRenderer>()) {
     auto& copy = lines.create_object("line").add<engine::LineRenderer>();
+    if (line == moment.live_line())
+      live = &copy;
     copy.points = line->points;
     copy.width = line->width;
     copy.end_width = line->end_width;
@@ -141,7 +158,7 @@ void BM_DrawTrails(benchmark::State& state) {
     copy.end_color = line->end_color;
     copy.texture = line->texture;
   }
-  draw(state, lines);
+  draw(state, lines, live);
   state.counters["lines"] = moment.trail_lines();
 }
 BENCHMARK(BM_DrawTrails)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/Assets.h"
@@ -133,6 +135,8 @@ void Renderer::render(World& world) {
   letterbox_ = Letterbox::fit(out_w, out_h);
   assets_.begin_frame();
   ++frame_;
+  // A line not drawn in the last frame has gone or been hidden: what was kept of it goes.
+  std::erase_if(kept_strips_, [this](const KeptStrip& k) { return frame_ - k.last_frame > 1; });
   std::erase_if(line_pictures_, [this](LinePicture& p) {
     if (frame_ - p.last_frame < kLinePictureIdleFrames)
       return false;
@@ -172,14 +176,20 @@ void Renderer::render(World& world) {
   SDL_RenderSetClipRect(renderer_, &screen_);
 
   if (camera) {
-    for (const Item& item : world_items_) {
+    for (std::size_t i = 0; i < world_items_.size(); ++i) {
+      const Item& item = world_items_[i];
       switch (item.kind) {
         case Kind::Sprite:
           draw_sprite(*camera, static_cast<const SpriteRenderer&>(*item.behaviour));
           break;
-        case Kind::Line:
-          draw_line(*camera, static_cast<const LineRenderer&>(*item.behaviour));
+        case Kind::Line: {
+          // Lines drawn one after another go onto the screen together.
+          std::size_t end = i + 1;
+          while (end < world_items_.size() && world_items_[end].kind == Kind::Line) ++end;
+          draw_lines(*camera, i, end);
+          i = end - 1;
           break;
+        }
         case Kind::Particles:
           draw_particles(*camera, static_cast<const ParticleSystem&>(*item.behaviour));
           break;
@@ -403,9 +413,10 @@ void Renderer::draw_sprite_piece(const Camera& camera, const SpriteRenderer& spr
                      indices_.data(), static_cast<int>(indices_.size()));
 }
 
-void Renderer::draw_line(const Camera& camera, const LineRenderer& line) {
+bool Renderer::build_strip(const Camera& camera, const LineRenderer& line,
+                           Assets::Texture& texture) {
   if (line.points.size() < 2)
-    return;
+    return false;
   const Object& o = line.object();
   const float unit = camera.pixels_per_unit() * letterbox_.scale;
 
@@ -428,10 +439,10 @@ void Renderer::draw_line(const Camera& camera, const LineRenderer& line) {
   }
   const std::size_t n = line_points_.size();
   if (n < 2)
-    return;
+    return false;
   const float total = line_lengths_.back();
 
-  Assets::Texture texture;
+  texture = {};
   if (!line.texture.empty()) {
     // Stretched over the whole line whatever its length, it is rasterised at one length, so a
     // line that grows and empties again (a trail) keeps drawing one picture rather than passing
@@ -444,8 +455,7 @@ void Renderer::draw_line(const Camera& camera, const LineRenderer& line) {
 
   const float start_half = line.width * unit * 0.5f;
   const float end_half = (line.end_width < 0 ? line.width : line.end_width) * unit * 0.5f;
-  vertices_.clear();
-  indices_.clear();
+  const int base = static_cast<int>(vertices_.size());
   auto normal_of = [this](std::size_t from) {
     const SDL_FPoint a = line_points_[from];
     const SDL_FPoint b = line_points_[from + 1];
@@ -479,66 +489,166 @@ void Renderer::draw_line(const Camera& camera, const LineRenderer& line) {
     vertices_.push_back({{p.x + offset.x, p.y + offset.y}, colour, {t, 0}});
     vertices_.push_back({{p.x - offset.x, p.y - offset.y}, colour, {t, 1}});
     if (i + 1 < n) {
-      const int k = static_cast<int>(i * 2);
+      const int k = base + static_cast<int>(i * 2);
       indices_.insert(indices_.end(), {k, k + 1, k + 2, k + 1, k + 3, k + 2});
     }
   }
-  if (lines_in_memory_ && !texture.placeholder && draw_strip_in_memory(line.texture, texture))
-    return;
-  if (texture.texture)
-    set_modulation(texture.texture, Color{});
-  SDL_RenderGeometry(renderer_, texture.texture, vertices_.data(),
-                     static_cast<int>(vertices_.size()), indices_.data(),
-                     static_cast<int>(indices_.size()));
+  return true;
 }
 
-bool Renderer::draw_strip_in_memory(const std::string& texture_path,
-                                    const Assets::Texture& texture) {
+void Renderer::draw_lines(const Camera& camera, std::size_t first, std::size_t end) {
+  vertices_.clear();
+  indices_.clear();
+  strip_parts_.clear();
+  for (std::size_t i = first; i < end; ++i) {
+    const auto& line = static_cast<const LineRenderer&>(*world_items_[i].behaviour);
+    const std::size_t from = indices_.size();
+    const std::size_t first_vertex = vertices_.size();
+    Assets::Texture texture;
+    if (!build_strip(camera, line, texture))
+      continue;
+    StripPart part{&line, first_vertex,           vertices_.size() - first_vertex,
+                   from,  indices_.size() - from, texture,
+                   {}};
+    bool in_memory = lines_in_memory_ && !texture.placeholder;
+    if (in_memory && texture.texture) {
+      const ConstPixelView* picture = line_picture(line.texture, texture);
+      in_memory = picture != nullptr;
+      if (picture)
+        part.picture = *picture;
+    }
+    if (in_memory) {
+      strip_parts_.push_back(part);
+      continue;
+    }
+    // SDL draws this one, after those gathered before it.
+    draw_strips();
+    draw_strip_by_sdl(part);
+  }
+  draw_strips();
+}
+
+void Renderer::draw_strip_by_sdl(const StripPart& part) {
+  if (part.texture.texture)
+    set_modulation(part.texture.texture, Color{});
+  SDL_RenderGeometry(renderer_, part.texture.texture, vertices_.data(),
+                     static_cast<int>(vertices_.size()), indices_.data() + part.first_index,
+                     static_cast<int>(part.index_count));
+}
+
+void Renderer::draw_strips() {
+  if (strip_parts_.empty())
+    return;
   int out_w = 0;
   int out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
   SDL_Rect clip;
   const SDL_Rect output{0, 0, out_w, out_h};
-  if (!SDL_IntersectRect(&screen_, &output, &clip))
-    return true;  // nothing of the screen shows
-  const SDL_Rect box = triangle_bounds(vertices_, indices_, clip);
-  if (box.w <= 0 || box.h <= 0)
-    return true;
-  const ConstPixelView* picture = nullptr;
-  if (texture.texture) {
-    picture = line_picture(texture_path, texture);
-    if (!picture)
-      return false;
+  SDL_Rect box{0, 0, 0, 0};
+  if (SDL_IntersectRect(&screen_, &output, &clip)) {
+    for (const StripPart& part : strip_parts_) {
+      const SDL_Rect b = triangle_bounds(
+          vertices_, std::span(indices_).subspan(part.first_index, part.index_count), clip);
+      if (b.w <= 0 || b.h <= 0)
+        continue;
+      if (box.w > 0)
+        SDL_UnionRect(&box, &b, &box);
+      else
+        box = b;
+    }
   }
+  const std::vector<StripPart> parts = std::exchange(strip_parts_, {});
+  if (box.w <= 0 || box.h <= 0)
+    return;  // nothing of them shows
   if (!strip_ || strip_width_ < box.w || strip_height_ < box.h) {
     const int w = (std::max(box.w, strip_width_) + kStripGrain - 1) / kStripGrain * kStripGrain;
     const int h = (std::max(box.h, strip_height_) + kStripGrain - 1) / kStripGrain * kStripGrain;
     SDL_Texture* grown =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!grown)
-      return false;
-    if (strip_)
-      SDL_DestroyTexture(strip_);
-    strip_ = grown;
-    strip_width_ = w;
-    strip_height_ = h;
-    SDL_SetTextureBlendMode(strip_, SDL_BLENDMODE_BLEND);
+    if (grown) {
+      if (strip_)
+        SDL_DestroyTexture(strip_);
+      strip_ = grown;
+      strip_width_ = w;
+      strip_height_ = h;
+      SDL_SetTextureBlendMode(strip_, SDL_BLENDMODE_BLEND);
+    }
   }
   const SDL_Rect area{0, 0, box.w, box.h};
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(strip_, &area, &pixels, &pitch) != 0)
-    return false;
-  // Only the line's box is cleared and drawn; the rest of the texture is never copied.
-  for (int y = 0; y < box.h; ++y) {
-    std::memset(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch, 0,
-                static_cast<std::size_t>(box.w) * 4);
+  if (strip_width_ < box.w || strip_height_ < box.h ||
+      SDL_LockTexture(strip_, &area, &pixels, &pitch) != 0) {
+    for (const StripPart& part : parts) draw_strip_by_sdl(part);
+    return;
   }
-  raster_triangles(vertices_, indices_, picture, box,
-                   PixelView{static_cast<std::uint32_t*>(pixels), box.w, box.h, pitch / 4},
-                   {box.x, box.y});
+  // Only the lines' box is drawn in, and of it only the tiles something was drawn in are cleared
+  // and copied out: a ring's box is mostly the hole in its middle.
+  strip_tiles_.reset(box.w, box.h);
+  const PixelView target{static_cast<std::uint32_t*>(pixels), box.w, box.h, pitch / 4};
+  for (const StripPart& part : parts) {
+    const auto indices = std::span(indices_).subspan(part.first_index, part.index_count);
+    const ConstPixelView* picture = part.texture.texture ? &part.picture : nullptr;
+    auto kept = std::find_if(kept_strips_.begin(), kept_strips_.end(),
+                             [&](const KeptStrip& k) { return k.line == part.line; });
+    if (kept == kept_strips_.end()) {
+      kept = kept_strips_.insert(kept_strips_.end(), KeptStrip{});
+      kept->line = part.line;
+    }
+    kept->last_frame = frame_;
+    if (same_strip(part, *kept, clip)) {
+      if (!kept->spans_kept) {
+        raster_triangles(vertices_, indices, picture, clip, kept->spans);
+        kept->spans_kept = true;
+      }
+      lay_spans(kept->spans, target, {box.x, box.y}, &strip_tiles_);
+      continue;
+    }
+    // Changed (the live trail, every frame): drawn straight in, and remembered.
+    raster_triangles(vertices_, indices, picture, box, target, {box.x, box.y}, &strip_tiles_);
+    const auto first = vertices_.begin() + static_cast<std::ptrdiff_t>(part.first_vertex);
+    kept->vertices.assign(first, first + static_cast<std::ptrdiff_t>(part.vertex_count));
+    kept->indices.resize(indices.size());
+    for (std::size_t i = 0; i < indices.size(); ++i)
+      kept->indices[i] = indices[i] - static_cast<int>(part.first_vertex);
+    kept->picture = picture ? picture->pixels : nullptr;
+    kept->clip = clip;
+    kept->spans_kept = false;
+  }
   SDL_UnlockTexture(strip_);
-  SDL_RenderCopy(renderer_, strip_, &area, &box);
+  // Each row of tiles in runs of drawn ones.
+  constexpr int kSide = PictureTiles::kSide;
+  for (int row = 0; row < strip_tiles_.rows; ++row) {
+    for (int column = 0; column < strip_tiles_.columns;) {
+      if (!strip_tiles_.drawn(column, row)) {
+        ++column;
+        continue;
+      }
+      const int first = column;
+      while (column < strip_tiles_.columns && strip_tiles_.drawn(column, row)) ++column;
+      const SDL_Rect from{first * kSide, row * kSide,
+                          std::min(column * kSide, box.w) - first * kSide,
+                          std::min((row + 1) * kSide, box.h) - row * kSide};
+      const SDL_Rect to{box.x + from.x, box.y + from.y, from.w, from.h};
+      SDL_RenderCopy(renderer_, strip_, &from, &to);
+    }
+  }
+}
+
+bool Renderer::same_strip(const StripPart& part, const KeptStrip& kept,
+                          const SDL_Rect& clip) const {
+  const std::uint32_t* picture = part.texture.texture ? part.picture.pixels : nullptr;
+  if (kept.vertices.size() != part.vertex_count || kept.indices.size() != part.index_count ||
+      kept.picture != picture || !SDL_RectEquals(&kept.clip, &clip))
+    return false;
+  if (part.vertex_count > 0 &&
+      std::memcmp(kept.vertices.data(), vertices_.data() + part.first_vertex,
+                  part.vertex_count * sizeof(SDL_Vertex)) != 0)
+    return false;
+  for (std::size_t i = 0; i < part.index_count; ++i) {
+    if (kept.indices[i] != indices_[part.first_index + i] - static_cast<int>(part.first_vertex))
+      return false;
+  }
   return true;
 }
 

@@ -80,10 +80,25 @@ class Renderer {
   void draw_sprite(const Camera& camera, const SpriteRenderer& sprite);
   void draw_sprite_piece(const Camera& camera, const SpriteRenderer& sprite,
                          const Assets::Texture& texture);
-  void draw_line(const Camera& camera, const LineRenderer& line);
-  // The strip in vertices_ and indices_, drawn in memory and copied onto the screen; false when
-  // it could not be, for the caller to draw it through SDL.
-  bool draw_strip_in_memory(const std::string& texture_path, const Assets::Texture& texture);
+  // The lines of world_items_[first, end), drawn one after another: those a software renderer
+  // draws in memory go onto the screen together in one blended copy.
+  void draw_lines(const Camera& camera, std::size_t first, std::size_t end);
+  // Appends a line's strip to vertices_ and indices_ and finds its texture; false when the line
+  // shows nothing.
+  bool build_strip(const Camera& camera, const LineRenderer& line, Assets::Texture& texture);
+  // A line's triangles in indices_, and what they are drawn with.
+  struct StripPart {
+    const LineRenderer* line = nullptr;
+    std::size_t first_vertex = 0;
+    std::size_t vertex_count = 0;
+    std::size_t first_index = 0;
+    std::size_t index_count = 0;
+    Assets::Texture texture;
+    ConstPixelView picture;  // the texture's pixels, for drawing in memory
+  };
+  void draw_strip_by_sdl(const StripPart& part);
+  // Draws the parts gathered in strip_parts_ in memory, lays them on the screen and forgets them.
+  void draw_strips();
   // The pixels of a line's texture, as the texture holds them; null when they cannot be had.
   const ConstPixelView* line_picture(const std::string& path, const Assets::Texture& texture);
   void draw_particles(const Camera& camera, const ParticleSystem& particles);
@@ -128,6 +143,24 @@ class Renderer {
     std::int64_t last_frame = 0;
   };
   std::vector<LinePicture> line_pictures_;
+  std::vector<StripPart> strip_parts_;
+  PictureTiles strip_tiles_;
+  // A line drawn in memory as it was drawn in the last frame it was drawn in. One drawn the same
+  // again (a fading trail between its steps) is drawn once more into `spans`, and from then on
+  // only they are laid down, until it changes or is not drawn for a frame.
+  struct KeptStrip {
+    const LineRenderer* line = nullptr;  // which line it is, if it is still the same one
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;  // from its first vertex
+    const std::uint32_t* picture = nullptr;
+    SDL_Rect clip{};
+    bool spans_kept = false;
+    StripSpans spans;
+    std::int64_t last_frame = 0;
+  };
+  std::vector<KeptStrip> kept_strips_;
+  // Whether a part is drawn exactly as `kept` was last drawn.
+  bool same_strip(const StripPart& part, const KeptStrip& kept, const SDL_Rect& clip) const;
   // The steps of a particle's life drawn from a sheet: its side in pixels and colour at each.
   static constexpr int kParticleSteps = 32;
   std::array<int, kParticleSteps> step_sides_{};

@@ -1,6 +1,7 @@
 #include "engine/StripRaster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -57,30 +58,44 @@ class EdgeWalk {
 
   // Narrows [from, to) to this row's inside, then moves to the next row.
   void narrow(std::int64_t& from, std::int64_t& to) {
+    const double b = bound_;
+    const auto lo = static_cast<double>(from);
+    const auto hi = static_cast<double>(to);
     if (step_ == 0) {
       if (need_ > 0)
         to = from;
     } else if (step_ > 0) {
-      // x >= need / step
-      const std::int64_t q = exact(static_cast<std::int64_t>(clamped(from, to)));
-      from = std::max(from, q);
+      // Inside from x = ceil(need / step) on.
+      if (b > hi + kMargin)
+        to = from;
+      else if (b > lo - kMargin)
+        from = std::max(from, first_at_least(b));
     } else {
-      // x <= need / step (the step is negative): the first x past it is the first outside
-      const std::int64_t q = exact(static_cast<std::int64_t>(clamped(from, to)));
-      to = std::min(to, q);
+      // Inside up to x = floor(need / step) (the step is negative).
+      if (b < lo - kMargin)
+        to = from;
+      else if (b < hi - 1 + kMargin)
+        to = std::min(to, first_at_least(b));
     }
     need_ -= down_;
     bound_ += bound_down_;
   }
 
  private:
-  // The bound within a pixel of the span, where an exact answer matters.
-  double clamped(std::int64_t from, std::int64_t to) const {
-    return std::clamp(bound_, static_cast<double>(from) - 1, static_cast<double>(to) + 1);
-  }
-  // The least x at which the pixel is inside (step > 0) or outside (step < 0), from a guess a
-  // step or two off (a truncated bound).
-  std::int64_t exact(std::int64_t q) const {
+  // A bound this far from a whole number is taken as it is; nearer, it is checked in whole
+  // numbers. The doubles stray from the true bound by far less.
+  static constexpr double kMargin = 1e-6;
+
+  // For a positive step the first x inside, for a negative one the first x past the inside:
+  // the whole number just above the bound `b`, unless the bound is one.
+  std::int64_t first_at_least(double b) const {
+    auto q = static_cast<std::int64_t>(b);
+    if (static_cast<double>(q) > b)
+      --q;  // floor
+    const double frac = b - static_cast<double>(q);
+    if (frac > kMargin && frac < 1 - kMargin)
+      return q + 1;
+    // Within a step of the answer: settle it exactly.
     if (step_ > 0) {
       while (q * step_ < need_) ++q;
       while ((q - 1) * step_ >= need_) --q;
@@ -125,7 +140,16 @@ std::uint32_t argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint3
   return a << 24 | r << 16 | g << 8 | b;
 }
 
-// `over` laid on `under`, both unpremultiplied.
+// 2^24 / n, rounded, for n from 1 to 255 (0 for 0): dividing by an alpha is then a
+// multiplication.
+constexpr auto kReciprocals = [] {
+  std::array<std::uint32_t, 256> r{};
+  for (std::uint32_t n = 1; n < 256; ++n) r[n] = ((1u << 24) + n / 2) / n;
+  return r;
+}();
+
+// `top` laid on `under`, both unpremultiplied: where strips overlap (a fading trail under the
+// live one), so it is kept to multiplications.
 std::uint32_t over(std::uint32_t top, std::uint32_t under) {
   const std::uint32_t ta = top >> 24;
   const std::uint32_t ua = under >> 24;
@@ -135,16 +159,67 @@ std::uint32_t over(std::uint32_t top, std::uint32_t under) {
   const std::uint32_t oa = ta + ua_left;
   if (oa == 0)
     return 0;
+  const std::uint64_t reciprocal = kReciprocals[oa];
   auto channel = [&](int shift) {
     const std::uint32_t t = (top >> shift) & 0xff;
     const std::uint32_t u = (under >> shift) & 0xff;
-    return (t * ta + u * ua_left + oa / 2) / oa;
+    const std::uint64_t sum = t * ta + u * ua_left;
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(255, (sum * reciprocal + (1u << 23)) >> 24));
   };
   return argb(oa, channel(16), channel(8), channel(0));
 }
 
+// Where raster_one puts each row's run of pixels: laid over a picture as they come...
+struct OverPicture {
+  PixelView target;
+  SDL_Point origin;
+  PictureTiles* tiles = nullptr;
+  std::uint32_t* row(int y, int x, int count) const {
+    const int ty = y - origin.y;
+    const int tx = x - origin.x;
+    if (tiles)
+      clear_first_time(ty, tx, count);
+    return target.pixels + static_cast<std::ptrdiff_t>(ty) * target.pitch + tx;
+  }
+  static void put(std::uint32_t& dst, std::uint32_t pixel) {
+    dst = (dst >> 24) == 0 ? pixel : over(pixel, dst);
+  }
+
+ private:
+  void clear_first_time(int y, int x, int count) const {
+    constexpr int kSide = PictureTiles::kSide;
+    const int row = y / kSide;
+    for (int column = x / kSide; column <= (x + count - 1) / kSide; ++column) {
+      std::uint8_t& touched =
+          tiles->touched[static_cast<std::size_t>(row) * static_cast<std::size_t>(tiles->columns) +
+                         static_cast<std::size_t>(column)];
+      if (touched)
+        continue;
+      touched = 1;
+      const int x0 = column * kSide;
+      const int width = std::min(kSide, target.width - x0);
+      for (int r = row * kSide; r < std::min((row + 1) * kSide, target.height); ++r) {
+        std::fill_n(target.pixels + static_cast<std::ptrdiff_t>(r) * target.pitch + x0, width, 0u);
+      }
+    }
+  }
+};
+
+// ...or kept as they are, run after run, to be laid over a picture later.
+struct IntoSpans {
+  StripSpans& out;
+  std::uint32_t* row(int y, int x, int count) const {
+    out.spans.push_back({x, y, count, out.pixels.size()});
+    out.pixels.resize(out.pixels.size() + static_cast<std::size_t>(count));
+    return out.pixels.data() + (out.pixels.size() - static_cast<std::size_t>(count));
+  }
+  static void put(std::uint32_t& dst, std::uint32_t pixel) { dst = pixel; }
+};
+
+template <class Out>
 void raster_one(const SDL_Vertex* const (&v)[3], const ConstPixelView* texture,
-                const SDL_Rect& clip, PixelView target, SDL_Point origin) {
+                const SDL_Rect& clip, const Out& sink) {
   const Fixed d[3] = {fixed_point(*v[0]), fixed_point(*v[1]), fixed_point(*v[2])};
   std::int64_t area = cross(d[0], d[1], d[2].x, d[2].y);
   if (area == 0)
@@ -223,18 +298,17 @@ void raster_one(const SDL_Vertex* const (&v)[3], const ConstPixelView* texture,
   const int last_tx = texture ? texture->width - 1 : 0;
   const int last_ty = texture ? texture->height - 1 : 0;
 
-  std::uint32_t* out = target.pixels +
-                       static_cast<std::ptrdiff_t>(rect.y - origin.y) * target.pitch +
-                       (rect.x - origin.x);
-  for (int y = 0; y < rect.h; ++y, out += target.pitch) {
+  for (int y = 0; y < rect.h; ++y) {
     std::int64_t from = 0;
     std::int64_t to = rect.w;
     for (EdgeWalk& e : edges) e.narrow(from, to);
     if (from < to) {
+      std::uint32_t* out =
+          sink.row(rect.y + y, rect.x + static_cast<int>(from), static_cast<int>(to - from));
       float value[kValues];
       for (int k = 0; k < kValues; ++k)
         value[k] = static_cast<float>(base[k] + static_cast<double>(from) * across[k]);
-      for (std::int64_t x = from; x < to; ++x) {
+      for (std::int64_t x = 0; x < to - from; ++x) {
         const auto r = static_cast<std::uint32_t>(value[kR]);
         const auto g = static_cast<std::uint32_t>(value[kG]);
         const auto b = static_cast<std::uint32_t>(value[kB]);
@@ -250,12 +324,24 @@ void raster_one(const SDL_Vertex* const (&v)[3], const ConstPixelView* texture,
         } else {
           pixel = argb(a, r, g, b);
         }
-        std::uint32_t& dst = out[x];
-        dst = (dst >> 24) == 0 ? pixel : over(pixel, dst);
+        Out::put(out[x], pixel);
         for (int k = 0; k < kValues; ++k) value[k] += across[k];
       }
     }
     for (int k = 0; k < kValues; ++k) base[k] += down[k];
+  }
+}
+
+template <class Out>
+void raster_all(std::span<const SDL_Vertex> vertices, std::span<const int> indices,
+                const ConstPixelView* texture, const SDL_Rect& clip, const Out& sink) {
+  if (texture && (!texture->pixels || texture->width <= 0 || texture->height <= 0))
+    return;
+  for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const SDL_Vertex* const corners[3] = {&vertices[static_cast<std::size_t>(indices[i])],
+                                          &vertices[static_cast<std::size_t>(indices[i + 1])],
+                                          &vertices[static_cast<std::size_t>(indices[i + 2])]};
+    raster_one(corners, texture, clip, sink);
   }
 }
 
@@ -288,15 +374,30 @@ SDL_Rect triangle_bounds(std::span<const SDL_Vertex> vertices, std::span<const i
 
 void raster_triangles(std::span<const SDL_Vertex> vertices, std::span<const int> indices,
                       const ConstPixelView* texture, const SDL_Rect& clip, PixelView target,
-                      SDL_Point origin) {
-  if (texture && (!texture->pixels || texture->width <= 0 || texture->height <= 0))
-    return;
-  for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-    const SDL_Vertex* const corners[3] = {&vertices[static_cast<std::size_t>(indices[i])],
-                                          &vertices[static_cast<std::size_t>(indices[i + 1])],
-                                          &vertices[static_cast<std::size_t>(indices[i + 2])]};
-    raster_one(corners, texture, clip, target, origin);
+                      SDL_Point origin, PictureTiles* tiles) {
+  raster_all(vertices, indices, texture, clip, OverPicture{target, origin, tiles});
+}
+
+void raster_triangles(std::span<const SDL_Vertex> vertices, std::span<const int> indices,
+                      const ConstPixelView* texture, const SDL_Rect& clip, StripSpans& out) {
+  out.spans.clear();
+  out.pixels.clear();
+  raster_all(vertices, indices, texture, clip, IntoSpans{out});
+}
+
+void lay_spans(const StripSpans& spans, PixelView target, SDL_Point origin, PictureTiles* tiles) {
+  const OverPicture picture{target, origin, tiles};
+  for (const StripSpans::Span& span : spans.spans) {
+    std::uint32_t* dst = picture.row(span.y, span.x, span.count);
+    const std::uint32_t* src = spans.pixels.data() + span.first;
+    for (int i = 0; i < span.count; ++i) OverPicture::put(dst[i], src[i]);
   }
+}
+
+void PictureTiles::reset(int width, int height) {
+  columns = (width + kSide - 1) / kSide;
+  rows = (height + kSide - 1) / kSide;
+  touched.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
 }
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include <SDL.h>
 
@@ -34,6 +36,22 @@ struct ConstPixelView {
 //
 // Triangles are three indices each into `vertices`, whose positions are output pixels.
 
+// Square tiles of a picture drawn into here and there, each cleared the first time anything is
+// drawn in it, so that the picture needs clearing, and copying out, only where it was drawn.
+struct PictureTiles {
+  static constexpr int kSide = 32;
+  int columns = 0;
+  int rows = 0;
+  std::vector<std::uint8_t> touched;  // row after row of tiles; 1 where drawn
+
+  // Every tile of a width×height picture untouched (and not yet cleared).
+  void reset(int width, int height);
+  bool drawn(int column, int row) const {
+    return touched[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+                   static_cast<std::size_t>(column)] != 0;
+  }
+};
+
 // The rectangle of output pixels the triangles may cover, within `clip`; empty (w or h 0) when
 // they cover none.
 SDL_Rect triangle_bounds(std::span<const SDL_Vertex> vertices, std::span<const int> indices,
@@ -42,8 +60,33 @@ SDL_Rect triangle_bounds(std::span<const SDL_Vertex> vertices, std::span<const i
 // Draws the triangles into `target`, whose top-left pixel is the output pixel `origin`, touching
 // only pixels inside `clip` (which must lie within the target). `texture` is sampled as an SDL
 // texture of its size would be (nearest texel); null draws the vertex colours alone.
+// With `tiles`, the target's pixels are cleared tile by tile as they are first drawn in, and
+// the tiles say where that was; without, the target must be clear (or hold what the triangles
+// are to be laid over).
 void raster_triangles(std::span<const SDL_Vertex> vertices, std::span<const int> indices,
                       const ConstPixelView* texture, const SDL_Rect& clip, PixelView target,
-                      SDL_Point origin);
+                      SDL_Point origin, PictureTiles* tiles = nullptr);
+
+// What raster_triangles draws, kept as runs of pixels along rows, in drawing order, for a strip
+// drawn again unchanged: laying the runs over a picture costs a fraction of drawing them.
+struct StripSpans {
+  struct Span {
+    int x = 0;  // output pixels
+    int y = 0;
+    int count = 0;
+    std::size_t first = 0;  // into `pixels`
+  };
+  std::vector<Span> spans;
+  std::vector<std::uint32_t> pixels;
+};
+
+// The same drawing into `out`, replacing what it held.
+void raster_triangles(std::span<const SDL_Vertex> vertices, std::span<const int> indices,
+                      const ConstPixelView* texture, const SDL_Rect& clip, StripSpans& out);
+
+// Lays the runs over `target` (top-left pixel at `origin`) as raster_triangles would have drawn
+// them there; every run must lie within it.
+void lay_spans(const StripSpans& spans, PixelView target, SDL_Point origin,
+               PictureTiles* tiles = nullptr);
 
 }  // namespace engine

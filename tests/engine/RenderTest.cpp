@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -423,6 +424,59 @@ TEST_F(RenderTest, ALineDrawnInMemoryLooksAsSdlDrawsIt) {
       world_.destroy(o);
       world_.step();
     }
+  }
+}
+
+TEST_F(RenderTest, ALineDrawnAgainUnchangedLooksTheSameAndAChangeShowsAtOnce) {
+  sprite("blue", {0.5f, -0.5f}, {3, 3});
+  // A trail and the one fading under it, as the game has them.
+  auto line = [&](float radius, float width, Color end) -> LineRenderer& {
+    auto& l = world_.create_object("line").add<LineRenderer>();
+    for (int i = 0; i <= 90; ++i) {
+      const float a = static_cast<float>(i) * 4 * std::numbers::pi_v<float> / 180;
+      l.points.push_back({radius * std::cos(a), radius * std::sin(a)});
+    }
+    l.width = l.end_width = width;
+    l.start_color = Color{255, 170, 40, 40};
+    l.end_color = end;
+    return l;
+  };
+  LineRenderer& live = line(1.43f, 0.3f, Color{255, 214, 90, 255});
+  LineRenderer& fading = line(1.5f, 0.2f, Color{255, 214, 90, 200});
+  // What a renderer that has kept nothing draws.
+  auto afresh = [&] {
+    Renderer fresh(sdl_renderer_, *assets_);
+    fresh.render(world_);
+    return frame();
+  };
+  const std::vector<Color> first = afresh();
+  // Drawn, drawn the same (kept), then laid from what was kept.
+  for (int i = 0; i < 3; ++i) {
+    render();
+    EXPECT_TRUE(frame() == first) << "frame " << i;
+  }
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"the fading trail thins", [&] { fading.width = fading.end_width = 0.19f; }},
+      {"the live trail grows",
+       [&] {
+         live.points.push_back({1.2f, -0.8f});
+       }},
+      {"the fading trail goes", [&] { fading.visible = false; }},
+      {"it comes back", [&] { fading.visible = true; }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    render();
+    render();  // kept by now
+    c.make();
+    render();
+    const std::vector<Color> seen = frame();
+    EXPECT_TRUE(seen == afresh());
+    EXPECT_FALSE(seen == first);
   }
 }
 

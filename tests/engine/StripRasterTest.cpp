@@ -219,6 +219,66 @@ TEST_F(StripRasterTest, CoversTheSamePixelsAsSdlWithTheSameTexelsAndColours) {
   }
 }
 
+TEST_F(StripRasterTest, KeptRunsAndClearedTilesGiveExactlyWhatIsDrawnStraightIn) {
+  constexpr int kTw = 256;
+  constexpr int kTh = 64;
+  const std::vector<std::uint32_t> glow = glow_texture(kTw, kTh);
+  const ConstPixelView texture{glow.data(), kTw, kTh, kTw};
+  const SDL_Rect whole{0, 0, kWidth, kHeight};
+  // What is already there: a see-through band, so that laying over it blends.
+  std::vector<std::uint32_t> under(static_cast<std::size_t>(kWidth) * kHeight, 0);
+  for (int y = 40; y < 70; ++y) {
+    for (int x = 0; x < kWidth; ++x) under[static_cast<std::size_t>(y) * kWidth + x] = 0x8040a0ffu;
+  }
+  Mesh overlapping = arc_strip(80, 100, 60, 24, 170, 40, {255, 170, 40, 40}, {255, 214, 90, 255});
+  const Mesh again = arc_strip(80, 100, 55, 30, 120, 25, {255, 255, 255, 200}, {0, 0, 255, 90});
+  // A second arc over the first, in the same mesh: later triangles over earlier ones.
+  const int offset = static_cast<int>(overlapping.vertices.size());
+  overlapping.vertices.insert(overlapping.vertices.end(), again.vertices.begin(),
+                              again.vertices.end());
+  for (const int i : again.indices) overlapping.indices.push_back(i + offset);
+  for (const ConstPixelView* t : {&texture, static_cast<const ConstPixelView*>(nullptr)}) {
+    SCOPED_TRACE(t ? "textured" : "colours only");
+    std::vector<std::uint32_t> straight = under;
+    raster_triangles(overlapping.vertices, overlapping.indices, t, whole,
+                     PixelView{straight.data(), kWidth, kHeight, kWidth}, {0, 0});
+    StripSpans runs;
+    raster_triangles(overlapping.vertices, overlapping.indices, t, whole, runs);
+    std::vector<std::uint32_t> laid = under;
+    lay_spans(runs, PixelView{laid.data(), kWidth, kHeight, kWidth}, {0, 0});
+    EXPECT_TRUE(laid == straight) << "laying the kept runs changes the picture";
+
+    // Into a picture full of leftovers, cleared only where drawn.
+    std::vector<std::uint32_t> clear(under.size(), 0);
+    raster_triangles(overlapping.vertices, overlapping.indices, t, whole,
+                     PixelView{clear.data(), kWidth, kHeight, kWidth}, {0, 0});
+    for (const bool by_runs : {false, true}) {
+      std::vector<std::uint32_t> dirty(under.size(), 0xdeadbeefu);
+      PictureTiles tiles;
+      tiles.reset(kWidth, kHeight);
+      const PixelView picture{dirty.data(), kWidth, kHeight, kWidth};
+      if (by_runs)
+        lay_spans(runs, picture, {0, 0}, &tiles);
+      else
+        raster_triangles(overlapping.vertices, overlapping.indices, t, whole, picture, {0, 0},
+                         &tiles);
+      int drawn_tiles = 0;
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
+          if (tiles.drawn(x / PictureTiles::kSide, y / PictureTiles::kSide)) {
+            ASSERT_EQ(dirty[i], clear[i]) << x << "," << y << (by_runs ? " by runs" : "");
+          } else {
+            ASSERT_EQ(clear[i], 0u) << x << "," << y << " is drawn in a tile said to be empty";
+          }
+        }
+      }
+      for (const auto d : tiles.touched) drawn_tiles += d;
+      EXPECT_LT(drawn_tiles, tiles.columns * tiles.rows) << "an arc leaves tiles empty";
+    }
+  }
+}
+
 TEST_F(StripRasterTest, NothingIsDrawnOutsideTheClipNorForAFlatTriangle) {
   Mesh flat;
   flat.vertices = {vertex(10, 10, {255, 255, 255, 255}), vertex(50, 50, {255, 255, 255, 255}),
