@@ -177,6 +177,7 @@ struct TextKeyView {
   int wrap;
   int align;
   bool bold;
+  std::uint32_t rgb;
   friend bool operator==(const TextKeyView&, const TextKeyView&) = default;
 };
 
@@ -187,7 +188,8 @@ struct TextKey {
   int wrap;
   int align;
   bool bold;
-  TextKeyView view() const { return {text, size, outline, wrap, align, bold}; }
+  std::uint32_t rgb;
+  TextKeyView view() const { return {text, size, outline, wrap, align, bold, rgb}; }
 };
 
 struct TextKeyHash {
@@ -197,6 +199,7 @@ struct TextKeyHash {
     h = mix_hash(h, static_cast<std::size_t>(k.size));
     h = mix_hash(h, static_cast<std::size_t>(k.outline));
     h = mix_hash(h, static_cast<std::size_t>(k.wrap));
+    h = mix_hash(h, static_cast<std::size_t>(k.rgb));
     return mix_hash(h, static_cast<std::size_t>(k.align * 2 + (k.bold ? 1 : 0)));
   }
   std::size_t operator()(const TextKey& k) const { return (*this)(k.view()); }
@@ -1005,10 +1008,13 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
 }
 
 Assets::Texture Assets::text(std::string_view utf8, int pixel_size, bool bold, int outline_px,
-                             int wrap_width_px, Align align) {
+                             int wrap_width_px, Align align, Color colour) {
   if (utf8.empty() || pixel_size <= 0)
     return {};
-  const TextKeyView key{utf8, pixel_size, outline_px, wrap_width_px, static_cast<int>(align), bold};
+  const std::uint32_t rgb = static_cast<std::uint32_t>(colour.r) << 16 |
+                            static_cast<std::uint32_t>(colour.g) << 8 | colour.b;
+  const TextKeyView key{utf8, pixel_size, outline_px, wrap_width_px, static_cast<int>(align),
+                        bold, rgb};
   if (const Texture* hit = impl_->texts.find(key, frame_))
     return *hit;
 
@@ -1057,7 +1063,7 @@ Assets::Texture Assets::text(std::string_view utf8, int pixel_size, bool bold, i
               std::to_string(pixel_size) + " px (" + TTF_GetError() +
               "); that text draws as a placeholder");
           return impl_->texts.insert(TextKey{std::string(utf8), pixel_size, outline_px,
-                                             wrap_width_px, static_cast<int>(align), bold},
+                                             wrap_width_px, static_cast<int>(align), bold, rgb},
                                      placeholder(), false, frame_);
         }
       }
@@ -1066,15 +1072,15 @@ Assets::Texture Assets::text(std::string_view utf8, int pixel_size, bool bold, i
   }
 
   TextKey owned{std::string(utf8),       pixel_size, outline_px, wrap_width_px,
-                static_cast<int>(align), bold};
+                static_cast<int>(align), bold,       rgb};
   if (!font)
     return impl_->texts.insert(std::move(owned), placeholder(), false, frame_);
   static constexpr int kTtfAlign[] = {TTF_WRAPPED_ALIGN_LEFT, TTF_WRAPPED_ALIGN_CENTER,
                                       TTF_WRAPPED_ALIGN_RIGHT};
   TTF_SetFontWrappedAlign(font, kTtfAlign[static_cast<int>(align)]);
-  SDL_Surface* s =
-      TTF_RenderUTF8_Blended_Wrapped(font, owned.text.c_str(), SDL_Color{255, 255, 255, 255},
-                                     static_cast<Uint32>(std::max(0, wrap_width_px)));
+  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, owned.text.c_str(),
+                                                  SDL_Color{colour.r, colour.g, colour.b, 255},
+                                                  static_cast<Uint32>(std::max(0, wrap_width_px)));
   ++rasterisations_;
   Texture t;
   if (s) {

@@ -91,12 +91,15 @@ class Assets {
 
   // `path` relative to the root, for drawing at about width×height output pixels.
   Texture sprite(std::string_view path, float width_px, float height_px);
-  // A white text at `pixel_size` (the em size), tinted by the caller; null texture for an empty
-  // text. Lines break at '\n' and, when `wrap_width_px` > 0, at word boundaries past that width.
-  // With `outline_px` > 0 it is the glyphs' outline, 2×outline larger than the plain text.
-  // A font that cannot be found gives the placeholder.
+  // A text at `pixel_size` (the em size) in the red, green and blue of `colour` (its alpha is
+  // left to the caller, who fades a text by the texture's alpha); null texture for an empty text.
+  // Each colour is a texture of its own, so that a text drawn in its colour is a plain blended
+  // copy, which a software renderer makes several times faster than a tinted one. Lines break at
+  // '\n' and, when `wrap_width_px` > 0, at word boundaries past that width. With
+  // `outline_px` > 0 it is the glyphs' outline, 2×outline larger than the plain text. A font
+  // that cannot be found gives the placeholder.
   Texture text(std::string_view utf8, int pixel_size, bool bold, int outline_px = 0,
-               int wrap_width_px = 0, Align align = Align::Left);
+               int wrap_width_px = 0, Align align = Align::Left, Color colour = Color{});
   // An antialiased rounded rectangle, filled and with an optional border inside its edge.
   Texture rounded_rect(int width_px, int height_px, int radius_px, Color fill, Color border,
                        int border_px);

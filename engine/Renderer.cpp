@@ -865,7 +865,14 @@ void Renderer::draw_text(const UiText& text) {
   int px = static_cast<int>(std::lround(text.font_size * s));
   const int wrap = text.wrap ? static_cast<int>(std::lround(text.rect.width * s)) : 0;
   const auto align = static_cast<Assets::Align>(text.align);
-  Assets::Texture t = assets_.text(text.text, px, text.bold, 0, wrap, align);
+  // Each part in its own colour, faded by the texture's alpha alone.
+  auto in_colour = [&](int outline_px, Color c) {
+    return assets_.text(text.text, px, text.bold, outline_px, wrap, align, c);
+  };
+  auto fade = [&](const Assets::Texture& tex, Color c) {
+    set_modulation(tex.texture, Color{255, 255, 255, c.a}, look.shade, look.alpha);
+  };
+  Assets::Texture t = in_colour(0, text.color);
   if (!t.texture)
     return;
   if (text.fit_width && !text.wrap && !t.placeholder) {
@@ -876,7 +883,7 @@ void Renderer::draw_text(const UiText& text) {
     for (int tries = 0; tries < 8 && t.texture && t.width > room && px > 1; ++tries) {
       const int guess = static_cast<int>(std::floor(px * room / static_cast<float>(t.width)));
       px = std::clamp(guess, 1, px - 1);
-      t = assets_.text(text.text, px, text.bold, 0, wrap, align);
+      t = in_colour(0, text.color);
     }
     if (!t.texture)
       return;
@@ -904,19 +911,22 @@ void Renderer::draw_text(const UiText& text) {
     return;
   }
 
-  if (text.shadow) {
-    set_modulation(t.texture, text.shadow_color, look.shade, look.alpha);
-    draw_at(t, x + text.shadow_offset.x * s, y + text.shadow_offset.y * s);
+  if (text.shadow && text.shadow_color.a > 0) {
+    const Assets::Texture shadow = in_colour(0, text.shadow_color);
+    if (shadow.texture && !shadow.placeholder) {
+      fade(shadow, text.shadow_color);
+      draw_at(shadow, x + text.shadow_offset.x * s, y + text.shadow_offset.y * s);
+    }
   }
   const int outline_px = static_cast<int>(std::lround(text.outline * s));
-  if (outline_px > 0) {
-    const Assets::Texture o = assets_.text(text.text, px, text.bold, outline_px, wrap, align);
+  if (outline_px > 0 && text.outline_color.a > 0) {
+    const Assets::Texture o = in_colour(outline_px, text.outline_color);
     if (o.texture && !o.placeholder) {
-      set_modulation(o.texture, text.outline_color, look.shade, look.alpha);
+      fade(o, text.outline_color);
       draw_at(o, x - static_cast<float>(outline_px), y - static_cast<float>(outline_px));
     }
   }
-  set_modulation(t.texture, text.color, look.shade, look.alpha);
+  fade(t, text.color);
   draw_at(t, x, y);
 }
 
