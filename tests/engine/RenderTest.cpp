@@ -289,6 +289,44 @@ TEST_F(RenderTest, ATextDrawsInItsColourInsideItsRectangle) {
   EXPECT_TRUE(log_.empty());
 }
 
+TEST_F(RenderTest, ATextsShadowOutlineAndLettersEachShowInTheirOwnColourAndFade) {
+  Object& label = world_.create_object("label");
+  auto& text = label.add<UiText>();
+  text.rect = {270, 200, 500, 80};
+  text.text = "█";
+  text.font_size = 60;
+  text.color = kGreen;
+  text.shadow = true;
+  text.shadow_color = kRed;
+  text.shadow_offset = {8, 8};
+  text.outline = 3;
+  text.outline_color = kBlue;
+  render();
+  int right = 0;  // the letter's last column along its middle row
+  for (int x = 0; x < 540; ++x) {
+    if (pixel(x, 200) == kGreen)
+      right = x;
+  }
+  ASSERT_GT(right, 270);
+  EXPECT_EQ(pixel(right - 5, 200), kGreen);
+  EXPECT_EQ(pixel(right + 2, 200), kBlue) << "the outline just outside the letter";
+  EXPECT_EQ(pixel(right + 7, 200), kRed) << "the shadow past the outline";
+
+  // The shadow faded away entirely, the letters half.
+  text.shadow_color.a = 0;
+  text.color.a = 128;
+  render();
+  int red = 0;
+  for (int y = 150; y < 250; ++y) {
+    for (int x = 200; x < 340; ++x) red += pixel(x, y).r > 200 && pixel(x, y).g < 50;
+  }
+  EXPECT_EQ(red, 0);
+  const Color half = pixel(right - 10, 200);
+  EXPECT_NEAR(half.g, (255 + kBackground.g) / 2, 2);
+  EXPECT_NEAR(half.r, kBackground.r / 2, 2);
+  EXPECT_NEAR(half.b, kBackground.b / 2, 2);
+}
+
 TEST_F(RenderTest, TheFocusRingGoesAroundTheFocusedButtonOnlyOnceTheKeysAreUsed) {
   UiSystem ui;
   world_.add_system(ui);
