@@ -53,6 +53,9 @@ constexpr float kMiterLimit = 4;
 constexpr float kLineTextureLength = 256;
 // The in-memory copy of a line's texture goes once no line has drawn with it for this many frames.
 constexpr std::int64_t kLinePictureIdleFrames = 60;
+// A text part whose colour has not changed for this many frames is drawn from a picture in its
+// colour; one whose colour changed more recently, tinted.
+constexpr std::int64_t kTextSteadyFrames = 30;
 // The strip texture grows in steps of this many pixels, so a growing trail resizes it rarely.
 constexpr int kStripGrain = 64;
 
@@ -135,6 +138,11 @@ void Renderer::render(World& world) {
   letterbox_ = Letterbox::fit(out_w, out_h);
   assets_.begin_frame();
   ++frame_;
+  if (frame_ % kTextSteadyFrames == 0) {
+    std::erase_if(text_colours_, [this](const auto& entry) {
+      return frame_ - entry.second.last_frame > kTextSteadyFrames;
+    });
+  }
   // A line not drawn in the last frame has gone or been hidden: what was kept of it goes.
   std::erase_if(kept_strips_, [this](const KeptStrip& k) { return frame_ - k.last_frame > 1; });
   std::erase_if(line_pictures_, [this](LinePicture& p) {
@@ -865,14 +873,37 @@ void Renderer::draw_text(const UiText& text) {
   int px = static_cast<int>(std::lround(text.font_size * s));
   const int wrap = text.wrap ? static_cast<int>(std::lround(text.rect.width * s)) : 0;
   const auto align = static_cast<Assets::Align>(text.align);
-  // Each part in its own colour, faded by the texture's alpha alone.
-  auto in_colour = [&](int outline_px, Color c) {
-    return assets_.text(text.text, px, text.bold, outline_px, wrap, align, c);
+  // Each part (letters, shadow, outline) in a picture of its own colour, faded by the texture's
+  // alpha alone; a part whose colour keeps changing (a shimmer) takes the white picture tinted
+  // instead, as a picture per colour would cost a rendering in every frame.
+  TextColours& seen = text_colours_[&text];
+  if (seen.last_frame == 0) {
+    // First drawn: steady until it changes.
+    for (std::int64_t& f : seen.changed) f = frame_ - kTextSteadyFrames;
+  }
+  seen.last_frame = frame_;
+  auto steady = [&](int part, Color c) {
+    const std::uint32_t rgb =
+        static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
+    if (seen.rgb[part] != rgb) {
+      if (seen.drawn[part])
+        seen.changed[part] = frame_;
+      seen.rgb[part] = rgb;
+      seen.drawn[part] = true;
+    }
+    return frame_ - seen.changed[part] >= kTextSteadyFrames;
   };
-  auto fade = [&](const Assets::Texture& tex, Color c) {
-    set_modulation(tex.texture, Color{255, 255, 255, c.a}, look.shade, look.alpha);
+  const bool baked[3] = {steady(0, text.color), steady(1, text.shadow_color),
+                         steady(2, text.outline_color)};
+  auto in_colour = [&](int part, int outline_px, Color c) {
+    return assets_.text(text.text, px, text.bold, outline_px, wrap, align,
+                        baked[part] ? c : Color{});
   };
-  Assets::Texture t = in_colour(0, text.color);
+  auto fade = [&](int part, const Assets::Texture& tex, Color c) {
+    set_modulation(tex.texture, baked[part] ? Color{255, 255, 255, c.a} : c, look.shade,
+                   look.alpha);
+  };
+  Assets::Texture t = in_colour(0, 0, text.color);
   if (!t.texture)
     return;
   if (text.fit_width && !text.wrap && !t.placeholder) {
@@ -883,7 +914,7 @@ void Renderer::draw_text(const UiText& text) {
     for (int tries = 0; tries < 8 && t.texture && t.width > room && px > 1; ++tries) {
       const int guess = static_cast<int>(std::floor(px * room / static_cast<float>(t.width)));
       px = std::clamp(guess, 1, px - 1);
-      t = in_colour(0, text.color);
+      t = in_colour(0, 0, text.color);
     }
     if (!t.texture)
       return;
@@ -912,21 +943,21 @@ void Renderer::draw_text(const UiText& text) {
   }
 
   if (text.shadow && text.shadow_color.a > 0) {
-    const Assets::Texture shadow = in_colour(0, text.shadow_color);
+    const Assets::Texture shadow = in_colour(1, 0, text.shadow_color);
     if (shadow.texture && !shadow.placeholder) {
-      fade(shadow, text.shadow_color);
+      fade(1, shadow, text.shadow_color);
       draw_at(shadow, x + text.shadow_offset.x * s, y + text.shadow_offset.y * s);
     }
   }
   const int outline_px = static_cast<int>(std::lround(text.outline * s));
   if (outline_px > 0 && text.outline_color.a > 0) {
-    const Assets::Texture o = in_colour(outline_px, text.outline_color);
+    const Assets::Texture o = in_colour(2, outline_px, text.outline_color);
     if (o.texture && !o.placeholder) {
-      fade(o, text.outline_color);
+      fade(2, o, text.outline_color);
       draw_at(o, x - static_cast<float>(outline_px), y - static_cast<float>(outline_px));
     }
   }
-  fade(t, text.color);
+  fade(0, t, text.color);
   draw_at(t, x, y);
 }
 

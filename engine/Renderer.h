@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <SDL.h>
@@ -159,6 +160,14 @@ class Renderer {
     std::int64_t last_frame = 0;
   };
   std::vector<KeptStrip> kept_strips_;
+  // The colours each text's letters, shadow and outline were last drawn in, and since when.
+  struct TextColours {
+    std::uint32_t rgb[3] = {0, 0, 0};
+    bool drawn[3] = {false, false, false};
+    std::int64_t changed[3] = {0, 0, 0};
+    std::int64_t last_frame = 0;
+  };
+  std::unordered_map<const UiText*, TextColours> text_colours_;
   // Whether a part is drawn exactly as `kept` was last drawn.
   bool same_strip(const StripPart& part, const KeptStrip& kept, const SDL_Rect& clip) const;
   // The steps of a particle's life drawn from a sheet: its side in pixels and colour at each.

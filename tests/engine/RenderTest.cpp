@@ -327,6 +327,28 @@ TEST_F(RenderTest, ATextsShadowOutlineAndLettersEachShowInTheirOwnColourAndFade)
   EXPECT_NEAR(half.b, kBackground.b / 2, 2);
 }
 
+TEST_F(RenderTest, ATextShimmeringThroughColoursShowsEachWithoutRenderingOneAFrame) {
+  Object& label = world_.create_object("label");
+  auto& text = label.add<UiText>();
+  text.rect = {270, 200, 500, 80};
+  text.text = "██████";
+  text.font_size = 48;
+  text.color = kGreen;
+  render();
+  render();
+  const std::uint64_t steady = assets_->rasterisations();
+  for (int i = 0; i < 90; ++i) {
+    text.color =
+        Color{static_cast<std::uint8_t>(i * 2), 255, static_cast<std::uint8_t>(200 - i), 255};
+    render();
+    ASSERT_EQ(pixel(270, 200), text.color) << "frame " << i;
+  }
+  EXPECT_LE(assets_->rasterisations(), steady + 2);
+  // Settled on a colour, it is drawn in that colour's own picture.
+  for (int i = 0; i < 40; ++i) render();
+  EXPECT_EQ(pixel(270, 200), text.color);
+}
+
 TEST_F(RenderTest, TheFocusRingGoesAroundTheFocusedButtonOnlyOnceTheKeysAreUsed) {
   UiSystem ui;
   world_.add_system(ui);
