@@ -114,20 +114,37 @@ void swap_red_and_blue(SDL_Surface* surface) {
 
 // A texture of the surface's picture. The surface is the caller's to free, and its pixels may
 // be changed on the way.
+// A software renderer drawing into a window whose pixels are XRGB8888 (an X11 window at 24-bit
+// depth, say).
+bool draws_into_xrgb_window(SDL_Renderer* renderer, const SDL_RendererInfo& info) {
+  if ((info.flags & SDL_RENDERER_SOFTWARE) == 0)
+    return false;
+  SDL_Window* window = SDL_RenderGetWindow(renderer);
+  const SDL_Surface* frame = window ? SDL_GetWindowSurface(window) : nullptr;
+  return frame && frame->format->format == SDL_PIXELFORMAT_RGB888;
+}
+
 Assets::Texture make_texture(SDL_Renderer* renderer, SDL_Surface* surface) {
   Assets::Texture t;
   t.opaque = fully_opaque(surface);
   // Textures in the renderer's own first format: the software renderer then blends with its
-  // fast same-format path instead of converting every pixel of every copy.
+  // fast same-format path instead of converting every pixel of every copy. An opaque picture
+  // that a software renderer copies into an XRGB8888 window is made in the window's format:
+  // copied unblended (a backdrop), it is then rows of bytes copied as they are.
   SDL_RendererInfo info;
   const bool known = SDL_GetRendererInfo(renderer, &info) == 0 && info.num_texture_formats > 0 &&
                      SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[0]);
-  const Uint32 wanted = known ? info.texture_formats[0] : surface->format->format;
-  if (surface->format->format == SDL_PIXELFORMAT_RGBA32 && wanted == SDL_PIXELFORMAT_ARGB8888 &&
+  Uint32 wanted = known ? info.texture_formats[0] : surface->format->format;
+  if (known && wanted == SDL_PIXELFORMAT_ARGB8888 && t.opaque &&
+      draws_into_xrgb_window(renderer, info))
+    wanted = SDL_PIXELFORMAT_RGB888;
+  if (surface->format->format == SDL_PIXELFORMAT_RGBA32 &&
+      (wanted == SDL_PIXELFORMAT_ARGB8888 || wanted == SDL_PIXELFORMAT_RGB888) &&
       !SDL_MUSTLOCK(surface)) {
     // What the rasteriser gives and what the renderer wants differ only in the order of two
-    // bytes: turned round in place, the pixels go to the texture without a converted copy of
-    // the whole picture (a large backdrop's worth of memory at every rasterisation).
+    // bytes (XRGB8888 holds an opaque ARGB8888 picture's bytes as they are): turned round in
+    // place, the pixels go to the texture without a converted copy of the whole picture (a large
+    // backdrop's worth of memory at every rasterisation).
     swap_red_and_blue(surface);
     t.texture =
         SDL_CreateTexture(renderer, wanted, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
@@ -160,6 +177,7 @@ struct TextKeyView {
   int wrap;
   int align;
   bool bold;
+  std::uint32_t rgb;
   friend bool operator==(const TextKeyView&, const TextKeyView&) = default;
 };
 
@@ -170,7 +188,8 @@ struct TextKey {
   int wrap;
   int align;
   bool bold;
-  TextKeyView view() const { return {text, size, outline, wrap, align, bold}; }
+  std::uint32_t rgb;
+  TextKeyView view() const { return {text, size, outline, wrap, align, bold, rgb}; }
 };
 
 struct TextKeyHash {
@@ -180,6 +199,7 @@ struct TextKeyHash {
     h = mix_hash(h, static_cast<std::size_t>(k.size));
     h = mix_hash(h, static_cast<std::size_t>(k.outline));
     h = mix_hash(h, static_cast<std::size_t>(k.wrap));
+    h = mix_hash(h, static_cast<std::size_t>(k.rgb));
     return mix_hash(h, static_cast<std::size_t>(k.align * 2 + (k.bold ? 1 : 0)));
   }
   std::size_t operator()(const TextKey& k) const { return (*this)(k.view()); }
@@ -988,10 +1008,13 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
 }
 
 Assets::Texture Assets::text(std::string_view utf8, int pixel_size, bool bold, int outline_px,
-                             int wrap_width_px, Align align) {
+                             int wrap_width_px, Align align, Color colour) {
   if (utf8.empty() || pixel_size <= 0)
     return {};
-  const TextKeyView key{utf8, pixel_size, outline_px, wrap_width_px, static_cast<int>(align), bold};
+  const std::uint32_t rgb = static_cast<std::uint32_t>(colour.r) << 16 |
+                            static_cast<std::uint32_t>(colour.g) << 8 | colour.b;
+  const TextKeyView key{utf8, pixel_size, outline_px, wrap_width_px, static_cast<int>(align),
+                        bold, rgb};
   if (const Texture* hit = impl_->texts.find(key, frame_))
     return *hit;
 
@@ -1040,7 +1063,7 @@ Assets::Texture Assets::text(std::string_view utf8, int pixel_size, bool bold, i
               std::to_string(pixel_size) + " px (" + TTF_GetError() +
               "); that text draws as a placeholder");
           return impl_->texts.insert(TextKey{std::string(utf8), pixel_size, outline_px,
-                                             wrap_width_px, static_cast<int>(align), bold},
+                                             wrap_width_px, static_cast<int>(align), bold, rgb},
                                      placeholder(), false, frame_);
         }
       }
@@ -1049,15 +1072,15 @@ Assets::Texture Assets::text(std::string_view utf8, int pixel_size, bool bold, i
   }
 
   TextKey owned{std::string(utf8),       pixel_size, outline_px, wrap_width_px,
-                static_cast<int>(align), bold};
+                static_cast<int>(align), bold,       rgb};
   if (!font)
     return impl_->texts.insert(std::move(owned), placeholder(), false, frame_);
   static constexpr int kTtfAlign[] = {TTF_WRAPPED_ALIGN_LEFT, TTF_WRAPPED_ALIGN_CENTER,
                                       TTF_WRAPPED_ALIGN_RIGHT};
   TTF_SetFontWrappedAlign(font, kTtfAlign[static_cast<int>(align)]);
-  SDL_Surface* s =
-      TTF_RenderUTF8_Blended_Wrapped(font, owned.text.c_str(), SDL_Color{255, 255, 255, 255},
-                                     static_cast<Uint32>(std::max(0, wrap_width_px)));
+  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, owned.text.c_str(),
+                                                  SDL_Color{colour.r, colour.g, colour.b, 255},
+                                                  static_cast<Uint32>(std::max(0, wrap_width_px)));
   ++rasterisations_;
   Texture t;
   if (s) {

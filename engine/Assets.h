@@ -91,12 +91,15 @@ class Assets {
 
   // `path` relative to the root, for drawing at about width×height output pixels.
   Texture sprite(std::string_view path, float width_px, float height_px);
-  // A white text at `pixel_size` (the em size), tinted by the caller; null texture for an empty
-  // text. Lines break at '\n' and, when `wrap_width_px` > 0, at word boundaries past that width.
-  // With `outline_px` > 0 it is the glyphs' outline, 2×outline larger than the plain text.
-  // A font that cannot be found gives the placeholder.
+  // A text at `pixel_size` (the em size) in the red, green and blue of `colour` (its alpha is
+  // left to the caller, who fades a text by the texture's alpha); null texture for an empty text.
+  // Each colour is a texture of its own, so that a text drawn in its colour is a plain blended
+  // copy, which a software renderer makes several times faster than a tinted one. Lines break at
+  // '\n' and, when `wrap_width_px` > 0, at word boundaries past that width. With
+  // `outline_px` > 0 it is the glyphs' outline, 2×outline larger than the plain text. A font
+  // that cannot be found gives the placeholder.
   Texture text(std::string_view utf8, int pixel_size, bool bold, int outline_px = 0,
-               int wrap_width_px = 0, Align align = Align::Left);
+               int wrap_width_px = 0, Align align = Align::Left, Color colour = Color{});
   // An antialiased rounded rectangle, filled and with an optional border inside its edge.
   Texture rounded_rect(int width_px, int height_px, int radius_px, Color fill, Color border,
                        int border_px);
@@ -123,6 +126,10 @@ class Assets {
   const Sheet& particle_sheet(std::string_view sprite, std::span<const int> sides,
                               std::span<const Color> colours);
   Texture placeholder();
+  // The artwork of a sprite as a picture in memory `width` pixels wide (PNGs at their own size),
+  // rasterised as sprite() rasterises it, for what draws in software; null when it cannot be
+  // read. The caller frees it.
+  SDL_Surface* sprite_picture(std::string_view path, int width);
 
   // How many images were rasterised or rendered so far; tells a test or benchmark that a steady
   // frame reuses its textures.
@@ -139,9 +146,6 @@ class Assets {
   // file cannot be drawn.
   struct SpriteFile;
   SpriteFile* sprite_file(std::string_view path);
-  // The artwork of a sprite as a picture `width` pixels wide (PNGs at their own size); null when
-  // it cannot be read. The caller frees it.
-  SDL_Surface* sprite_picture(std::string_view path, int width);
 
   SDL_Renderer* renderer_;
   std::string root_;

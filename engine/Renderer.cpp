@@ -6,9 +6,12 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/Assets.h"
@@ -48,6 +51,13 @@ constexpr float kSheetMaxSide = 64;
 constexpr float kMiterLimit = 4;
 // Pixels along a line at which its texture is rasterised.
 constexpr float kLineTextureLength = 256;
+// The in-memory copy of a line's texture goes once no line has drawn with it for this many frames.
+constexpr std::int64_t kLinePictureIdleFrames = 60;
+// A text part whose colour has not changed for this many frames is drawn from a picture in its
+// colour; one whose colour changed more recently, tinted.
+constexpr std::int64_t kTextSteadyFrames = 30;
+// The strip texture grows in steps of this many pixels, so a growing trail resizes it rarely.
+constexpr int kStripGrain = 64;
 
 std::uint8_t shade(std::uint8_t c, float f) {
   return static_cast<std::uint8_t>(std::clamp(std::lround(c * f), 0L, 255L));
@@ -109,7 +119,17 @@ void copy_centred(SDL_Renderer* renderer, const Assets::Texture& t, float cx, fl
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer, Assets& assets) : renderer_(renderer), assets_(assets) {}
+Renderer::Renderer(SDL_Renderer* renderer, Assets& assets) : renderer_(renderer), assets_(assets) {
+  SDL_RendererInfo info;
+  lines_in_memory_ =
+      SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+Renderer::~Renderer() {
+  if (strip_)
+    SDL_DestroyTexture(strip_);
+  for (LinePicture& p : line_pictures_) SDL_FreeSurface(p.surface);
+}
 
 void Renderer::render(World& world) {
   int out_w = 0;
@@ -117,6 +137,20 @@ void Renderer::render(World& world) {
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
   letterbox_ = Letterbox::fit(out_w, out_h);
   assets_.begin_frame();
+  ++frame_;
+  if (frame_ % kTextSteadyFrames == 0) {
+    std::erase_if(text_colours_, [this](const auto& entry) {
+      return frame_ - entry.second.last_frame > kTextSteadyFrames;
+    });
+  }
+  // A line not drawn in the last frame has gone or been hidden: what was kept of it goes.
+  std::erase_if(kept_strips_, [this](const KeptStrip& k) { return frame_ - k.last_frame > 1; });
+  std::erase_if(line_pictures_, [this](LinePicture& p) {
+    if (frame_ - p.last_frame < kLinePictureIdleFrames)
+      return false;
+    SDL_FreeSurface(p.surface);
+    return true;
+  });
   screen_ = {static_cast<int>(std::lround(letterbox_.offset_x)),
              static_cast<int>(std::lround(letterbox_.offset_y)),
              static_cast<int>(std::lround(Letterbox::kLogicalWidth * letterbox_.scale)),
@@ -124,6 +158,13 @@ void Renderer::render(World& world) {
 
   const Camera* camera = Camera::main(world);
   const Color bg = camera ? camera->background : Color{0, 0, 0, 255};
+  // What is drawn is collected before anything is drawn, so that the clear can be left out
+  // where the first thing drawn is an opaque backdrop over the whole screen.
+  collect(world);
+  rasterise_ahead(camera);
+  const bool covered =
+      camera && !world_items_.empty() && world_items_.front().kind == Kind::Sprite &&
+      covers_screen(*camera, static_cast<const SpriteRenderer&>(*world_items_.front().behaviour));
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   // Bars black, the screen its background; with no bars one clear does both.
@@ -131,26 +172,32 @@ void Renderer::render(World& world) {
   if (bars) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderFillRect(renderer_, &screen_);
-  } else {
+    if (!covered) {
+      SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+      SDL_RenderFillRect(renderer_, &screen_);
+    }
+  } else if (!covered) {
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_RenderClear(renderer_);
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RenderSetClipRect(renderer_, &screen_);
 
-  collect(world);
-  rasterise_ahead(camera);
   if (camera) {
-    for (const Item& item : world_items_) {
+    for (std::size_t i = 0; i < world_items_.size(); ++i) {
+      const Item& item = world_items_[i];
       switch (item.kind) {
         case Kind::Sprite:
           draw_sprite(*camera, static_cast<const SpriteRenderer&>(*item.behaviour));
           break;
-        case Kind::Line:
-          draw_line(*camera, static_cast<const LineRenderer&>(*item.behaviour));
+        case Kind::Line: {
+          // Lines drawn one after another go onto the screen together.
+          std::size_t end = i + 1;
+          while (end < world_items_.size() && world_items_[end].kind == Kind::Line) ++end;
+          draw_lines(*camera, i, end);
+          i = end - 1;
           break;
+        }
         case Kind::Particles:
           draw_particles(*camera, static_cast<const ParticleSystem&>(*item.behaviour));
           break;
@@ -283,20 +330,55 @@ bool Renderer::off_screen(float cx, float cy, float radius) const {
          cx - radius > screen_.x + screen_.w || cy - radius > screen_.y + screen_.h;
 }
 
-void Renderer::draw_sprite(const Camera& camera, const SpriteRenderer& sprite) {
+bool Renderer::place_sprite(const Camera& camera, const SpriteRenderer& sprite,
+                            SpritePlace& place) const {
   const Object& o = sprite.object();
   const Vec2 scale = o.world_scale();
   const Vec2 centre = o.local_to_world(sprite.pivot_offset);
-  const SDL_FPoint c = to_output(camera, centre.x, centre.y);
+  place.centre = to_output(camera, centre.x, centre.y);
   const float unit = camera.pixels_per_unit() * letterbox_.scale;
-  const float w = std::abs(sprite.size.x * scale.x) * unit;
-  const float h = std::abs(sprite.size.y * scale.y) * unit;
-  if (w < 0.5f || h < 0.5f || sprite.tint.a == 0)
-    return;
-  if (off_screen(c.x, c.y, 0.5f * std::hypot(w, h)))
-    return;
+  place.width = std::abs(sprite.size.x * scale.x) * unit;
+  place.height = std::abs(sprite.size.y * scale.y) * unit;
+  if (place.width < 0.5f || place.height < 0.5f || sprite.tint.a == 0)
+    return false;
+  if (off_screen(place.centre.x, place.centre.y, 0.5f * std::hypot(place.width, place.height)))
+    return false;
+  place.flip = SDL_FLIP_NONE;
+  if (sprite.flip_x != (scale.x < 0))
+    place.flip |= SDL_FLIP_HORIZONTAL;
+  if (scale.y < 0)
+    place.flip |= SDL_FLIP_VERTICAL;
+  // World rotation is counter-clockwise on screen; SDL turns clockwise.
+  place.angle = -std::fmod(static_cast<double>(o.world_rotation()), 360.0);
+  if (std::abs(place.angle) < 1e-3)
+    place.angle = 0;
+  return true;
+}
 
-  const Assets::Texture t = assets_.sprite(sprite.sprite, w, h);
+bool Renderer::covers_screen(const Camera& camera, const SpriteRenderer& sprite) {
+  SpritePlace place;
+  if (!sprite.polygon.empty() || sprite.tint.a != 255 || !place_sprite(camera, sprite, place) ||
+      place.angle != 0 || place.flip != SDL_FLIP_NONE)
+    return false;
+  const Assets::Texture t = assets_.sprite(sprite.sprite, place.width, place.height);
+  if (!t.texture || t.placeholder || !t.opaque)
+    return false;
+  // Only a copy at the texture's own size, placed on whole pixels as copy_centred places it.
+  if (std::abs(static_cast<float>(t.width) - place.width) > 1 ||
+      std::abs(static_cast<float>(t.height) - place.height) > 1)
+    return false;
+  const float x = std::round(place.centre.x - static_cast<float>(t.width) * 0.5f);
+  const float y = std::round(place.centre.y - static_cast<float>(t.height) * 0.5f);
+  return x <= static_cast<float>(screen_.x) && y <= static_cast<float>(screen_.y) &&
+         x + static_cast<float>(t.width) >= static_cast<float>(screen_.x + screen_.w) &&
+         y + static_cast<float>(t.height) >= static_cast<float>(screen_.y + screen_.h);
+}
+
+void Renderer::draw_sprite(const Camera& camera, const SpriteRenderer& sprite) {
+  SpritePlace place;
+  if (!place_sprite(camera, sprite, place))
+    return;
+  const Assets::Texture t = assets_.sprite(sprite.sprite, place.width, place.height);
   if (!t.texture)
     return;
   if (!sprite.polygon.empty()) {
@@ -304,16 +386,8 @@ void Renderer::draw_sprite(const Camera& camera, const SpriteRenderer& sprite) {
     return;
   }
   set_modulation(t.texture, t.placeholder ? Color{} : sprite.tint);
-  int flip = SDL_FLIP_NONE;
-  if (sprite.flip_x != (scale.x < 0))
-    flip |= SDL_FLIP_HORIZONTAL;
-  if (scale.y < 0)
-    flip |= SDL_FLIP_VERTICAL;
-  // World rotation is counter-clockwise on screen; SDL turns clockwise.
-  double angle = -std::fmod(static_cast<double>(o.world_rotation()), 360.0);
-  if (std::abs(angle) < 1e-3)
-    angle = 0;
-  copy_centred(renderer_, t, c.x, c.y, w, h, angle, static_cast<SDL_RendererFlip>(flip));
+  copy_centred(renderer_, t, place.centre.x, place.centre.y, place.width, place.height, place.angle,
+               static_cast<SDL_RendererFlip>(place.flip));
 }
 
 void Renderer::draw_sprite_piece(const Camera& camera, const SpriteRenderer& sprite,
@@ -347,9 +421,10 @@ void Renderer::draw_sprite_piece(const Camera& camera, const SpriteRenderer& spr
                      indices_.data(), static_cast<int>(indices_.size()));
 }
 
-void Renderer::draw_line(const Camera& camera, const LineRenderer& line) {
+bool Renderer::build_strip(const Camera& camera, const LineRenderer& line,
+                           Assets::Texture& texture) {
   if (line.points.size() < 2)
-    return;
+    return false;
   const Object& o = line.object();
   const float unit = camera.pixels_per_unit() * letterbox_.scale;
 
@@ -372,10 +447,10 @@ void Renderer::draw_line(const Camera& camera, const LineRenderer& line) {
   }
   const std::size_t n = line_points_.size();
   if (n < 2)
-    return;
+    return false;
   const float total = line_lengths_.back();
 
-  Assets::Texture texture;
+  texture = {};
   if (!line.texture.empty()) {
     // Stretched over the whole line whatever its length, it is rasterised at one length, so a
     // line that grows and empties again (a trail) keeps drawing one picture rather than passing
@@ -388,8 +463,7 @@ void Renderer::draw_line(const Camera& camera, const LineRenderer& line) {
 
   const float start_half = line.width * unit * 0.5f;
   const float end_half = (line.end_width < 0 ? line.width : line.end_width) * unit * 0.5f;
-  vertices_.clear();
-  indices_.clear();
+  const int base = static_cast<int>(vertices_.size());
   auto normal_of = [this](std::size_t from) {
     const SDL_FPoint a = line_points_[from];
     const SDL_FPoint b = line_points_[from + 1];
@@ -423,15 +497,198 @@ void Renderer::draw_line(const Camera& camera, const LineRenderer& line) {
     vertices_.push_back({{p.x + offset.x, p.y + offset.y}, colour, {t, 0}});
     vertices_.push_back({{p.x - offset.x, p.y - offset.y}, colour, {t, 1}});
     if (i + 1 < n) {
-      const int k = static_cast<int>(i * 2);
+      const int k = base + static_cast<int>(i * 2);
       indices_.insert(indices_.end(), {k, k + 1, k + 2, k + 1, k + 3, k + 2});
     }
   }
-  if (texture.texture)
-    set_modulation(texture.texture, Color{});
-  SDL_RenderGeometry(renderer_, texture.texture, vertices_.data(),
-                     static_cast<int>(vertices_.size()), indices_.data(),
-                     static_cast<int>(indices_.size()));
+  return true;
+}
+
+void Renderer::draw_lines(const Camera& camera, std::size_t first, std::size_t end) {
+  vertices_.clear();
+  indices_.clear();
+  strip_parts_.clear();
+  for (std::size_t i = first; i < end; ++i) {
+    const auto& line = static_cast<const LineRenderer&>(*world_items_[i].behaviour);
+    const std::size_t from = indices_.size();
+    const std::size_t first_vertex = vertices_.size();
+    Assets::Texture texture;
+    if (!build_strip(camera, line, texture))
+      continue;
+    StripPart part{&line, first_vertex,           vertices_.size() - first_vertex,
+                   from,  indices_.size() - from, texture,
+                   {}};
+    bool in_memory = lines_in_memory_ && !texture.placeholder;
+    if (in_memory && texture.texture) {
+      const ConstPixelView* picture = line_picture(line.texture, texture);
+      in_memory = picture != nullptr;
+      if (picture)
+        part.picture = *picture;
+    }
+    if (in_memory) {
+      strip_parts_.push_back(part);
+      continue;
+    }
+    // SDL draws this one, after those gathered before it.
+    draw_strips();
+    draw_strip_by_sdl(part);
+  }
+  draw_strips();
+}
+
+void Renderer::draw_strip_by_sdl(const StripPart& part) {
+  if (part.texture.texture)
+    set_modulation(part.texture.texture, Color{});
+  SDL_RenderGeometry(renderer_, part.texture.texture, vertices_.data(),
+                     static_cast<int>(vertices_.size()), indices_.data() + part.first_index,
+                     static_cast<int>(part.index_count));
+}
+
+void Renderer::draw_strips() {
+  if (strip_parts_.empty())
+    return;
+  int out_w = 0;
+  int out_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  SDL_Rect clip;
+  const SDL_Rect output{0, 0, out_w, out_h};
+  SDL_Rect box{0, 0, 0, 0};
+  if (SDL_IntersectRect(&screen_, &output, &clip)) {
+    for (const StripPart& part : strip_parts_) {
+      const SDL_Rect b = triangle_bounds(
+          vertices_, std::span(indices_).subspan(part.first_index, part.index_count), clip);
+      if (b.w <= 0 || b.h <= 0)
+        continue;
+      if (box.w > 0)
+        SDL_UnionRect(&box, &b, &box);
+      else
+        box = b;
+    }
+  }
+  const std::vector<StripPart> parts = std::exchange(strip_parts_, {});
+  if (box.w <= 0 || box.h <= 0)
+    return;  // nothing of them shows
+  if (!strip_ || strip_width_ < box.w || strip_height_ < box.h) {
+    const int w = (std::max(box.w, strip_width_) + kStripGrain - 1) / kStripGrain * kStripGrain;
+    const int h = (std::max(box.h, strip_height_) + kStripGrain - 1) / kStripGrain * kStripGrain;
+    SDL_Texture* grown =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (grown) {
+      if (strip_)
+        SDL_DestroyTexture(strip_);
+      strip_ = grown;
+      strip_width_ = w;
+      strip_height_ = h;
+      SDL_SetTextureBlendMode(strip_, SDL_BLENDMODE_BLEND);
+    }
+  }
+  const SDL_Rect area{0, 0, box.w, box.h};
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (strip_width_ < box.w || strip_height_ < box.h ||
+      SDL_LockTexture(strip_, &area, &pixels, &pitch) != 0) {
+    for (const StripPart& part : parts) draw_strip_by_sdl(part);
+    return;
+  }
+  // Only the lines' box is drawn in, and of it only the tiles something was drawn in are cleared
+  // and copied out: a ring's box is mostly the hole in its middle.
+  strip_tiles_.reset(box.w, box.h);
+  const PixelView target{static_cast<std::uint32_t*>(pixels), box.w, box.h, pitch / 4};
+  for (const StripPart& part : parts) {
+    const auto indices = std::span(indices_).subspan(part.first_index, part.index_count);
+    const ConstPixelView* picture = part.texture.texture ? &part.picture : nullptr;
+    auto kept = std::find_if(kept_strips_.begin(), kept_strips_.end(),
+                             [&](const KeptStrip& k) { return k.line == part.line; });
+    if (kept == kept_strips_.end()) {
+      kept = kept_strips_.insert(kept_strips_.end(), KeptStrip{});
+      kept->line = part.line;
+    }
+    kept->last_frame = frame_;
+    if (same_strip(part, *kept, clip)) {
+      if (!kept->spans_kept) {
+        raster_triangles(vertices_, indices, picture, clip, kept->spans);
+        kept->spans_kept = true;
+      }
+      lay_spans(kept->spans, target, {box.x, box.y}, &strip_tiles_);
+      continue;
+    }
+    // Changed (the live trail, every frame): drawn straight in, and remembered.
+    raster_triangles(vertices_, indices, picture, box, target, {box.x, box.y}, &strip_tiles_);
+    const auto first = vertices_.begin() + static_cast<std::ptrdiff_t>(part.first_vertex);
+    kept->vertices.assign(first, first + static_cast<std::ptrdiff_t>(part.vertex_count));
+    kept->indices.resize(indices.size());
+    for (std::size_t i = 0; i < indices.size(); ++i)
+      kept->indices[i] = indices[i] - static_cast<int>(part.first_vertex);
+    kept->picture = picture ? picture->pixels : nullptr;
+    kept->clip = clip;
+    kept->spans_kept = false;
+  }
+  SDL_UnlockTexture(strip_);
+  // Each row of tiles in runs of drawn ones.
+  constexpr int kSide = PictureTiles::kSide;
+  for (int row = 0; row < strip_tiles_.rows; ++row) {
+    for (int column = 0; column < strip_tiles_.columns;) {
+      if (!strip_tiles_.drawn(column, row)) {
+        ++column;
+        continue;
+      }
+      const int first = column;
+      while (column < strip_tiles_.columns && strip_tiles_.drawn(column, row)) ++column;
+      const SDL_Rect from{first * kSide, row * kSide,
+                          std::min(column * kSide, box.w) - first * kSide,
+                          std::min((row + 1) * kSide, box.h) - row * kSide};
+      const SDL_Rect to{box.x + from.x, box.y + from.y, from.w, from.h};
+      SDL_RenderCopy(renderer_, strip_, &from, &to);
+    }
+  }
+}
+
+bool Renderer::same_strip(const StripPart& part, const KeptStrip& kept,
+                          const SDL_Rect& clip) const {
+  const std::uint32_t* picture = part.texture.texture ? part.picture.pixels : nullptr;
+  if (kept.vertices.size() != part.vertex_count || kept.indices.size() != part.index_count ||
+      kept.picture != picture || !SDL_RectEquals(&kept.clip, &clip))
+    return false;
+  if (part.vertex_count > 0 &&
+      std::memcmp(kept.vertices.data(), vertices_.data() + part.first_vertex,
+                  part.vertex_count * sizeof(SDL_Vertex)) != 0)
+    return false;
+  for (std::size_t i = 0; i < part.index_count; ++i) {
+    if (kept.indices[i] != indices_[part.first_index + i] - static_cast<int>(part.first_vertex))
+      return false;
+  }
+  return true;
+}
+
+const ConstPixelView* Renderer::line_picture(const std::string& path,
+                                             const Assets::Texture& texture) {
+  for (LinePicture& p : line_pictures_) {
+    if (p.path == path && p.width == texture.width && p.height == texture.height) {
+      p.last_frame = frame_;
+      return p.surface ? &p.view : nullptr;
+    }
+  }
+  // The texture's own picture again, in memory: rasterised at its width, it comes out at its
+  // height too, or it is not the same picture and SDL draws the line instead.
+  SDL_Surface* s = assets_.sprite_picture(path, texture.width);
+  if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    s = converted;
+  }
+  if (s && (s->w != texture.width || s->h != texture.height || SDL_MUSTLOCK(s))) {
+    SDL_FreeSurface(s);
+    s = nullptr;
+  }
+  LinePicture& p = line_pictures_.emplace_back();
+  p.path = path;
+  p.width = texture.width;
+  p.height = texture.height;
+  p.surface = s;
+  p.last_frame = frame_;
+  if (s)
+    p.view = {static_cast<const std::uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4};
+  return s ? &p.view : nullptr;
 }
 
 void Renderer::draw_particles(const Camera& camera, const ParticleSystem& system) {
@@ -616,7 +873,37 @@ void Renderer::draw_text(const UiText& text) {
   int px = static_cast<int>(std::lround(text.font_size * s));
   const int wrap = text.wrap ? static_cast<int>(std::lround(text.rect.width * s)) : 0;
   const auto align = static_cast<Assets::Align>(text.align);
-  Assets::Texture t = assets_.text(text.text, px, text.bold, 0, wrap, align);
+  // Each part (letters, shadow, outline) in a picture of its own colour, faded by the texture's
+  // alpha alone; a part whose colour keeps changing (a shimmer) takes the white picture tinted
+  // instead, as a picture per colour would cost a rendering in every frame.
+  TextColours& seen = text_colours_[&text];
+  if (seen.last_frame == 0) {
+    // First drawn: steady until it changes.
+    for (std::int64_t& f : seen.changed) f = frame_ - kTextSteadyFrames;
+  }
+  seen.last_frame = frame_;
+  auto steady = [&](int part, Color c) {
+    const std::uint32_t rgb =
+        static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
+    if (seen.rgb[part] != rgb) {
+      if (seen.drawn[part])
+        seen.changed[part] = frame_;
+      seen.rgb[part] = rgb;
+      seen.drawn[part] = true;
+    }
+    return frame_ - seen.changed[part] >= kTextSteadyFrames;
+  };
+  const bool baked[3] = {steady(0, text.color), steady(1, text.shadow_color),
+                         steady(2, text.outline_color)};
+  auto in_colour = [&](int part, int outline_px, Color c) {
+    return assets_.text(text.text, px, text.bold, outline_px, wrap, align,
+                        baked[part] ? c : Color{});
+  };
+  auto fade = [&](int part, const Assets::Texture& tex, Color c) {
+    set_modulation(tex.texture, baked[part] ? Color{255, 255, 255, c.a} : c, look.shade,
+                   look.alpha);
+  };
+  Assets::Texture t = in_colour(0, 0, text.color);
   if (!t.texture)
     return;
   if (text.fit_width && !text.wrap && !t.placeholder) {
@@ -627,7 +914,7 @@ void Renderer::draw_text(const UiText& text) {
     for (int tries = 0; tries < 8 && t.texture && t.width > room && px > 1; ++tries) {
       const int guess = static_cast<int>(std::floor(px * room / static_cast<float>(t.width)));
       px = std::clamp(guess, 1, px - 1);
-      t = assets_.text(text.text, px, text.bold, 0, wrap, align);
+      t = in_colour(0, 0, text.color);
     }
     if (!t.texture)
       return;
@@ -655,19 +942,22 @@ void Renderer::draw_text(const UiText& text) {
     return;
   }
 
-  if (text.shadow) {
-    set_modulation(t.texture, text.shadow_color, look.shade, look.alpha);
-    draw_at(t, x + text.shadow_offset.x * s, y + text.shadow_offset.y * s);
+  if (text.shadow && text.shadow_color.a > 0) {
+    const Assets::Texture shadow = in_colour(1, 0, text.shadow_color);
+    if (shadow.texture && !shadow.placeholder) {
+      fade(1, shadow, text.shadow_color);
+      draw_at(shadow, x + text.shadow_offset.x * s, y + text.shadow_offset.y * s);
+    }
   }
   const int outline_px = static_cast<int>(std::lround(text.outline * s));
-  if (outline_px > 0) {
-    const Assets::Texture o = assets_.text(text.text, px, text.bold, outline_px, wrap, align);
+  if (outline_px > 0 && text.outline_color.a > 0) {
+    const Assets::Texture o = in_colour(2, outline_px, text.outline_color);
     if (o.texture && !o.placeholder) {
-      set_modulation(o.texture, text.outline_color, look.shade, look.alpha);
+      fade(2, o, text.outline_color);
       draw_at(o, x - static_cast<float>(outline_px), y - static_cast<float>(outline_px));
     }
   }
-  set_modulation(t.texture, text.color, look.shade, look.alpha);
+  fade(0, t, text.color);
   draw_at(t, x, y);
 }
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "engine/UiImage.h"
 #include "engine/UiSystem.h"
 #include "engine/UiText.h"
+#include "engine/WindowBackend.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -124,6 +127,24 @@ class RenderTest : public ::testing::Test {
   }
 
   void render() { renderer_->render(world_); }
+
+  // Every pixel of the output, to compare one frame with another.
+  std::vector<Color> frame() const {
+    std::vector<Color> all;
+    all.reserve(static_cast<std::size_t>(surface_->w) * surface_->h);
+    for (int y = 0; y < surface_->h; ++y) {
+      for (int x = 0; x < surface_->w; ++x) all.push_back(pixel(x, y));
+    }
+    return all;
+  }
+
+  // A picture of `width`×`height` in one colour, stretched to whatever size it is drawn at.
+  void write_plate(const std::string& name, const std::string& fill, int width, int height) {
+    std::ofstream(root_ / "sprites" / (name + ".svg"))
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='" << width << "' height='" << height
+        << "' preserveAspectRatio='none'><rect width='" << width << "' height='" << height
+        << "' fill='" << fill << "'/></svg>";
+  }
 
   std::filesystem::path root_;
   std::vector<std::string> log_;
@@ -268,6 +289,66 @@ TEST_F(RenderTest, ATextDrawsInItsColourInsideItsRectangle) {
   EXPECT_TRUE(log_.empty());
 }
 
+TEST_F(RenderTest, ATextsShadowOutlineAndLettersEachShowInTheirOwnColourAndFade) {
+  Object& label = world_.create_object("label");
+  auto& text = label.add<UiText>();
+  text.rect = {270, 200, 500, 80};
+  text.text = "█";
+  text.font_size = 60;
+  text.color = kGreen;
+  text.shadow = true;
+  text.shadow_color = kRed;
+  text.shadow_offset = {8, 8};
+  text.outline = 3;
+  text.outline_color = kBlue;
+  render();
+  int right = 0;  // the letter's last column along its middle row
+  for (int x = 0; x < 540; ++x) {
+    if (pixel(x, 200) == kGreen)
+      right = x;
+  }
+  ASSERT_GT(right, 270);
+  EXPECT_EQ(pixel(right - 5, 200), kGreen);
+  EXPECT_EQ(pixel(right + 2, 200), kBlue) << "the outline just outside the letter";
+  EXPECT_EQ(pixel(right + 7, 200), kRed) << "the shadow past the outline";
+
+  // The shadow faded away entirely, the letters half.
+  text.shadow_color.a = 0;
+  text.color.a = 128;
+  render();
+  int red = 0;
+  for (int y = 150; y < 250; ++y) {
+    for (int x = 200; x < 340; ++x) red += pixel(x, y).r > 200 && pixel(x, y).g < 50;
+  }
+  EXPECT_EQ(red, 0);
+  const Color half = pixel(right - 10, 200);
+  EXPECT_NEAR(half.g, (255 + kBackground.g) / 2, 2);
+  EXPECT_NEAR(half.r, kBackground.r / 2, 2);
+  EXPECT_NEAR(half.b, kBackground.b / 2, 2);
+}
+
+TEST_F(RenderTest, ATextShimmeringThroughColoursShowsEachWithoutRenderingOneAFrame) {
+  Object& label = world_.create_object("label");
+  auto& text = label.add<UiText>();
+  text.rect = {270, 200, 500, 80};
+  text.text = "██████";
+  text.font_size = 48;
+  text.color = kGreen;
+  render();
+  render();
+  const std::uint64_t steady = assets_->rasterisations();
+  for (int i = 0; i < 90; ++i) {
+    text.color =
+        Color{static_cast<std::uint8_t>(i * 2), 255, static_cast<std::uint8_t>(200 - i), 255};
+    render();
+    ASSERT_EQ(pixel(270, 200), text.color) << "frame " << i;
+  }
+  EXPECT_LE(assets_->rasterisations(), steady + 2);
+  // Settled on a colour, it is drawn in that colour's own picture.
+  for (int i = 0; i < 40; ++i) render();
+  EXPECT_EQ(pixel(270, 200), text.color);
+}
+
 TEST_F(RenderTest, TheFocusRingGoesAroundTheFocusedButtonOnlyOnceTheKeysAreUsed) {
   UiSystem ui;
   world_.add_system(ui);
@@ -319,6 +400,194 @@ TEST_F(RenderTest, ALineHasNoGapAtItsCorner) {
   EXPECT_EQ(pixel(270 - 96, 480), kGreen);
   EXPECT_EQ(pixel(270, 480 - 96), kGreen);
   EXPECT_EQ(pixel(270 - 96, 480 - 60), kBackground);
+}
+
+TEST_F(RenderTest, ALineDrawnInMemoryLooksAsSdlDrawsIt) {
+  // A glow like the trail's: see-through along both long edges, solid along the middle.
+  std::ofstream(root_ / "sprites" / "glow.svg")
+      << "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='16' "
+         "preserveAspectRatio='none'><defs><linearGradient id='g' x1='0' y1='0' x2='0' y2='1'>"
+         "<stop offset='0' stop-color='#fff' stop-opacity='0'/>"
+         "<stop offset='0.5' stop-color='#fff' stop-opacity='1'/>"
+         "<stop offset='1' stop-color='#fff' stop-opacity='0'/></linearGradient></defs>"
+         "<rect width='64' height='16' fill='url(#g)'/></svg>";
+  // Something under the lines, for them to blend onto.
+  sprite("blue", {0.5f, -0.5f}, {3, 3});
+  std::vector<Vec2> arc;
+  for (int i = 0; i <= 100; ++i) {
+    const float a = static_cast<float>(i) * 3 * std::numbers::pi_v<float> / 180;
+    arc.push_back({1.43f * std::cos(a), -0.8f + 1.43f * std::sin(a)});
+  }
+  struct Case {
+    const char* name;
+    std::vector<Vec2> points;
+    float width;
+    float end_width;
+    const char* texture;
+    Color start;
+    Color end;
+  };
+  const Case cases[] = {
+      {"a glowing arc brightening along its length", arc, 0.3f, 0.3f, "sprites/glow.svg",
+       Color{255, 170, 40, 40}, Color{255, 214, 90, 255}},
+      {"a plain line narrowing and running off the screen",
+       {{-1, -1}, {2, 1.5f}, {4, 6}},
+       0.4f,
+       0.05f,
+       "",
+       Color{255, 0, 0, 200},
+       kGreen},
+      {"a see-through line doubling back over itself",
+       {{-1.5f, 0}, {1.5f, 0}, {-1, 0.25f}},
+       0.5f,
+       0.5f,
+       "",
+       Color{255, 255, 0, 150},
+       Color{255, 255, 0, 150}},
+  };
+  for (const bool letterboxed : {false, true}) {
+    use_output(letterboxed ? 700 : 540, 960);
+    render();
+    const std::vector<Color> without = frame();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (letterboxed ? ", letterboxed" : ""));
+      Object& o = world_.create_object("line");
+      auto& line = o.add<LineRenderer>();
+      line.points = c.points;
+      line.width = c.width;
+      line.end_width = c.end_width;
+      line.texture = c.texture;
+      line.start_color = c.start;
+      line.end_color = c.end;
+      ASSERT_TRUE(renderer_->lines_in_memory()) << "the default with a software renderer";
+      render();
+      const std::vector<Color> in_memory = frame();
+      renderer_->set_lines_in_memory(false);
+      render();
+      const std::vector<Color> by_sdl = frame();
+      renderer_->set_lines_in_memory(true);
+      int drawn = 0;
+      int worst = 0;
+      for (std::size_t i = 0; i < by_sdl.size(); ++i) {
+        drawn += by_sdl[i] != without[i];
+        for (auto channel : {&Color::r, &Color::g, &Color::b}) {
+          worst = std::max(worst, std::abs(in_memory[i].*channel - by_sdl[i].*channel));
+        }
+      }
+      EXPECT_GT(drawn, 1000) << "the line shows";
+      // The same pixels, the same colours; only the last blend rounds its own way.
+      EXPECT_LE(worst, 3);
+      if (letterboxed) {
+        EXPECT_EQ(pixel(20, 480), kBlack) << "nothing of the line reaches the bars";
+        EXPECT_EQ(pixel(690, 300), kBlack);
+      }
+      world_.destroy(o);
+      world_.step();
+    }
+  }
+}
+
+TEST_F(RenderTest, ALineDrawnAgainUnchangedLooksTheSameAndAChangeShowsAtOnce) {
+  sprite("blue", {0.5f, -0.5f}, {3, 3});
+  // A trail and the one fading under it, as the game has them.
+  auto line = [&](float radius, float width, Color end) -> LineRenderer& {
+    auto& l = world_.create_object("line").add<LineRenderer>();
+    for (int i = 0; i <= 90; ++i) {
+      const float a = static_cast<float>(i) * 4 * std::numbers::pi_v<float> / 180;
+      l.points.push_back({radius * std::cos(a), radius * std::sin(a)});
+    }
+    l.width = l.end_width = width;
+    l.start_color = Color{255, 170, 40, 40};
+    l.end_color = end;
+    return l;
+  };
+  LineRenderer& live = line(1.43f, 0.3f, Color{255, 214, 90, 255});
+  LineRenderer& fading = line(1.5f, 0.2f, Color{255, 214, 90, 200});
+  // What a renderer that has kept nothing draws.
+  auto afresh = [&] {
+    Renderer fresh(sdl_renderer_, *assets_);
+    fresh.render(world_);
+    return frame();
+  };
+  const std::vector<Color> first = afresh();
+  // Drawn, drawn the same (kept), then laid from what was kept.
+  for (int i = 0; i < 3; ++i) {
+    render();
+    EXPECT_TRUE(frame() == first) << "frame " << i;
+  }
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"the fading trail thins", [&] { fading.width = fading.end_width = 0.19f; }},
+      {"the live trail grows",
+       [&] {
+         live.points.push_back({1.2f, -0.8f});
+       }},
+      {"the fading trail goes", [&] { fading.visible = false; }},
+      {"it comes back", [&] { fading.visible = true; }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    render();
+    render();  // kept by now
+    c.make();
+    render();
+    const std::vector<Color> seen = frame();
+    EXPECT_TRUE(seen == afresh());
+    EXPECT_FALSE(seen == first);
+  }
+}
+
+TEST_F(RenderTest, TheScreenIsClearedUnlessAnOpaqueBackdropCoversAllOfIt) {
+  write_plate("backdrop", "#ff0000", 540, 960);
+  SpriteRenderer& backdrop = sprite("backdrop", {0, 0}, {5.625f, 10});
+  // The last frame leaves blue at the screen's edges, where a backdrop that does not reach
+  // them would let it show through an uncleared screen.
+  auto& edges = sprite("blue", {0, 0}, {5.625f, 10}, 1);
+  render();
+  ASSERT_EQ(pixel(2, 2), kBlue);
+  edges.visible = false;
+  render();
+  for (const auto& [x, y] : {std::pair{0, 0}, {539, 0}, {0, 959}, {539, 959}, {270, 480}})
+    EXPECT_EQ(pixel(x, y), kRed) << x << "," << y;
+
+  struct Case {
+    const char* name;
+    Vec2 at;
+    float turn;
+    Vec2 scale;
+    Color tint;
+    int x;  // a pixel the backdrop leaves to the background, or lets it show through
+    int y;
+  };
+  const Case cases[] = {
+      {"moved half a unit right", {0.5f, 0}, 0, {1, 1}, Color{}, 10, 480},
+      {"turned a little", {0, 0}, 5, {1, 1}, Color{}, 2, 2},
+      {"shrunk a little", {0, 0}, 0, {0.9f, 0.9f}, Color{}, 2, 480},
+      {"half see-through", {0, 0}, 0, {1, 1}, Color{255, 255, 255, 128}, 270, 480},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backdrop.object().set_local_position(c.at);
+    backdrop.object().set_local_rotation(c.turn);
+    backdrop.object().set_local_scale(c.scale);
+    backdrop.tint = c.tint;
+    edges.visible = true;
+    render();
+    edges.visible = false;
+    render();
+    const Color seen = pixel(c.x, c.y);
+    EXPECT_NE(seen, kBlue) << "the last frame shows through";
+    if (c.tint.a == 255) {
+      EXPECT_EQ(seen, kBackground);
+    } else {
+      // Half red over the background.
+      EXPECT_NEAR(seen.r, (255 + kBackground.r) / 2, 2);
+      EXPECT_NEAR(seen.b, kBackground.b / 2, 2);
+    }
+  }
 }
 
 TEST_F(RenderTest, ParticlesDrawFromTheCosmeticSourceOnly) {
@@ -567,6 +836,87 @@ TEST_F(RenderTest, AScreenshotIsAPngOfTheWholeOutput) {
   EXPECT_FALSE(
       Renderer::save_screenshot(sdl_renderer_, (root_ / "no/such/dir.png").string(), &error));
   EXPECT_FALSE(error.empty());
+}
+
+// In a window of XRGB8888 pixels (an X11 window at 24-bit depth), opaque pictures are made in
+// the window's own format so that copying them is a plain copy of rows; every picture must still
+// look as it does anywhere else, whatever its format.
+TEST(RenderToAWindow, SpritesKeepTheirColoursWhateverFormatTheirTexturesTake) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const auto root = std::filesystem::temp_directory_path() /
+                    ("po_render_window_test_" + std::to_string(getpid()));
+  std::filesystem::create_directories(root / "sprites");
+  std::ofstream(root / "sprites" / "red.svg")
+      << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+      << "<rect width='10' height='10' fill='#ff2010'/></svg>";
+  std::ofstream(root / "sprites" / "glass.svg")
+      << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+      << "<rect width='10' height='10' fill='#1020ff' fill-opacity='0.5'/></svg>";
+  std::string error;
+  engine::WindowBackend::Def def;
+  def.hidden = true;
+  auto window = WindowBackend::create(def, &error);
+  ASSERT_NE(window, nullptr) << error;
+  const SDL_Surface* frame = SDL_GetWindowSurface(window->window());
+  if (!frame || frame->format->format != SDL_PIXELFORMAT_RGB888)
+    GTEST_SKIP() << "the dummy window is not XRGB8888 here";
+  {
+    Assets assets(window->renderer(), root.string());
+    Renderer renderer(window->renderer(), assets);
+    World world;
+    auto& camera = world.create_object("Main Camera").add<Camera>();
+    camera.background = kBackground;
+    auto place = [&](const char* name, Vec2 at, Color tint) -> SpriteRenderer& {
+      auto& s = world.create_object(name).add<SpriteRenderer>();
+      s.object().set_local_position(at);
+      s.sprite = std::string("sprites/") + name + ".svg";
+      s.size = {2, 2};
+      s.tint = tint;
+      return s;
+    };
+    place("red", {-1.5f, 2}, Color{});
+    place("red", {1.5f, 2}, Color{255, 255, 255, 128}).object().set_name("faded");
+    place("red", {-1.5f, -2}, Color{255, 128, 255, 255}).object().set_name("tinted");
+    place("glass", {1.5f, -2}, Color{});
+    renderer.render(world);
+    auto seen = [&](Vec2 at) {
+      const Vec2 out = renderer.letterbox().to_output(camera.world_to_screen(at));
+      const SDL_Rect one{static_cast<int>(out.x), static_cast<int>(out.y), 1, 1};
+      Uint8 rgb[3] = {};
+      EXPECT_EQ(SDL_RenderReadPixels(window->renderer(), &one, SDL_PIXELFORMAT_RGB24, rgb, 3), 0);
+      return Color{rgb[0], rgb[1], rgb[2], 255};
+    };
+    auto near = [](Color a, Color b) {
+      return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+    };
+    auto mix = [](Color top, int alpha, Color under) {
+      auto m = [alpha](int t, int u) {
+        return static_cast<std::uint8_t>((t * alpha + u * (255 - alpha)) / 255);
+      };
+      return Color{m(top.r, under.r), m(top.g, under.g), m(top.b, under.b), 255};
+    };
+    const Color red{255, 32, 16, 255};
+    EXPECT_TRUE(near(seen({-1.5f, 2}), red));
+    EXPECT_TRUE(near(seen({1.5f, 2}), mix(red, 128, kBackground)));
+    EXPECT_TRUE(near(seen({-1.5f, -2}), Color{255, 16, 16, 255}));
+    EXPECT_TRUE(near(seen({1.5f, -2}), mix(Color{16, 32, 255, 255}, 128, kBackground)));
+    // The opaque one took the window's format, the see-through one kept its alpha.
+    Uint32 format = 0;
+    SDL_QueryTexture(assets
+                         .sprite("sprites/red.svg", 2 * 96 * renderer.letterbox().scale,
+                                 2 * 96 * renderer.letterbox().scale)
+                         .texture,
+                     &format, nullptr, nullptr, nullptr);
+    EXPECT_EQ(format, SDL_PIXELFORMAT_RGB888);
+    SDL_QueryTexture(assets
+                         .sprite("sprites/glass.svg", 2 * 96 * renderer.letterbox().scale,
+                                 2 * 96 * renderer.letterbox().scale)
+                         .texture,
+                     &format, nullptr, nullptr, nullptr);
+    EXPECT_EQ(format, SDL_PIXELFORMAT_ARGB8888);
+  }
+  window.reset();
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
