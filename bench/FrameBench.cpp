@@ -49,7 +49,11 @@
 namespace {
 
 // Every 4 s, inside a frame (so the frame's timing includes it), the head takes a bomb
-// at the strongest level: a chain of eleven explosions and their payments.
+// at the strongest level: a chain of explosions (one for each of the oldest falling objects, up
+// to eleven) and their payments; the next frame starts the blasts' particles. 4 s is a whole
+// number of the spawner's 0.8 s steps, so every bomb here lands in a frame that also drops a
+// new hazard, whose outline is built in the frame after: harder than a game, where a pickup is
+// taken whenever the head meets it and one bomb in 48 lands on a spawn. Kept, as the worst case.
 class BombEvery : public engine::Behaviour {
  public:
   void on_frame() override {
@@ -373,6 +377,7 @@ struct FrameKind {
   int achievements = 0;
   double micros = 0;
   bool bomb = false;
+  bool after_bomb = false;    // the frame after a bomb chain, which starts the blasts' particles
   std::string first_created;  // the name of its first new object, if any
   friend bool operator==(const FrameKind&, const FrameKind&) = default;
 
@@ -381,6 +386,8 @@ struct FrameKind {
     auto add = [&s](const std::string& part) { s += (s.empty() ? "" : " + ") + part; };
     if (bomb)
       add("bomb chain");
+    if (after_bomb)
+      add("after a bomb chain");
     if (scores)
       add("leaderboard post");
     if (achievements)
@@ -460,6 +467,8 @@ SlowestRun replay_once(int frames, std::optional<int> cpu) {
     kind.scores = services.scores - scores;
     kind.achievements = services.achievements - achievements;
     kind.bomb = (bombs->frames() % BombEvery::kFrames) == 0;
+    kind.after_bomb =
+        bombs->frames() > BombEvery::kFrames && bombs->frames() % BombEvery::kFrames == 1;
     run.micros.push_back(took.count());
     run.store_micros.push_back(prefs.micros - store_before);
     run.service_micros.push_back(services.micros - service_before);
@@ -506,6 +515,7 @@ int report_slowest_frames(int frames, int repetitions) {
   for (int i = 0; i < frames; ++i) {
     const FrameKind& k = least.kinds[i];
     std::string kind = k.bomb                     ? "bomb chain"
+                       : k.after_bomb             ? "after a bomb chain"
                        : k.scores                 ? "best: store write + leaderboard post"
                        : k.achievements           ? "achievement"
                        : k.writes                 ? "store write"

@@ -3,11 +3,13 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
+#include <unordered_map>
 
 #include "engine/Collider.h"
 #include "engine/Object.h"
@@ -182,6 +184,25 @@ class PointQuery : public b2QueryCallback {
 
 }  // namespace
 
+struct Physics::PolygonCache {
+  // A piece's point count, then its points' bits.
+  using Key = std::array<std::uint32_t, 1 + 2 * ColliderShape::kMaxPoints>;
+  struct Hash {
+    std::size_t operator()(const Key& key) const {
+      // FNV-1a over the words.
+      std::uint64_t h = 0xcbf29ce484222325ULL;
+      for (const std::uint32_t word : key) {
+        h ^= word;
+        h *= 0x100000001b3ULL;
+      }
+      return static_cast<std::size_t>(h);
+    }
+  };
+  // Outlines that keep changing (a collider scaled smoothly) must not pile up.
+  static constexpr std::size_t kMax = 512;
+  std::unordered_map<Key, b2PolygonShape, Hash> kept;
+};
+
 class Physics::ContactListener : public b2ContactListener, public b2ContactFilter {
  public:
   explicit ContactListener(Physics& physics) : physics_(physics) {}
@@ -216,6 +237,7 @@ Physics::Physics(PhysicsDef def)
       velocity_iterations_(def.velocity_iterations),
       position_iterations_(def.position_iterations) {
   masks_.fill(~std::uint32_t{0});
+  polygons_ = std::make_unique<PolygonCache>();
   world_->SetContactListener(listener_.get());
   world_->SetContactFilter(listener_.get());
   // A sleeping body is not woken when a static or non-simulated body is moved into it, so its
@@ -552,8 +574,19 @@ void Physics::remember_inputs(Collider& c, const Object& body_object) {
 void Physics::rebuild_fixtures(Collider& c, b2Body& body, RigidBody* owner,
                                std::vector<ColliderShape> shapes) {
   const Object& o = c.object();
+  // Box2D works a body's mass out again over all its fixtures after each fixture it adds (with
+  // a density) or removes: a hazard of nine pieces rebuilt at a new size did that eighteen times.
+  // A dynamic body's mass is worked out once more by apply_mass after every rebuild, from the
+  // fixtures alone, so the pieces go and come without density and get it back at the end. Each
+  // working-out also moves the centre of mass and gives the body the turn's velocity at the new
+  // centre, which skipped steps would round differently: a turning body takes the long way.
+  const bool mass_later = owner && owner->applied_type_ == BodyType::Dynamic &&
+                          body.GetType() == b2_dynamicBody && body.GetAngularVelocity() == 0;
   // Rebuilt pieces that still touch continue their contact rather than begin it again.
   rebuilding_ = true;
+  if (mass_later) {
+    for (b2Fixture* f : c.fixtures_) f->SetDensity(0);
+  }
   destroy_fixtures(c);
   rebuilding_ = false;
   c.attached_to_ = &body;
@@ -561,33 +594,60 @@ void Physics::rebuild_fixtures(Collider& c, b2Body& body, RigidBody* owner,
   c.built_layer_ = o.layer();
   c.built_density_ = c.density;
   for (const ColliderShape& s : shapes) {
-    if (!usable(s))
-      continue;
     b2CircleShape circle;
-    b2PolygonShape polygon;
     b2FixtureDef fd;
     if (s.circle) {
+      if (!usable(s))
+        continue;
       circle.m_p = to_b2(s.center);
       circle.m_radius = s.radius;
       fd.shape = &circle;
     } else {
-      std::array<b2Vec2, ColliderShape::kMaxPoints> points;
-      for (int i = 0; i < s.count; ++i) {
-        points[static_cast<std::size_t>(i)] = to_b2(s.points[static_cast<std::size_t>(i)]);
-      }
-      polygon.Set(points.data(), s.count);
-      fd.shape = &polygon;
+      const b2PolygonShape* polygon = polygon_shape(s);
+      if (!polygon)
+        continue;
+      fd.shape = polygon;
     }
-    fd.density = c.density;
+    fd.density = mass_later ? 0 : c.density;
     fd.friction = c.friction;
     fd.restitution = c.restitution;
     fd.isSensor = c.is_trigger;
     fd.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
-    c.fixtures_.push_back(body.CreateFixture(&fd));
+    b2Fixture* fixture = body.CreateFixture(&fd);
+    if (mass_later)
+      fixture->SetDensity(c.density);
+    c.fixtures_.push_back(fixture);
   }
   c.built_shapes_ = std::move(shapes);
   if (owner)
     owner->mass_stale_ = true;
+}
+
+const b2PolygonShape* Physics::polygon_shape(const ColliderShape& s) {
+  // The key is the points' bits, so only the very same floats share a shape (a negative zero
+  // is not a zero here), and Box2D would have built exactly what is kept.
+  PolygonCache::Key key{};
+  const int count = std::clamp(s.count, 0, ColliderShape::kMaxPoints);
+  key[0] = static_cast<std::uint32_t>(count);
+  for (int i = 0; i < count; ++i) {
+    const Vec2 p = s.points[static_cast<std::size_t>(i)];
+    key[static_cast<std::size_t>(1 + 2 * i)] = std::bit_cast<std::uint32_t>(p.x);
+    key[static_cast<std::size_t>(2 + 2 * i)] = std::bit_cast<std::uint32_t>(p.y);
+  }
+  auto& kept = polygons_->kept;
+  if (auto it = kept.find(key); it != kept.end())
+    return &it->second;
+  if (!usable(s))
+    return nullptr;
+  std::array<b2Vec2, ColliderShape::kMaxPoints> points;
+  for (int i = 0; i < count; ++i) {
+    points[static_cast<std::size_t>(i)] = to_b2(s.points[static_cast<std::size_t>(i)]);
+  }
+  if (kept.size() >= PolygonCache::kMax)
+    kept.clear();
+  b2PolygonShape& polygon = kept[key];
+  polygon.Set(points.data(), count);
+  return &polygon;
 }
 
 // Same pieces: change what can change in place, keeping the contacts.

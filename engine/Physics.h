@@ -14,6 +14,7 @@
 #include "engine/System.h"
 
 class b2Body;
+class b2PolygonShape;
 class b2World;
 
 namespace engine {
@@ -104,6 +105,9 @@ class Physics : public System {
   void remember_inputs(Collider& collider, const Object& body_object);
   void rebuild_fixtures(Collider& collider, b2Body& body, RigidBody* owner,
                         std::vector<ColliderShape> shapes);
+  // Box2D's polygon for a usable piece, or null: built once for each outline (Box2D works out
+  // the hull, centroid and normals) and kept.
+  const b2PolygonShape* polygon_shape(const ColliderShape& shape);
   void update_fixtures_in_place(Collider& collider, b2Body& body);
   void apply_mass(RigidBody& body);
   void sync_body(RigidBody& body, float dt);
@@ -145,6 +149,11 @@ class Physics : public System {
   // Begins collected in the current step, once per pair.
   std::vector<Begin> begins_;
   std::set<Pair> began_this_step_;
+
+  // Polygons built, by the bits of their points: every copy of a template, and a pulsing hazard
+  // at each of its sizes, gives the same few outlines again.
+  struct PolygonCache;
+  std::unique_ptr<PolygonCache> polygons_;
 
   // Scratch space of the frame steps, kept to spare allocations.
   std::vector<ColliderShape> local_shapes_;

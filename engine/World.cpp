@@ -24,7 +24,9 @@ World::World(WorldDef def)
 World::~World() {
   // As in clear(); here the log may already be gone too.
   event_log_ = nullptr;
-  // Behaviours may hold handles into other objects; drop them all before the maps go.
+  // Behaviours may hold handles into other objects; drop them all before the lists go. Each
+  // entry is emptied before its object goes, so a lookup meanwhile finds only live objects.
+  for (auto& o : objects_) o.reset();
   objects_.clear();
 }
 
@@ -54,7 +56,7 @@ void World::fill_event_place(std::uint64_t place, const std::function<void()>& e
 Object& World::create_object(std::string name, Object* parent) {
   auto owned = std::make_unique<Object>(*this, next_id_++, std::move(name));
   Object& o = *owned;
-  by_id_[o.id()] = &o;
+  ids_.push_back(o.id());
   objects_.push_back(std::move(owned));
   if (parent)
     o.set_parent(parent);
@@ -112,8 +114,10 @@ void World::mark_for_destruction(Object& object) {
 }
 
 Object* World::get(ObjectId id) const {
-  auto it = by_id_.find(id);
-  return it == by_id_.end() ? nullptr : it->second;
+  const auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
+  if (it == ids_.end() || *it != id)
+    return nullptr;
+  return objects_[static_cast<std::size_t>(it - ids_.begin())].get();
 }
 
 bool World::runs_hooks(const Object& o) {
@@ -398,13 +402,23 @@ void World::destroy_pending() {
       continue;
     if (o->parent_ && !o->parent_->pending_destroy_)
       std::erase(o->parent_->children_, o.get());
-    by_id_.erase(o->id());
   }
-  for (auto& o : objects_) {
-    if (o->pending_destroy_)
-      doomed.push_back(std::move(o));
+  // The survivors close up, ids with them, before any doomed object is freed: from here on
+  // the doomed are not found.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    if (objects_[i]->pending_destroy_) {
+      doomed.push_back(std::move(objects_[i]));
+      continue;
+    }
+    if (kept != i) {
+      objects_[kept] = std::move(objects_[i]);
+      ids_[kept] = ids_[i];
+    }
+    ++kept;
   }
-  std::erase(objects_, nullptr);
+  objects_.resize(kept);
+  ids_.resize(kept);
   // Free the deepest first, so that no behaviour's destructor meets a freed ancestor.
   auto depth = [](const Object& o) {
     int d = 0;

@@ -202,7 +202,10 @@ class World {
   float display_density_ = 0;
 
   std::vector<std::unique_ptr<Object>> objects_;
-  std::unordered_map<ObjectId, Object*> by_id_;
+  // The ids of `objects_`, index for index. Ids are handed out in creation order and the list
+  // keeps that order, so they ascend and an id is looked up by bisection, with no map node to
+  // allocate for each object made (a bomb's blasts make dozens in one frame).
+  std::vector<ObjectId> ids_;
   ObjectId next_id_ = 1;
   // Objects whose created hooks are still to run, in creation order.
   std::vector<ObjectId> uncreated_;

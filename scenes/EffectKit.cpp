@@ -1,5 +1,7 @@
 #include "scenes/EffectKit.h"
 
+#include <utility>
+
 #include "engine/Object.h"
 #include "engine/World.h"
 #include "scenes/SceneKit.h"
@@ -18,10 +20,10 @@ engine::ParticleSystem::Def one_shot(int burst) {
 }
 
 engine::ParticleSystem& add_part(engine::World& world, engine::Object& root, const char* name,
-                                 int order, const engine::ParticleSystem::Def& def) {
+                                 int order, engine::ParticleSystem::Def def) {
   engine::Object& o = root.get<engine::ParticleSystem>() ? world.create_object(name, &root) : root;
   auto& particles = o.add<engine::ParticleSystem>();
-  particles.def = def;
+  particles.def = std::move(def);
   particles.sorting_layer = kFront;
   particles.order = order;
   return particles;

@@ -17,8 +17,8 @@ engine::ParticleSystem::Def one_shot(int burst);
 
 // Adds one part of an effect, drawn in front of the play: the first part goes on `root`
 // itself, so the effect is found by its ParticleSystem; each later one on a child named
-// `name`.
+// `name`. A definition moved in keeps its sprite's name without a copy.
 engine::ParticleSystem& add_part(engine::World& world, engine::Object& root, const char* name,
-                                 int order, const engine::ParticleSystem::Def& def);
+                                 int order, engine::ParticleSystem::Def def);
 
 }  // namespace po::scenes

@@ -1,6 +1,7 @@
 #include "scenes/PowerUpTemplates.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "engine/ParticleSystem.h"
 #include "engine/SpriteRenderer.h"
@@ -78,7 +79,7 @@ engine::Object& build_coin_burst(engine::World& world) {
   coins.end_size = 0.14f;
   coins.start_color = rgba(0xffffff);
   coins.end_color = rgba(0xffe9a0, 60);
-  add_part(world, root, "Coins", 2, coins);
+  add_part(world, root, "Coins", 2, std::move(coins));
   add_part(world, root, "Glints", 3, glints(12, rgba(0xffe27a), 2.2f));
   add_part(world, root, "Ring", 1, ring(0.3f, 1.1f, 0.3f, rgba(0xffd040, 220)));
   return root;
@@ -99,7 +100,7 @@ engine::Object& build_explosion(engine::World& world) {
   const float strength = flash_strength(world);
   flash.start_color.a = static_cast<std::uint8_t>(255 * strength);
   flash.end_size = 0.5f + (flash.end_size - 0.5f) * strength;
-  add_part(world, root, "Flash", 2, flash);
+  add_part(world, root, "Flash", 2, std::move(flash));
 
   // Embers: hot, fast, pulled down, cooling from yellow to a dull red.
   Def embers = one_shot(26);
@@ -114,7 +115,7 @@ engine::Object& build_explosion(engine::World& world) {
   embers.end_size = 0.03f;
   embers.start_color = rgba(0xffe45a);
   embers.end_color = rgba(0xd8301a, 0);
-  add_part(world, root, "Embers", 3, embers);
+  add_part(world, root, "Embers", 3, std::move(embers));
 
   add_part(world, root, "Shock", 1, ring(0.4f, 1.7f, 0.32f, rgba(0xffc870, 200)));
 
@@ -130,7 +131,7 @@ engine::Object& build_explosion(engine::World& world) {
   smoke.end_size = 0.85f;
   smoke.start_color = rgba(0x6a5a70, 170);
   smoke.end_color = rgba(0x3a3048, 0);
-  add_part(world, root, "Smoke", 0, smoke);
+  add_part(world, root, "Smoke", 0, std::move(smoke));
   return root;
 }
 
@@ -139,7 +140,7 @@ engine::Object& build_star_burst(engine::World& world) {
   add_part(world, root, "Glints", 3, glints(22, rgba(0xfff0a0), 3.4f));
   Def white = glints(10, rgba(0xffffff), 1.6f);
   white.start_size = 0.34f;
-  add_part(world, root, "Shine", 4, white);
+  add_part(world, root, "Shine", 4, std::move(white));
   add_part(world, root, "Ring", 1, ring(0.3f, 1.6f, 0.35f, rgba(0xffe27a, 230)));
   return root;
 }
@@ -158,7 +159,7 @@ engine::Object& build_snow_burst(engine::World& world) {
   crystals.end_size = 0.08f;
   crystals.start_color = rgba(0xf0fcff);
   crystals.end_color = rgba(0x8fdcff, 0);
-  add_part(world, root, "Crystals", 3, crystals);
+  add_part(world, root, "Crystals", 3, std::move(crystals));
   add_part(world, root, "Glints", 4, glints(10, rgba(0xdff8ff), 2));
   add_part(world, root, "Ring", 1, ring(0.3f, 1.7f, 0.4f, rgba(0x8fdcff, 230)));
   return root;
@@ -180,7 +181,7 @@ engine::Object& build_ice_shatter(engine::World& world) {
   shards.end_size = 0.06f;
   shards.start_color = rgba(0xe8fbff);
   shards.end_color = rgba(0x5ab4e8, 0);
-  add_part(world, root, "Shards", 3, shards);
+  add_part(world, root, "Shards", 3, std::move(shards));
   add_part(world, root, "Ring", 1, ring(0.25f, 1.0f, 0.3f, rgba(0xbfeaff, 200)));
   return root;
 }

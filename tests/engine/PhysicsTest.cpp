@@ -571,6 +571,102 @@ TEST_F(PhysicsTest, AMassOverrideSetsHowMuchAnImpulseMovesTheBody) {
   EXPECT_NEAR(b.velocity().x, 1, 1e-4);
 }
 
+// A hazard that pulses is rebuilt at each size, its pieces going and coming with the mass worked
+// out once at the end: it must weigh, balance and turn exactly as one built at its last size.
+// Lopsided pieces put the centre of mass off the origin, so an impulse off-centre shows the
+// mass, the centre and the rotational inertia all at once.
+TEST_F(PhysicsTest, ABodyRebuiltThroughSeveralSizesMovesExactlyAsOneBuiltAtItsLastSize) {
+  physics.set_gravity({0, 0});
+  const std::vector<std::vector<Vec2>> lopsided = {
+      {{0, 0}, {2, 0}, {2, 1}}, {{0, 0}, {1, 0}, {0, 3}}, {{-1, -1}, {0, -1}, {0, 0}, {-1, 0}}};
+  struct Case {
+    const char* what;
+    float mass;
+    std::vector<float> sizes;  // the rebuilt one's scales, a frame each; the last is both's
+  };
+  const std::vector<Case> cases = {
+      {"by density, growing", 0, {0.2f, 0.3f}},
+      {"by density, pulsing back and forth", 0, {0.2f, 0.15f, 0.2f, 0.15f, 0.3f}},
+      {"with a mass of its own, pulsing", 1, {0.2f, 0.15f, 0.2f, 0.3f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto make = [&](const char* name, float size) -> RigidBody& {
+      Object& o = world.create_object(name);
+      o.set_local_position({1, 2});
+      o.set_local_scale({size, size});
+      auto& body = o.add<RigidBody>();
+      body.mass = c.mass;
+      // Triggers, so the two copies in one place do not push each other.
+      o.add<PolygonCollider>(lopsided).is_trigger = true;
+      return body;
+    };
+    RigidBody& rebuilt = make("rebuilt", c.sizes.front());
+    world.step();
+    for (std::size_t i = 1; i + 1 < c.sizes.size(); ++i) {
+      rebuilt.object().set_local_scale({c.sizes[i], c.sizes[i]});
+      world.step();
+    }
+    const float last = c.sizes.back();
+    rebuilt.object().set_local_scale({last, last});
+    RigidBody& fresh = make("fresh", last);
+    world.step();
+
+    for (RigidBody* body : {&rebuilt, &fresh}) body->add_impulse({0.3f, -0.7f}, Vec2{1.4f, 2.5f});
+    EXPECT_EQ(rebuilt.velocity(), fresh.velocity());
+    EXPECT_EQ(rebuilt.angular_velocity(), fresh.angular_velocity());
+    EXPECT_NE(fresh.angular_velocity(), 0);
+    world.step();
+    EXPECT_EQ(rebuilt.position(), fresh.position());
+    EXPECT_EQ(rebuilt.rotation(), fresh.rotation());
+    world.destroy(rebuilt.object());
+    world.destroy(fresh.object());
+    world.step();
+  }
+}
+
+// Built outlines are kept and shared by their points: a size seen before is found again, a copy
+// elsewhere uses the same outline in its own place, and past the outlines kept every new one is
+// still built right.
+TEST_F(PhysicsTest, OutlinesAreFoundAtTheSizeAndPlaceTheyHaveNowWhetherBuiltBeforeOrNot) {
+  Object& pulse = world.create_object("pulse");
+  pulse.add<PolygonCollider>().set_points({{0, 0}, {1, 0}, {0, 1}});
+  // Inside the triangle at scale 2 only.
+  const Vec2 far_in{0.9f, 0.9f};
+  for (const float size : {1.0f, 2.0f, 1.0f, 2.0f, 1.0f}) {
+    pulse.set_local_scale({size, size});
+    world.step();
+    EXPECT_EQ(physics.overlap_point(far_in) != nullptr, size == 2) << size;
+    EXPECT_NE(physics.overlap_point({0.2f, 0.2f}), nullptr) << size;
+  }
+
+  Object& copy = world.create_object("copy");
+  copy.set_local_position({5, 0});
+  auto& copied = copy.add<PolygonCollider>();
+  copied.set_points({{0, 0}, {1, 0}, {0, 1}});
+  world.step();
+  EXPECT_EQ(physics.overlap_point({5.2f, 0.2f}), &copied);
+  EXPECT_EQ(physics.overlap_point({4.8f, 0.2f}), nullptr);
+
+  // Many more distinct outlines than are kept: thin slivers side by side, each its own width.
+  std::vector<PolygonCollider*> slivers;
+  for (int i = 0; i < 700; ++i) {
+    Object& o = world.create_object("sliver");
+    o.set_local_position({0, 10.0f + static_cast<float>(i)});
+    const float w = 0.5f + 0.001f * static_cast<float>(i);
+    auto& sliver = o.add<PolygonCollider>();
+    sliver.set_points({{0, 0}, {w, 0}, {w, 0.5f}, {0, 0.5f}});
+    slivers.push_back(&sliver);
+  }
+  world.step();
+  for (int i = 0; i < 700; i += 7) {
+    const float y = 10.25f + static_cast<float>(i);
+    const float w = 0.5f + 0.001f * static_cast<float>(i);
+    EXPECT_EQ(physics.overlap_point({w - 0.0002f, y}), slivers[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(physics.overlap_point({w + 0.0008f, y}), nullptr) << i;
+  }
+}
+
 TEST_F(PhysicsTest, AKinematicBodyMovesByItsOwnVelocityAndWritesItBack) {
   Object& platform = world.create_object("platform");
   RigidBody& body = platform.add<RigidBody>();

@@ -244,6 +244,59 @@ TEST(World, AChildMadeOrMovedUnderADoomedParentGoesWithIt) {
   EXPECT_EQ(world.find("late child"), nullptr);
 }
 
+// Objects are found by id through a list that closes up as objects go: every survivor of an
+// uneven destruction (runs of doomed objects, a doomed last one, a doomed subtree) must still be
+// found as itself, and while the doomed are freed, their ids already find nothing.
+TEST(World, IdsFindTheirObjectsAfterUnevenDestructionAndNotTheDoomedWhileTheyAreFreed) {
+  World world;
+  // Looks up two ids as its object is freed.
+  struct LooksUpOnItsWay : engine::Behaviour {
+    World* lookup = nullptr;
+    engine::ObjectId doomed = 0;
+    engine::ObjectId survivor = 0;
+    std::vector<const Object*>* found = nullptr;
+    ~LooksUpOnItsWay() override {
+      found->push_back(lookup->get(doomed));
+      found->push_back(lookup->get(survivor));
+    }
+  };
+  std::vector<Object*> made;
+  for (int i = 0; i < 12; ++i) made.push_back(&world.create_object("o" + std::to_string(i)));
+  Object& subtree = world.create_object("subtree", made[3]);
+  world.create_object("leaf", &subtree);
+  made.push_back(&world.create_object("last"));
+
+  std::vector<const Object*> found_while_freed;
+  auto& spy = made[1]->add<LooksUpOnItsWay>();
+  spy.lookup = &world;
+  spy.doomed = made[2]->id();
+  spy.survivor = made[4]->id();
+  spy.found = &found_while_freed;
+
+  // Doomed: 1 and 2 (a run), 3 with its subtree, 7, and the last one made.
+  const std::vector<int> doomed = {1, 2, 3, 7, 12};
+  std::vector<engine::ObjectId> doomed_ids;
+  for (const int i : doomed) {
+    doomed_ids.push_back(made[static_cast<std::size_t>(i)]->id());
+    world.destroy(*made[static_cast<std::size_t>(i)]);
+  }
+  doomed_ids.push_back(subtree.id());
+  world.step();
+
+  EXPECT_EQ(found_while_freed, (std::vector<const Object*>{nullptr, made[4]}));
+  for (const engine::ObjectId id : doomed_ids) EXPECT_EQ(world.get(id), nullptr) << id;
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    if (std::find(doomed.begin(), doomed.end(), static_cast<int>(i)) != doomed.end())
+      continue;
+    EXPECT_EQ(world.get(made[i]->id()), made[i]) << made[i]->name();
+  }
+  // And what is made afterwards is found too, past the end of what was there.
+  Object& later = world.create_object("later");
+  EXPECT_EQ(world.get(later.id()), &later);
+  EXPECT_EQ(world.get(later.id() + 1), nullptr);
+  EXPECT_EQ(world.get(engine::kNoObject), nullptr);
+}
+
 TEST(World, RemovingABehaviourIsDeferredToTheEndOfTheFrame) {
   World world;
   std::vector<std::string> journal;
