@@ -74,11 +74,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PO_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps finds the libraries the binary links. What the game opens only at run time is
-# named here: the font (by name, through fontconfig) and SDL_mixer (loaded when a sound device
-# opens, see engine/Audio.cpp).
+# dpkg-shlibdeps finds the libraries the binary links (the music's decoder among them). What the
+# game opens only at run time is named here: the font (by name, through fontconfig).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl2-mixer-2.0-0 (>= 2.6.0)")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # `cpack --config build/release/CPackSourceConfig.cmake` packs the sources without the build
 # trees and the repository's history.

@@ -1,98 +1,73 @@
 #include "engine/Audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
+
+#include "engine/AudioFormat.h"
+#include "engine/AudioMixer.h"
+#include "engine/AudioMusicFeed.h"
 
 namespace engine {
 
 namespace {
 
-// Enough for every effect of a busy moment plus the music; a sound that finds no free
-// channel is dropped rather than cutting another one short.
-constexpr int kChannels = 16;
-constexpr int kFrequency = 44100;
 // 1024 frames is about 23 ms at 44.1 kHz: short enough for a button press to feel immediate,
 // long enough not to crackle on a loaded machine.
 constexpr int kBufferFrames = 1024;
+constexpr int kFrameBytes = kMixChannels * static_cast<int>(sizeof(float));
 
 // NaN counts as silence: a broken volume must never come out as full blast.
 float clamp_unit(float v) {
   return v >= 0 ? std::min(v, 1.0f) : 0.0f;
 }
 
-int to_mixer_volume(float v) {
-  return static_cast<int>(std::lround(clamp_unit(v) * MIX_MAX_VOLUME));
+// SDL's audio thread: the mix for the next buffer.
+void fill_buffer(void* mixer, Uint8* stream, int bytes) {
+  // SDL's buffers come from its allocator, aligned for any type.
+  static_cast<AudioMixer*>(mixer)->mix(reinterpret_cast<float*>(stream),
+                                       static_cast<std::size_t>(bytes / kFrameBytes));
 }
 
-// SDL_mixer, loaded when a device is opened rather than with the game: it brings a dozen
-// libraries of its own (MIDI synthesis and the toolkits under it), which a headless run never
-// uses and which every start would otherwise map and relocate before its first frame. Once
-// loaded it stays for the process's life: what the mixer keeps in its globals stays reachable.
-constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
-
-struct Mixer {
-  void* library = nullptr;
-  int (*OpenAudio)(int, Uint16, int, int) = nullptr;
-  int (*AllocateChannels)(int) = nullptr;
-  int (*MasterVolume)(int) = nullptr;
-  void (*CloseAudio)() = nullptr;
-  int (*HaltChannel)(int) = nullptr;
-  void (*FreeChunk)(Mix_Chunk*) = nullptr;
-  Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int) = nullptr;
-  int (*PlayChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
-  int (*Playing)(int) = nullptr;
-  int (*Volume)(int, int) = nullptr;
-  Mix_Music* (*LoadMUS)(const char*) = nullptr;
-  void (*FreeMusic)(Mix_Music*) = nullptr;
-  int (*PlayMusic)(Mix_Music*, int) = nullptr;
-  int (*HaltMusic)() = nullptr;
-  int (*VolumeMusic)(int) = nullptr;
-  int (*PlayingMusic)() = nullptr;
-
-  // False, with SDL's error set, when the library or one of its functions is missing.
-  bool load() {
-    library = SDL_LoadObject(kMixerLibrary);
-    if (library == nullptr)
-      return false;
-    const bool found =
-        find(OpenAudio, "Mix_OpenAudio") && find(AllocateChannels, "Mix_AllocateChannels") &&
-        find(MasterVolume, "Mix_MasterVolume") && find(CloseAudio, "Mix_CloseAudio") &&
-        find(HaltChannel, "Mix_HaltChannel") && find(FreeChunk, "Mix_FreeChunk") &&
-        find(LoadWAV_RW, "Mix_LoadWAV_RW") && find(PlayChannelTimed, "Mix_PlayChannelTimed") &&
-        find(Playing, "Mix_Playing") && find(Volume, "Mix_Volume") &&
-        find(LoadMUS, "Mix_LoadMUS") && find(FreeMusic, "Mix_FreeMusic") &&
-        find(PlayMusic, "Mix_PlayMusic") && find(HaltMusic, "Mix_HaltMusic") &&
-        find(VolumeMusic, "Mix_VolumeMusic") && find(PlayingMusic, "Mix_PlayingMusic");
-    if (!found) {
-      SDL_UnloadObject(library);
-      library = nullptr;
-    }
-    return found;
+// A WAV file as the mixer plays it; false with SDL's error set when it cannot be read.
+bool read_clip(const std::filesystem::path& file, AudioClip& clip) {
+  SDL_AudioSpec spec{};
+  Uint8* data = nullptr;
+  Uint32 bytes = 0;
+  if (SDL_LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1, &spec, &data, &bytes) == nullptr)
+    return false;
+  SDL_AudioStream* convert = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
+                                                kMixChannels, kMixRate);
+  bool ok = convert != nullptr && SDL_AudioStreamPut(convert, data, static_cast<int>(bytes)) == 0 &&
+            SDL_AudioStreamFlush(convert) == 0;
+  SDL_FreeWAV(data);
+  if (ok) {
+    clip.samples.resize(static_cast<std::size_t>(SDL_AudioStreamAvailable(convert)) /
+                        sizeof(float));
+    const int got = SDL_AudioStreamGet(convert, clip.samples.data(),
+                                       static_cast<int>(clip.samples.size() * sizeof(float)));
+    ok = got >= 0;
+    clip.samples.resize(ok ? static_cast<std::size_t>(got) / sizeof(float) : 0);
   }
-
- private:
-  template <class F>
-  bool find(F& f, const char* name) {
-    f = reinterpret_cast<F>(SDL_LoadFunction(library, name));
-    return f != nullptr;
-  }
-};
+  if (convert != nullptr)
+    SDL_FreeAudioStream(convert);
+  return ok;
+}
 
 }  // namespace
 
 struct Audio::Impl {
-  // Loaded once a device is asked for; every call below goes through it.
-  Mixer mix;
-  bool device = false;
+  // The sound device and what feeds it; none without a device.
+  SDL_AudioDeviceID device = 0;
+  std::unique_ptr<AudioMixer> mixer;
+  std::unique_ptr<AudioMusicFeed> feed;
   // Runs `open` while the device opens in the background; joined by settle().
   std::thread opener;
   // Set by the opener when it is done, so a caller can tell without waiting for it.
@@ -105,9 +80,13 @@ struct Audio::Impl {
   LogSink log;
   // Every clip asked for so far, by the path it was asked by; null for one that is missing,
   // unreadable or cannot be loaded without a device, so each problem is reported once.
-  std::unordered_map<std::string, Mix_Chunk*> chunks;
-  // The same for music tracks, which the mixer streams from their files.
-  std::unordered_map<std::string, Mix_Music*> tracks;
+  std::unordered_map<std::string, std::unique_ptr<AudioClip>> clips;
+  // Every music track asked for so far: false for one that is missing or found unreadable.
+  std::unordered_map<std::string, bool> tracks;
+  // Tracks whose loop comments were reported as wrong.
+  std::unordered_set<std::string> warned;
+  // The music ring's generation of the track playing.
+  std::uint32_t music_gen = 0;
 
   // Opens the device at the given volume; says what went wrong in open_failure.
   void open(float master_volume);
@@ -115,54 +94,42 @@ struct Audio::Impl {
     if (log)
       log(line);
   }
-  Mix_Chunk* chunk(std::string_view clip);
-  Mix_Music* track(std::string_view clip);
+  const AudioClip* clip(std::string_view name);
+  // Whether a track may be played: false, reported once, for a missing one.
+  bool track(const std::string& name);
 };
 
-Mix_Music* Audio::Impl::track(std::string_view clip) {
-  std::string key(clip);
-  if (auto it = tracks.find(key); it != tracks.end())
+bool Audio::Impl::track(const std::string& name) {
+  if (auto it = tracks.find(name); it != tracks.end())
     return it->second;
-  const std::filesystem::path file = root / key;
-  Mix_Music* loaded = nullptr;
+  const std::filesystem::path file = root / name;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    report("audio: music track \"" + key + "\" not found at " + file.string() +
+  const bool found = std::filesystem::is_regular_file(file, ec);
+  if (!found)
+    report("audio: music track \"" + name + "\" not found at " + file.string() +
            "; it stays silent");
-  } else if (device) {
-    loaded = mix.LoadMUS(file.c_str());
-    if (loaded == nullptr) {
-      report("audio: cannot read music track " + file.string() + " (" + Mix_GetError() +
-             "); it stays silent");
-    }
-  }
-  tracks.emplace(std::move(key), loaded);
-  return loaded;
+  tracks.emplace(name, found);
+  return found;
 }
 
-Mix_Chunk* Audio::Impl::chunk(std::string_view clip) {
-  std::string key(clip);
-  if (auto it = chunks.find(key); it != chunks.end())
-    return it->second;
+const AudioClip* Audio::Impl::clip(std::string_view name) {
+  std::string key(name);
+  if (auto it = clips.find(key); it != clips.end())
+    return it->second.get();
   const std::filesystem::path file = root / key;
-  Mix_Chunk* loaded = nullptr;
+  std::unique_ptr<AudioClip> loaded;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
     report("audio: sound clip \"" + key + "\" not found at " + file.string() + "; it stays silent");
-  } else if (device) {
-    // The file is closed here rather than by the mixer, which forgets to close it when it
-    // cannot tell the file's format.
-    if (SDL_RWops* stream = SDL_RWFromFile(file.c_str(), "rb"); stream != nullptr) {
-      loaded = mix.LoadWAV_RW(stream, 0);
-      SDL_RWclose(stream);
-    }
-    if (loaded == nullptr) {
-      report("audio: cannot read sound clip " + file.string() + " (" + Mix_GetError() +
+  } else if (device != 0) {
+    loaded = std::make_unique<AudioClip>();
+    if (!read_clip(file, *loaded)) {
+      report("audio: cannot read sound clip " + file.string() + " (" + SDL_GetError() +
              "); it stays silent");
+      loaded.reset();
     }
   }
-  chunks.emplace(std::move(key), loaded);
-  return loaded;
+  return clips.emplace(std::move(key), std::move(loaded)).first->second.get();
 }
 
 void Audio::Impl::open(float master_volume) {
@@ -171,21 +138,28 @@ void Audio::Impl::open(float master_volume) {
         std::string("audio: no sound system (") + SDL_GetError() + "); the game runs silent";
     return;
   }
-  if (!mix.load()) {
-    open_failure = std::string("audio: cannot load ") + kMixerLibrary + " (" + SDL_GetError() +
+  auto made = std::make_unique<AudioMixer>();
+  made->set_master_volume(master_volume);
+  SDL_AudioSpec want{};
+  want.freq = kMixRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = kMixChannels;
+  want.samples = kBufferFrames;
+  want.callback = fill_buffer;
+  want.userdata = made.get();
+  // SDL converts to whatever the hardware takes: the mixer always works in its own format.
+  SDL_AudioSpec have{};
+  const SDL_AudioDeviceID opened_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (opened_device == 0) {
+    open_failure = std::string("audio: cannot open the sound device (") + SDL_GetError() +
                    "); the game runs silent";
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  if (mix.OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
-    open_failure = std::string("audio: cannot open the sound device (") + Mix_GetError() +
-                   "); the game runs silent";
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
-  }
-  mix.AllocateChannels(kChannels);
-  mix.MasterVolume(to_mixer_volume(master_volume));
-  device = true;
+  mixer = std::move(made);
+  feed = std::make_unique<AudioMusicFeed>(mixer->music());
+  device = opened_device;
+  SDL_PauseAudioDevice(device, 0);
 }
 
 Audio::Audio(Def def) : impl_(std::make_unique<Impl>()) {
@@ -210,28 +184,20 @@ Audio::Audio(Def def) : impl_(std::make_unique<Impl>()) {
 Audio::~Audio() {
   impl_->music_waiting = false;
   settle();
-  if (!impl_->device)
+  if (impl_->device == 0)
     return;
-  // Chunks and tracks may only be freed once nothing reads them.
-  impl_->mix.HaltChannel(-1);
-  impl_->mix.HaltMusic();
-  for (auto& [clip, track] : impl_->tracks) {
-    if (track != nullptr)
-      impl_->mix.FreeMusic(track);
-  }
-  for (auto& [clip, chunk] : impl_->chunks) {
-    if (chunk != nullptr)
-      impl_->mix.FreeChunk(chunk);
-  }
-  impl_->mix.CloseAudio();
+  // The callback stops before what it reads goes: the decoder, then the mixer and its clips.
+  SDL_CloseAudioDevice(impl_->device);
+  impl_->feed.reset();
+  impl_->mixer.reset();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void Audio::settle() const {
   if (impl_->opener.joinable()) {
     impl_->opener.join();
-    if (impl_->device) {
-      impl_->mix.MasterVolume(to_mixer_volume(master_volume_));
+    if (impl_->mixer) {
+      impl_->mixer->set_master_volume(master_volume_);
       apply_music_volume();
     }
     if (impl_->music_waiting) {
@@ -251,7 +217,7 @@ void Audio::set_log_sink(LogSink log) {
 
 bool Audio::has_device() const {
   settle();
-  return impl_->device;
+  return impl_->device != 0;
 }
 
 void Audio::set_master_volume(float volume) {
@@ -259,52 +225,45 @@ void Audio::set_master_volume(float volume) {
   // A device still opening takes the new volume once it is open.
   if (impl_->opener.joinable())
     return;
-  if (impl_->device) {
-    impl_->mix.MasterVolume(to_mixer_volume(master_volume_));
-    // The mixer's master volume leaves music alone.
-    apply_music_volume();
-  }
+  if (impl_->mixer)
+    impl_->mixer->set_master_volume(master_volume_);
 }
 
 int Audio::play(std::string_view clip, float volume, bool loop) {
   settle();
-  Mix_Chunk* chunk = impl_->chunk(clip);
-  if (chunk == nullptr)
+  const AudioClip* found = impl_->clip(clip);
+  if (found == nullptr)
     return -1;
-  // The channel's volume is set before the sound starts on it, so its first few milliseconds
-  // are never heard at the previous sound's volume. Only this thread starts channels, so a
-  // channel found free stays free until we use it.
-  for (int channel = 0; channel < kChannels; ++channel) {
-    if (impl_->mix.Playing(channel) != 0)
-      continue;
-    // The mixer's master volume does the rest of clip_output().
-    impl_->mix.Volume(channel, to_mixer_volume(clamp_unit(volume) * effects_level_));
-    return impl_->mix.PlayChannelTimed(channel, chunk, loop ? -1 : 0, -1);
-  }
-  return -1;
+  // The channel's volume is set with its clip, so its first few milliseconds are never heard at
+  // the previous sound's volume. The mixer's master volume does the rest of clip_output().
+  SDL_LockAudioDevice(impl_->device);
+  const int channel = impl_->mixer->start(*found, clamp_unit(volume) * effects_level_, loop);
+  SDL_UnlockAudioDevice(impl_->device);
+  return channel;
 }
 
 void Audio::stop(int channel) {
   // Nothing sounds before the device is open: play() waits for it.
-  if (impl_->opener.joinable())
+  if (impl_->opener.joinable() || impl_->device == 0)
     return;
-  // Mix_HaltChannel(-1) would silence everything: only ever pass a real channel.
-  if (!impl_->device || channel < 0 || channel >= kChannels)
-    return;
-  impl_->mix.HaltChannel(channel);
+  SDL_LockAudioDevice(impl_->device);
+  impl_->mixer->stop(channel);
+  SDL_UnlockAudioDevice(impl_->device);
 }
 
 bool Audio::playing(int channel) const {
-  if (impl_->opener.joinable())
+  if (impl_->opener.joinable() || impl_->device == 0)
     return false;
-  if (!impl_->device || channel < 0 || channel >= kChannels)
-    return false;
-  return impl_->mix.Playing(channel) != 0;
+  SDL_LockAudioDevice(impl_->device);
+  const bool sounding = impl_->mixer->playing(channel);
+  SDL_UnlockAudioDevice(impl_->device);
+  return sounding;
 }
 
 void Audio::apply_music_volume() const {
-  if (impl_->device)
-    impl_->mix.VolumeMusic(to_mixer_volume(music_output()));
+  // The mixer's master volume does the rest of music_output().
+  if (impl_->mixer)
+    impl_->mixer->set_music_volume(music_volume_ * music_level_);
 }
 
 void Audio::set_music_level(float level) {
@@ -329,6 +288,8 @@ float Audio::clip_output(float volume) const {
 void Audio::poll() {
   if (impl_->opener.joinable() && impl_->opened)
     settle();
+  if (!impl_->opener.joinable())
+    deliver_music_reports();
 }
 
 bool Audio::opening() const {
@@ -349,19 +310,35 @@ void Audio::play_music(std::string_view clip, float volume, bool loop) {
 }
 
 void Audio::start_music() const {
-  Mix_Music* track = impl_->track(music_clip_);
-  if (!impl_->device)
+  const bool found = impl_->track(music_clip_);
+  if (impl_->device == 0)
     return;
-  if (track == nullptr) {
-    // What played before is replaced, by silence.
-    impl_->mix.HaltMusic();
-    return;
-  }
+  deliver_music_reports();
   // Set first, so the track's first moment is at its own volume.
   apply_music_volume();
-  if (impl_->mix.PlayMusic(track, music_loops_ ? -1 : 1) != 0)
-    impl_->report("audio: cannot play music track \"" + music_clip_ + "\" (" + Mix_GetError() +
-                  "); it stays silent");
+  // A track known to be unreadable replaces what played before with silence, as a missing
+  // one does, without the decoder trying it again.
+  const bool readable = found && impl_->tracks[music_clip_];
+  impl_->music_gen = impl_->mixer->music().ask();
+  impl_->feed->request(impl_->music_gen, readable ? (impl_->root / music_clip_).string() : "",
+                       music_clip_, music_loops_);
+  impl_->feed->start_thread();
+}
+
+void Audio::deliver_music_reports() const {
+  if (!impl_->feed)
+    return;
+  for (AudioMusicFeed::Report& r : impl_->feed->take_reports()) {
+    bool& usable = impl_->tracks[r.clip];
+    // A track played twice before the decoder answered is reported once.
+    if (!usable && r.unreadable)
+      continue;
+    if (r.unreadable)
+      usable = false;
+    else if (!impl_->warned.insert(r.clip).second)
+      continue;
+    impl_->report(r.line);
+  }
 }
 
 void Audio::stop_music() {
@@ -370,18 +347,40 @@ void Audio::stop_music() {
   if (opening())
     return;
   settle();
-  if (impl_->device)
-    impl_->mix.HaltMusic();
+  if (impl_->device == 0)
+    return;
+  impl_->music_gen = impl_->mixer->music().ask();
+  impl_->feed->request(impl_->music_gen, "", "", false);
 }
 
 std::string Audio::music() const {
   // Only a device can tell that a track played once has come to its end; a loop never does.
-  if (music_loops_ || music_clip_.empty() || impl_->opener.joinable() || !impl_->device)
+  if (music_loops_ || music_clip_.empty() || impl_->opener.joinable() || impl_->device == 0)
     return music_clip_;
-  const auto it = impl_->tracks.find(music_clip_);
-  if (it != impl_->tracks.end() && it->second != nullptr && impl_->mix.PlayingMusic() == 0)
+  deliver_music_reports();
+  const AudioMusicFeed::Track t = impl_->feed->track();
+  // A track that could not be read still counts as the one asked for.
+  if (t.gen == impl_->music_gen && t.open && impl_->mixer->music().heard(t.gen).ended)
     return {};
   return music_clip_;
+}
+
+double Audio::music_position() const {
+  if (music_clip_.empty() || impl_->opener.joinable() || impl_->device == 0)
+    return 0;
+  const AudioMusicFeed::Track t = impl_->feed->track();
+  if (t.gen != impl_->music_gen)
+    return 0;
+  return AudioMusicFeed::position(t, impl_->mixer->music().heard(t.gen));
+}
+
+double Audio::music_length() const {
+  if (music_clip_.empty() || impl_->opener.joinable() || impl_->device == 0)
+    return 0;
+  const AudioMusicFeed::Track t = impl_->feed->track();
+  if (t.gen != impl_->music_gen || !t.open)
+    return 0;
+  return static_cast<double>(t.length) / static_cast<double>(t.rate);
 }
 
 }  // namespace engine

@@ -11,7 +11,9 @@ namespace engine {
 // and keeps its state; nothing is heard. The master volume is the game's global volume:
 // 1 full, 0 silent.
 //
-// One Audio at a time owns the mixer; it opens the device when made and closes it when gone.
+// The Audio mixes its own sound: effects are read whole from WAV files, music is streamed from
+// Ogg Vorbis files by a decoding thread of its own. It opens the device when made and closes it
+// when gone.
 // Opening a device can take a tenth of a second (a sound server that does not answer), so a
 // game may have it opened on a thread of its own while the first frames are drawn: the first
 // call that needs the device waits for it, and until then nothing can be sounding.
@@ -79,16 +81,26 @@ class Audio {
   // The track asked for last and not stopped since ("" when none); a track played once and
   // since finished on the device no longer counts.
   std::string music() const;
+  // Where the music track is, in seconds from its beginning, as far as the device has taken it:
+  // a looping track comes round from its loop's end to its loop start; a track played once stays
+  // at its length exactly once it is over. 0 while nothing is known of it (no device, the device
+  // or the track still opening, a missing or unreadable track).
+  double music_position() const;
+  // The whole track's length in seconds; 0 while unknown, as above.
+  double music_length() const;
 
  private:
   struct Impl;
   // Waits for a device opened in the background and reports how that went.
   void settle() const;
 
-  // Sets the mixer's music volume from the track's own volume and the master volume.
+  // Gives the mixer the track's own volume times the music level (the master volume applies on
+  // top).
   void apply_music_volume() const;
   // Starts `music_clip_` on the device (silent without one).
   void start_music() const;
+  // Reports on the caller's thread what the music's decoder found wrong since the last call.
+  void deliver_music_reports() const;
   // A device is being opened in the background and is not open yet.
   bool opening() const;
 

@@ -3,7 +3,7 @@
 # entry and the metainfo, the icon renderer, the manual-page tools, dpkg-shlibdeps and the
 # formatter scripts/test holds every source to.
 po_packages=(cmake g++ make pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libvorbis-dev libbox2d-dev libsqlite3-dev nlohmann-json3-dev libtomlplusplus-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   appstream desktop-file-utils librsvg2-bin groff-base man-db gzip dpkg-dev clang-format git gettext)

@@ -1,10 +1,10 @@
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +22,7 @@
 #include "engine/AudioSource.h"
 #include "engine/EventLog.h"
 #include "engine/World.h"
+#include "tests/engine/AudioFixtures.h"
 
 namespace {
 
@@ -29,28 +30,26 @@ namespace fs = std::filesystem;
 using engine::Audio;
 using engine::AudioSource;
 
-// A short mono 16-bit WAV, written by hand so the tests need no asset files.
-void write_wav(const fs::path& path, int frames) {
-  auto le = [](std::ofstream& out, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
-  std::ofstream out(path, std::ios::binary);
-  const std::uint32_t data_bytes = static_cast<std::uint32_t>(frames) * 2;
-  out.write("RIFF", 4);
-  le(out, 36 + data_bytes, 4);
-  out.write("WAVEfmt ", 8);
-  le(out, 16, 4);
-  le(out, 1, 2);  // PCM
-  le(out, 1, 2);  // mono
-  le(out, 44100, 4);
-  le(out, 44100 * 2, 4);
-  le(out, 2, 2);
-  le(out, 16, 2);
-  out.write("data", 4);
-  le(out, data_bytes, 4);
-  for (int i = 0; i < frames; ++i) {
-    le(out, static_cast<std::uint16_t>(std::lround(3000 * std::sin(i * 0.05))), 2);
+using audio_fixtures::write_wav;
+
+// Calls `poll` until `done` holds; false if it never does within a generous while (the sound
+// device's thread and the music's decoder answer in their own time).
+template <class Done>
+bool wait_until(Audio& audio, Done done) {
+  for (int i = 0; i < 10000; ++i) {
+    audio.poll();
+    if (done())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  return false;
+}
+
+// How many of the mixer's channels sound.
+int sounding(const Audio& audio) {
+  int n = 0;
+  for (int channel = 0; channel < 16; ++channel) n += audio.playing(channel) ? 1 : 0;
+  return n;
 }
 
 // An asset root with "sounds/press.wav" (a quarter second) and an unreadable "sounds/bad.wav",
@@ -65,11 +64,13 @@ class AudioTest : public ::testing::Test {
     fs::create_directories(root_ / "sounds");
     write_wav(root_ / "sounds" / "press.wav", 11025);
     std::ofstream(root_ / "sounds" / "bad.wav") << "not a sound";
-    // The mixer streams WAV as music too: a stand-in for a track, long enough to be playing
-    // still when a test looks.
+    // Two tracks that loop, and one of a fifth of a second to be played once.
     fs::create_directories(root_ / "music");
-    write_wav(root_ / "music" / "menu.wav", 44100 * 5);
-    write_wav(root_ / "music" / "play.wav", 44100 * 5);
+    audio_fixtures::Track track;
+    ASSERT_TRUE(audio_fixtures::write_ogg(root_ / "music" / "menu.ogg", track));
+    ASSERT_TRUE(audio_fixtures::write_ogg(root_ / "music" / "play.ogg", track));
+    track.frames = 8820;
+    ASSERT_TRUE(audio_fixtures::write_ogg(root_ / "music" / "short.ogg", track));
     std::ofstream(root_ / "music" / "bad.ogg") << "not a track";
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -152,9 +153,117 @@ TEST_F(AudioTest, ADeviceOpenedInTheBackgroundTakesTheVolumeSetMeanwhileAndPlays
   audio.stop(0);
   if (!audio.has_device())
     GTEST_SKIP() << "the dummy sound device did not open";
-  EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME / 2);
+  EXPECT_EQ(audio.master_volume(), 0.5f);
   EXPECT_GE(audio.play("sounds/press.wav", 1, true), 0);
   EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
+// What reaches the device, through SDL's disk driver, which writes it to a file as it plays: the
+// whole path from a clip's file to the device's buffers, at the volumes asked for.
+class DeviceOutput : public AudioTest {
+ protected:
+  void SetUp() override {
+    AudioTest::SetUp();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (root_ / "out.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);  // a buffer a millisecond, not one every 23
+  }
+  void TearDown() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+    AudioTest::TearDown();
+  }
+  // Plays through `audio` until the device has written some three seconds (more than a track),
+  // closes it and returns the loudest sample it wrote (the file holds the mixer's own floats).
+  float loudest(std::optional<Audio>& audio) {
+    const fs::path out = root_ / "out.raw";
+    std::error_code ec;
+    EXPECT_TRUE(wait_until(*audio, [&] { return fs::file_size(out, ec) > 1'000'000 && !ec; }));
+    audio.reset();
+    std::ifstream in(out, std::ios::binary);
+    std::vector<float> samples(fs::file_size(out) / sizeof(float));
+    in.read(reinterpret_cast<char*>(samples.data()),
+            static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    float peak = 0;
+    for (const float v : samples) peak = std::max(peak, std::abs(v));
+    return peak;
+  }
+};
+
+TEST_F(DeviceOutput, EffectsReachTheDeviceAtTheirVolumeTimesTheEffectsLevelAndTheMasterVolume) {
+  struct Case {
+    float clip, level, master;
+    bool background;  // the volumes set while the device opens in the background
+  };
+  for (const Case c : {Case{1, 1, 1, false}, Case{0.5f, 1, 1, false}, Case{1, 1, 0.5f, false},
+                       Case{0.5f, 1, 0.5f, true}, Case{1, 1, 0, false}, Case{2, 1, 1, false},
+                       Case{1, 0.25f, 0.5f, false}, Case{1, 0.5f, 1, true}}) {
+    Audio::Def d = def(true);
+    d.open_in_background = c.background;
+    std::optional<Audio> audio(std::in_place, d);
+    audio->set_master_volume(c.master);
+    audio->set_effects_level(c.level);
+    if (!audio->has_device())
+      GTEST_SKIP() << "SDL's disk sound driver did not open";
+    ASSERT_GE(audio->play("sounds/press.wav", c.clip, true), 0);
+    const float expected = std::min(c.clip, 1.0f) * c.level * c.master * audio_fixtures::kWavPeak;
+    EXPECT_NEAR(loudest(audio), expected, 0.01f * audio_fixtures::kWavPeak)
+        << c.clip << " x " << c.level << " x " << c.master;
+  }
+  EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
+TEST_F(DeviceOutput, MusicPlaysAtItsVolumeTimesTheMusicLevelAndTheMasterVolume) {
+  // The track alone at full volume, then under each of the three at a time.
+  struct Case {
+    float track, level, master;
+  };
+  float full = 0;
+  for (const Case c :
+       {Case{1, 1, 1}, Case{0.5f, 1, 0.5f}, Case{1, 0.25f, 1}, Case{0.8f, 0.625f, 0.5f}}) {
+    std::optional<Audio> audio(std::in_place, def(true));
+    if (!audio->has_device())
+      GTEST_SKIP() << "SDL's disk sound driver did not open";
+    audio->set_master_volume(c.master);
+    audio->set_music_level(c.level);
+    audio->play_music("music/menu.ogg", c.track);
+    const float heard = loudest(audio);
+    if (full == 0) {
+      full = heard;
+    } else {
+      EXPECT_NEAR(heard, c.track * c.level * c.master * full, 0.01f)
+          << c.track << " x " << c.level << " x " << c.master;
+    }
+  }
+  EXPECT_GT(full, 0.35f) << "the track was not heard whole";
+  EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
+TEST_F(DeviceOutput, AChangeOfMusicLevelReachesTheTrackAlreadyPlaying) {
+  std::optional<Audio> audio(std::in_place, def(true));
+  if (!audio->has_device())
+    GTEST_SKIP() << "SDL's disk sound driver did not open";
+  audio->play_music("music/menu.ogg");
+  const fs::path out = root_ / "out.raw";
+  std::error_code ec;
+  ASSERT_TRUE(wait_until(*audio, [&] { return fs::file_size(out, ec) > 200'000 && !ec; }));
+  audio->set_music_level(0);
+  // What the device wrote by now, and two buffers more it may have mixed before the change.
+  const std::uintmax_t changed_at = fs::file_size(out) + 2 * 1024 * 8;
+  ASSERT_TRUE(wait_until(*audio, [&] { return fs::file_size(out, ec) > changed_at + 200'000; }));
+  audio.reset();
+  std::ifstream in(out, std::ios::binary);
+  std::vector<float> samples(fs::file_size(out) / sizeof(float));
+  in.read(reinterpret_cast<char*>(samples.data()),
+          static_cast<std::streamsize>(samples.size() * sizeof(float)));
+  float before = 0, after = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    float& peak = i * sizeof(float) < changed_at ? before : after;
+    peak = std::max(peak, std::abs(samples[i]));
+  }
+  EXPECT_GT(before, 0.1f);
+  EXPECT_EQ(after, 0);
 }
 
 TEST_F(AudioTest, AFailedBackgroundOpenIsReportedOnceOnTheCallersThread) {
@@ -181,7 +290,7 @@ TEST_F(AudioTest, TheMusicAndEffectsLevelsMultiplyWithTheMasterVolume) {
   Audio audio(def(false));
   EXPECT_EQ(audio.music_level(), 1);
   EXPECT_EQ(audio.effects_level(), 1);
-  audio.play_music("music/menu.wav", 0.8f);
+  audio.play_music("music/menu.ogg", 0.8f);
   struct Case {
     float master, music, effects;
     float music_out, clip_out;  // the clip played at 0.5
@@ -224,38 +333,12 @@ class AudioWithDevice : public AudioTest {
   std::optional<Audio> audio_;
 };
 
-TEST_F(AudioWithDevice, TheMasterVolumeReachesTheMixerAndIsKeptOverADeviceOpen) {
-  EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME);
-  audio_->set_master_volume(0.5f);
-  EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME / 2);
-  audio_->set_master_volume(0);
-  EXPECT_EQ(Mix_MasterVolume(-1), 0);
-}
-
-TEST_F(AudioWithDevice, TheLevelsReachTheMixerUnderTheMasterVolume) {
-  audio_->set_master_volume(0.5f);
-  audio_->set_music_level(0.6f);
-  audio_->play_music("music/menu.wav", 0.8f);
-  EXPECT_EQ(Mix_VolumeMusic(-1), std::lround(0.8f * 0.6f * 0.5f * MIX_MAX_VOLUME));
-  // A change of level reaches the track already playing.
-  audio_->set_music_level(0);
-  EXPECT_EQ(Mix_VolumeMusic(-1), 0);
-
-  // The effects level goes on each clip's channel; the mixer's master volume does the rest.
-  audio_->set_effects_level(0.25f);
-  const int channel = audio_->play("sounds/press.wav", 1);
-  ASSERT_GE(channel, 0);
-  EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME / 4);
-  EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME / 2);
-}
-
 TEST_F(AudioWithDevice, StopEndsOnlyItsOwnChannelAndIgnoresTheNothingPlayedId) {
   const int a = audio_->play("sounds/press.wav", 0.5f, true);
   const int b = audio_->play("sounds/press.wav", 1, true);
   ASSERT_GE(a, 0);
   ASSERT_GE(b, 0);
   EXPECT_NE(a, b);
-  EXPECT_EQ(Mix_Volume(a, -1), MIX_MAX_VOLUME / 2);
   // -1 is what a failed play returned; to the mixer it would mean "every channel".
   audio_->stop(-1);
   EXPECT_TRUE(audio_->playing(a));
@@ -304,18 +387,18 @@ TEST_F(AudioWithDevice, ASourcePlaysThroughTheWorldsAudioAndALoopNeverLayers) {
   world.step();
   EXPECT_EQ(hum.plays(), 1);
   EXPECT_EQ(press.plays(), 0);
-  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_EQ(sounding(*audio_), 1);
 
   hum.play();
   hum.play();
   EXPECT_EQ(hum.plays(), 3);
-  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_EQ(sounding(*audio_), 1);
   hum.stop();
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(sounding(*audio_), 0);
   hum.play();
   world.destroy(hum.object());
   world.step();  // a loop ends with its object
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(sounding(*audio_), 0);
 
   EXPECT_GE(press.play(), 0);
   EXPECT_EQ(press.plays(), 1);
@@ -326,10 +409,10 @@ TEST_F(AudioWithDevice, ASourcePlaysThroughTheWorldsAudioAndALoopNeverLayers) {
 TEST_F(AudioTest, WithoutADeviceTheTrackAskedForIsStillTheOnePlaying) {
   Audio audio(def(false));
   EXPECT_EQ(audio.music(), "");
-  audio.play_music("music/menu.wav");
-  EXPECT_EQ(audio.music(), "music/menu.wav");
-  audio.play_music("music/play.wav", 0.5f, false);
-  EXPECT_EQ(audio.music(), "music/play.wav") << "without a device nothing can tell it ended";
+  audio.play_music("music/menu.ogg");
+  EXPECT_EQ(audio.music(), "music/menu.ogg");
+  audio.play_music("music/play.ogg", 0.5f, false);
+  EXPECT_EQ(audio.music(), "music/play.ogg") << "without a device nothing can tell it ended";
   audio.stop_music();
   EXPECT_EQ(audio.music(), "");
   audio.stop_music();
@@ -349,50 +432,75 @@ TEST_F(AudioTest, AMissingOrUnreadableTrackIsReportedOnceAndStillCountsAsPlaying
       audio.play_music("music/bad.ogg");
       EXPECT_EQ(audio.music(), "music/bad.ogg");
     }
+    // A device's decoder reads the file on its own thread and tells by the next poll().
+    if (reads_contents) {
+      EXPECT_TRUE(wait_until(audio, [&] { return log_.size() >= after_open + 2; }));
+    }
+    audio.play_music("music/bad.ogg");
+    audio.poll();
     ASSERT_EQ(log_.size(), after_open + (reads_contents ? 2 : 1)) << "device " << device;
     EXPECT_NE(log_[after_open].find("music/missing.ogg"), std::string::npos) << log_[after_open];
+    if (reads_contents) {
+      EXPECT_NE(log_.back().find("music/bad.ogg"), std::string::npos) << log_.back();
+    }
+    EXPECT_EQ(audio.music(), "music/bad.ogg");
+    EXPECT_EQ(audio.music_length(), 0);
+    EXPECT_EQ(audio.music_position(), 0);
   }
 }
 
-TEST_F(AudioWithDevice, MusicStreamsAtItsVolumeTimesTheMasterVolumeWhichTheMixerLeavesAlone) {
-  struct Case {
-    float track, master;
-    int mixer;
-  };
-  for (const Case c : {Case{1, 1, MIX_MAX_VOLUME}, Case{0.5f, 1, MIX_MAX_VOLUME / 2},
-                       Case{1, 0.5f, MIX_MAX_VOLUME / 2}, Case{0.5f, 0.5f, MIX_MAX_VOLUME / 4},
-                       Case{1, 0, 0}, Case{2, 1, MIX_MAX_VOLUME}}) {
-    audio_->set_master_volume(1);
-    audio_->play_music("music/menu.wav", c.track);
-    audio_->set_master_volume(c.master);
-    EXPECT_EQ(Mix_VolumeMusic(-1), c.mixer) << c.track << " x " << c.master;
-    EXPECT_EQ(Mix_PlayingMusic(), 1);
-  }
-  // A master volume set before the track starts counts as much as one set after.
-  audio_->set_master_volume(0.5f);
-  audio_->play_music("music/play.wav", 1);
-  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
-  EXPECT_EQ(audio_->music(), "music/play.wav");
+TEST_F(AudioWithDevice, ATrackPlayedOnceEndsOnTheDeviceWithItsPositionAtItsLengthExactly) {
+  EXPECT_EQ(audio_->music_position(), 0);
+  EXPECT_EQ(audio_->music_length(), 0);
+  audio_->play_music("music/short.ogg", 1, false);
+  EXPECT_EQ(audio_->music(), "music/short.ogg");
+  ASSERT_TRUE(wait_until(*audio_, [&] { return audio_->music().empty(); }));
+  // What a theme that loops by hand watches for: the position equal to the length.
+  EXPECT_EQ(audio_->music_length(), 0.2);
+  EXPECT_EQ(audio_->music_position(), audio_->music_length());
   audio_->stop_music();
-  EXPECT_EQ(Mix_PlayingMusic(), 0);
-  EXPECT_EQ(audio_->music(), "");
+  EXPECT_EQ(audio_->music_position(), 0);
+  EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
+TEST_F(AudioWithDevice, ALoopingTrackComesRoundAndNeverEnds) {
+  audio_->play_music("music/short.ogg", 1, true);
+  double last = 0;
+  bool came_round = false;
+  ASSERT_TRUE(wait_until(*audio_, [&] {
+    const double at = audio_->music_position();
+    EXPECT_GE(at, 0);
+    EXPECT_LT(at, 0.2);
+    came_round = came_round || at < last;
+    last = at;
+    return came_round;
+  }));
+  EXPECT_EQ(audio_->music_length(), 0.2);
+  EXPECT_EQ(audio_->music(), "music/short.ogg");
   EXPECT_TRUE(log_.empty()) << log_.front();
 }
 
 TEST_F(AudioWithDevice, MusicAndEffectsPlayTogetherAndStopApart) {
   const int effect = audio_->play("sounds/press.wav", 1, true);
-  audio_->play_music("music/menu.wav");
+  audio_->play_music("music/menu.ogg");
   ASSERT_GE(effect, 0);
-  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  ASSERT_TRUE(wait_until(*audio_, [&] { return audio_->music_position() > 0; }));
   audio_->stop(effect);
-  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_EQ(sounding(*audio_), 0);
+  const double before = audio_->music_position();
+  ASSERT_TRUE(wait_until(*audio_, [&] { return audio_->music_position() != before; }))
+      << "the music stopped with the effect";
   audio_->play(("sounds/press.wav"), 1, true);
   audio_->stop_music();
-  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_EQ(sounding(*audio_), 1);
+  EXPECT_EQ(audio_->music(), "");
+  EXPECT_EQ(audio_->music_position(), 0);
   // A track that cannot be read replaces the one playing, with silence.
-  audio_->play_music("music/menu.wav");
+  audio_->play_music("music/menu.ogg");
   audio_->play_music("music/bad.ogg");
-  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  ASSERT_TRUE(wait_until(*audio_, [&] { return !log_.empty(); }));
+  EXPECT_EQ(audio_->music(), "music/bad.ogg");
+  EXPECT_EQ(audio_->music_length(), 0);
 }
 
 TEST_F(AudioTest, MusicAskedForWhileTheDeviceOpensInTheBackgroundStartsOnceItIsOpen) {
@@ -400,8 +508,8 @@ TEST_F(AudioTest, MusicAskedForWhileTheDeviceOpensInTheBackgroundStartsOnceItIsO
     Audio::Def d = def(true);
     d.open_in_background = true;
     Audio audio(d);
-    audio.play_music("music/menu.wav", 0.5f);
-    EXPECT_EQ(audio.music(), "music/menu.wav");
+    audio.play_music("music/menu.ogg", 0.5f);
+    EXPECT_EQ(audio.music(), "music/menu.ogg");
     if (stopped_meanwhile)
       audio.stop_music();
     // poll() starts the waiting music only once the device is open; has_device() waits for it.
@@ -409,11 +517,12 @@ TEST_F(AudioTest, MusicAskedForWhileTheDeviceOpensInTheBackgroundStartsOnceItIsO
     if (!audio.has_device())
       GTEST_SKIP() << "the dummy sound device did not open";
     audio.poll();
-    EXPECT_EQ(Mix_PlayingMusic(), stopped_meanwhile ? 0 : 1) << stopped_meanwhile;
-    if (!stopped_meanwhile) {
-      EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    if (stopped_meanwhile) {
+      EXPECT_EQ(audio.music_length(), 0);
+    } else {
+      EXPECT_TRUE(wait_until(audio, [&] { return audio.music_position() > 0; }));
     }
-    EXPECT_EQ(audio.music(), stopped_meanwhile ? "" : "music/menu.wav");
+    EXPECT_EQ(audio.music(), stopped_meanwhile ? "" : "music/menu.ogg");
   }
 }
 

@@ -2,10 +2,7 @@
 // Vorbis in the build's assets. Each is decoded here the way the mixer will stream it and held
 // to what a player hears: small enough to ship, no clipping, a sensible level, and a loop that
 // comes round without a click or a jump in level.
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -14,6 +11,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "engine/AudioMusicStream.h"
 
 namespace {
 
@@ -121,18 +120,15 @@ INSTANTIATE_TEST_SUITE_P(Built, MusicTrack,
                            return std::string(fs::path(param_info.param.file).stem());
                          });
 
-TEST(MusicTrack, TheMixerFindsThePlayThemesLoopPointAfterItsIntro) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024))
-    GTEST_SKIP() << "the dummy sound device did not open";
-  Mix_Music* music = Mix_LoadMUS((kMusic / "play.ogg").c_str());
-  ASSERT_NE(music, nullptr) << Mix_GetError();
-  EXPECT_NEAR(Mix_GetMusicLoopStartTime(music), 1.5, 1e-3);
-  EXPECT_NEAR(Mix_GetMusicLoopEndTime(music), 37.5, 1e-3);
-  EXPECT_NEAR(Mix_MusicDuration(music), 37.5, 1e-3);
-  Mix_FreeMusic(music);
-  Mix_CloseAudio();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+TEST(MusicTrack, TheStreamFindsThePlayThemesLoopPointAfterItsIntro) {
+  engine::AudioMusicStream stream;
+  std::string error, warning;
+  ASSERT_TRUE(stream.open((kMusic / "play.ogg").string(), true, error, warning)) << error;
+  EXPECT_EQ(warning, "");
+  ASSERT_EQ(stream.rate(), 44100);
+  EXPECT_EQ(stream.loop_start(), 66150) << "1.5 s";
+  EXPECT_EQ(stream.loop_end(), stream.length());
+  EXPECT_NEAR(static_cast<double>(stream.length()) / stream.rate(), 37.5, 1e-3);
 }
 
 }  // namespace
