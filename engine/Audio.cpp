@@ -36,25 +36,27 @@ void fill_buffer(void* mixer, Uint8* stream, int bytes) {
                                        static_cast<std::size_t>(bytes / kFrameBytes));
 }
 
-// A WAV file as the mixer plays it; false with SDL's error set when it cannot be read.
+// A WAV file as the mixer plays it; false with SDL's error set when it cannot be read. A file of
+// more than two channels is heard by its first two, which SDL mixes the others into.
 bool read_clip(const std::filesystem::path& file, AudioClip& clip) {
   SDL_AudioSpec spec{};
   Uint8* data = nullptr;
   Uint32 bytes = 0;
   if (SDL_LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1, &spec, &data, &bytes) == nullptr)
     return false;
-  SDL_AudioStream* convert = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
-                                                kMixChannels, kMixRate);
+  clip.channels = spec.channels >= 2 ? 2 : 1;
+  SDL_AudioStream* convert = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                                                static_cast<Uint8>(clip.channels), kMixRate);
   bool ok = convert != nullptr && SDL_AudioStreamPut(convert, data, static_cast<int>(bytes)) == 0 &&
             SDL_AudioStreamFlush(convert) == 0;
   SDL_FreeWAV(data);
   if (ok) {
-    clip.samples.resize(static_cast<std::size_t>(SDL_AudioStreamAvailable(convert)) /
-                        sizeof(float));
+    constexpr std::size_t kSample = sizeof(std::int16_t);
+    clip.samples.resize(static_cast<std::size_t>(SDL_AudioStreamAvailable(convert)) / kSample);
     const int got = SDL_AudioStreamGet(convert, clip.samples.data(),
-                                       static_cast<int>(clip.samples.size() * sizeof(float)));
+                                       static_cast<int>(clip.samples.size() * kSample));
     ok = got >= 0;
-    clip.samples.resize(ok ? static_cast<std::size_t>(got) / sizeof(float) : 0);
+    clip.samples.resize(ok ? static_cast<std::size_t>(got) / kSample : 0);
   }
   if (convert != nullptr)
     SDL_FreeAudioStream(convert);

@@ -38,15 +38,25 @@ void AudioMixer::mix(float* out, std::size_t frames) {
   for (Channel& c : channels_) {
     if (c.clip == nullptr)
       continue;
-    const float gain = c.volume * master;
-    const float* samples = c.clip->samples.data();
+    const float gain = c.volume * master / 32768.0f;
+    const std::int16_t* samples = c.clip->samples.data();
+    const bool stereo = c.clip->channels == 2;
     const std::size_t length = c.clip->frames();
     std::size_t done = 0;
     while (done < frames) {
       const std::size_t n = std::min(frames - done, length - c.position);
-      const float* from = samples + 2 * c.position;
       float* to = out + 2 * done;
-      for (std::size_t i = 0; i < 2 * n; ++i) to[i] += from[i] * gain;
+      if (stereo) {
+        const std::int16_t* from = samples + 2 * c.position;
+        for (std::size_t i = 0; i < 2 * n; ++i) to[i] += static_cast<float>(from[i]) * gain;
+      } else {
+        const std::int16_t* from = samples + c.position;
+        for (std::size_t i = 0; i < n; ++i) {
+          const float v = static_cast<float>(from[i]) * gain;
+          to[2 * i] += v;
+          to[2 * i + 1] += v;
+        }
+      }
       done += n;
       c.position += n;
       if (c.position < length)

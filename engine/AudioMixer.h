@@ -3,17 +3,20 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/AudioMusicRing.h"
 
 namespace engine {
 
-// A sound effect as the mixer plays it: the whole clip, decoded once, as interleaved stereo
-// floats at the mix rate.
+// A sound effect as the mixer plays it: the whole clip, decoded once, at the mix rate as 16-bit
+// samples, in mono (both sides hear it) or interleaved stereo. Kept as the file had it rather
+// than as the mix's stereo floats: a quarter of the memory for the game's mono clips.
 struct AudioClip {
-  std::vector<float> samples;
-  std::size_t frames() const { return samples.size() / 2; }
+  std::vector<std::int16_t> samples;
+  int channels = 1;  // 1 or 2
+  std::size_t frames() const { return samples.size() / static_cast<std::size_t>(channels); }
 };
 
 // The sums the sound device's callback does: a fixed number of channels, each playing one clip

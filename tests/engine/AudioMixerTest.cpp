@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,11 +26,16 @@ using engine::AudioMixer;
 using engine::AudioMusicFeed;
 using engine::AudioMusicStream;
 
+std::int16_t sample(float v) {
+  return static_cast<std::int16_t>(std::clamp(std::lround(v * 32768), -32768l, 32767l));
+}
+
 AudioClip constant(float left, float right, std::size_t frames) {
   AudioClip clip;
+  clip.channels = 2;
   for (std::size_t i = 0; i < frames; ++i) {
-    clip.samples.push_back(left);
-    clip.samples.push_back(right);
+    clip.samples.push_back(sample(left));
+    clip.samples.push_back(sample(right));
   }
   return clip;
 }
@@ -72,8 +78,9 @@ TEST(AudioMixer, ClipsSumAtTheirVolumesTimesTheMasterVolumeAndALoudSumIsClipped)
 }
 
 TEST(AudioMixer, AOneShotEndsAndFreesItsChannelWhileALoopComesRoundAcrossBuffers) {
+  // Mono, as the game's clips are: both sides hear it.
   AudioClip ramp;
-  for (float v : {0.1f, 0.2f, 0.3f}) ramp.samples.insert(ramp.samples.end(), {v, v});
+  for (float v : {0.125f, 0.25f, 0.375f}) ramp.samples.push_back(sample(v));
   AudioMixer mixer;
   const int once = mixer.start(ramp, 1, false);
   const int loop = mixer.start(ramp, 0.5f, true);
@@ -83,9 +90,12 @@ TEST(AudioMixer, AOneShotEndsAndFreesItsChannelWhileALoopComesRoundAcrossBuffers
   std::vector<float> left;
   for (const std::size_t frames : {2u, 5u}) {
     const std::vector<float> out = mix(mixer, frames);
-    for (std::size_t i = 0; i < frames; ++i) left.push_back(out[2 * i]);
+    for (std::size_t i = 0; i < frames; ++i) {
+      left.push_back(out[2 * i]);
+      EXPECT_EQ(out[2 * i + 1], out[2 * i]);
+    }
   }
-  const std::vector<float> expected = {0.15f, 0.3f, 0.45f, 0.05f, 0.1f, 0.15f, 0.05f};
+  const std::vector<float> expected = {0.1875f, 0.375f, 0.5625f, 0.0625f, 0.125f, 0.1875f, 0.0625f};
   ASSERT_EQ(left.size(), expected.size());
   for (std::size_t i = 0; i < left.size(); ++i) EXPECT_FLOAT_EQ(left[i], expected[i]) << i;
   EXPECT_FALSE(mixer.playing(once));
@@ -95,7 +105,7 @@ TEST(AudioMixer, AOneShotEndsAndFreesItsChannelWhileALoopComesRoundAcrossBuffers
 }
 
 TEST(AudioMixer, StopEndsOnlyItsOwnChannelAndAFullMixerDropsTheNewSound) {
-  const AudioClip clip = constant(0.01f, 0.01f, 8);
+  const AudioClip clip = constant(1 / 64.0f, 1 / 64.0f, 8);
   AudioMixer mixer;
   std::vector<int> channels;
   for (int i = 0; i < AudioMixer::kChannels; ++i) channels.push_back(mixer.start(clip, 1, true));
@@ -110,7 +120,7 @@ TEST(AudioMixer, StopEndsOnlyItsOwnChannelAndAFullMixerDropsTheNewSound) {
   EXPECT_FALSE(mixer.playing(3));
   EXPECT_TRUE(mixer.playing(2));
   EXPECT_TRUE(mixer.playing(4));
-  EXPECT_NEAR(mix(mixer, 4)[0], 0.15f, 1e-6f);
+  EXPECT_FLOAT_EQ(mix(mixer, 4)[0], 15 / 64.0f);
   mixer.stop_all();
   EXPECT_EQ(peak(mix(mixer, 4)), 0);
   EXPECT_EQ(mixer.start(AudioClip{}, 1, true), -1) << "an empty clip cannot play";
