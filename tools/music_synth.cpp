@@ -500,8 +500,8 @@ bool write_ogg(const std::filesystem::path& path, const Stereo& s, std::size_t l
   vorbis_comment_init(&comment);
   vorbis_comment_add_tag(&comment, "TITLE", title.c_str());
   vorbis_comment_add_tag(&comment, "ARTIST", "Pumpkin Orbit");
-  // The mixer loops from LOOPSTART rather than from the first sample; it heeds the loop only
-  // when told its length too, which runs to the last sample.
+  // The mixer loops from LOOPSTART rather than from the first sample, for LOOPLENGTH samples:
+  // here to the last one.
   vorbis_comment_add_tag(&comment, "LOOPSTART", std::to_string(loop_start).c_str());
   vorbis_comment_add_tag(&comment, "LOOPLENGTH", std::to_string(s.size() - loop_start).c_str());
   vorbis_dsp_state dsp;
