@@ -39,14 +39,15 @@ void fill_buffer(void* mixer, Uint8* stream, int bytes) {
 // A WAV file as the mixer plays it; false with SDL's error set when it cannot be read. A file of
 // more than two channels is heard by its first two, which SDL mixes the others into.
 bool read_clip(const std::filesystem::path& file, AudioClip& clip) {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec file_format{};
   Uint8* data = nullptr;
   Uint32 bytes = 0;
-  if (SDL_LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1, &spec, &data, &bytes) == nullptr)
+  if (SDL_LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1, &file_format, &data, &bytes) == nullptr)
     return false;
-  clip.channels = spec.channels >= 2 ? 2 : 1;
-  SDL_AudioStream* convert = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                                                static_cast<Uint8>(clip.channels), kMixRate);
+  clip.channels = file_format.channels >= 2 ? 2 : 1;
+  SDL_AudioStream* convert =
+      SDL_NewAudioStream(file_format.format, file_format.channels, file_format.freq, AUDIO_S16SYS,
+                         static_cast<Uint8>(clip.channels), kMixRate);
   bool ok = convert != nullptr && SDL_AudioStreamPut(convert, data, static_cast<int>(bytes)) == 0 &&
             SDL_AudioStreamFlush(convert) == 0;
   SDL_FreeWAV(data);
