@@ -270,6 +270,20 @@ class TextureLru {
   void drop_unused_since(std::int64_t frame) {
     while (!entries_.empty() && entries_.back().last_frame < frame) pop_back();
   }
+  // Destroys every texture for whose key and last frame `drop` holds.
+  template <class Drop>
+  void drop_if(Drop drop) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+      if (!drop(it->key, it->last_frame)) {
+        ++it;
+        continue;
+      }
+      if (it->owned && it->texture.texture)
+        SDL_DestroyTexture(it->texture.texture);
+      index_.erase(it->key);
+      it = entries_.erase(it);
+    }
+  }
   void clear() {
     for (auto& e : entries_) {
       if (e.owned && e.texture.texture)
@@ -1135,6 +1149,13 @@ Assets::Texture Assets::rounded_rect(int width_px, int height_px, int radius_px,
     log("Assets: cannot rasterise a panel shape; drawing a magenta placeholder");
     return impl_->shapes.insert(key, placeholder(), false, frame_);
   }
+  // A panel fading or changing colour makes a shape a frame: the colours it has passed through
+  // (its shape in neither this frame nor the last one) go now rather than when idle, so a
+  // full-screen panel fading in holds two or three textures, not a second's worth of them.
+  impl_->shapes.drop_if([&](const ShapeKey& k, std::int64_t last_frame) {
+    return last_frame < frame_ - 1 && k.width == key.width && k.height == key.height &&
+           k.radius == key.radius && k.border_px == key.border_px;
+  });
   return impl_->shapes.insert(key, t, true, frame_);
 }
 

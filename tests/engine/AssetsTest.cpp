@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +86,32 @@ TEST_F(AssetsTest, AGrowingSpriteHoldsAFewTexturesAndWhatIsNoLongerDrawnIsLetGo)
   // And drawing it again just makes it anew.
   assets.begin_frame();
   EXPECT_EQ(assets.sprite("sprites/dot.svg", 300, 300).width, 300);
+}
+
+TEST_F(AssetsTest, APanelFadingInHoldsAFewShapesWhileStillPanelsKeepTheirs) {
+  Assets assets(renderer_, root_.string());
+  // A large panel fading in over a second, a new opacity every frame, over two still panels of
+  // its size in colours of their own, drawn before and after it.
+  const std::uint64_t before = assets.rasterisations();
+  std::size_t most = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    assets.begin_frame();
+    assets.rounded_rect(200, 60, 12, Color{10, 20, 30, 255}, Color{}, 0);
+    const auto alpha = static_cast<std::uint8_t>(frame * 4);
+    const Assets::Texture fading =
+        assets.rounded_rect(200, 60, 12, Color{200, 100, 50, alpha}, Color{}, 0);
+    ASSERT_FALSE(fading.placeholder);
+    assets.rounded_rect(200, 60, 12, Color{40, 50, 60, 255}, Color{}, 0);
+    most = std::max(most, assets.live_textures());
+  }
+  EXPECT_LE(most, 4u);
+  // The still panels were made once each: the fade never made them be drawn again.
+  EXPECT_EQ(assets.rasterisations() - before, 60u + 2u);
+  // A panel drawn again in a colour of the frame before is still there.
+  assets.begin_frame();
+  const std::uint64_t again = assets.rasterisations();
+  assets.rounded_rect(200, 60, 12, Color{200, 100, 50, 59 * 4}, Color{}, 0);
+  EXPECT_EQ(assets.rasterisations(), again);
 }
 
 TEST_F(AssetsTest, ATextAtASizeLooksTheSameWhateverSizesCameBefore) {
