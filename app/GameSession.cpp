@@ -206,8 +206,12 @@ bool GameSession::open_sdl(const GameSessionDef& def, std::string& error) {
   // Not headless: a headless run draws only the frames it takes pictures of, at sizes of its
   // own, and would hold a window's first frame of pixels (about 1 MB) for nothing.
   engine::RasterCache cache(picture_cache_folder(), log_sink);
-  if (!def.headless)
+  if (!def.headless) {
     cache.prefetch_first_frame();
+    // Old pictures are pruned some seconds in; not headless, whose log must not depend on what
+    // earlier runs left in the cache.
+    cache.prune_when_quiet();
+  }
   // So is the text engine with its faces, for a window: its first frame has text in it. (A
   // headless run starts it only if it takes a picture.)
   std::shared_ptr<engine::Assets::FontsAhead> fonts_ahead;

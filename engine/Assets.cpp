@@ -48,6 +48,9 @@ constexpr int kSoftDotSide = 64;
 constexpr float kBucketRatio = 1.189207f;  // 2^(1/4)
 // Sizes up to this many pixels have a bucket of their own.
 constexpr int kFineBuckets = 16;
+// The frame at which the picture cache's prune begins (three seconds at 60 frames a second).
+constexpr std::int64_t kPruneFrame = 180;
+
 // Frames without a rasterisation after which a sprite's size counts as steady.
 constexpr std::int64_t kSettleFrames = 30;
 
@@ -642,6 +645,11 @@ void Assets::begin_frame() {
   // The first frame is drawn: the next start reads ahead what it drew with.
   if (frame_ == 2)
     impl_->cache.finish_first_frame();
+  // Some seconds in, the start's reading and rasterising is over: a quiet moment to prune the
+  // picture cache, on a thread of its own, if the game asked for it.
+  if (frame_ == kPruneFrame)
+    impl_->cache.start_pruning();
+  impl_->cache.report_pruning();
   if (frame_ % kSweepFrames != 0)
     return;
   const std::int64_t since = frame_ - kIdleFrames;

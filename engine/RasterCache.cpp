@@ -2,15 +2,24 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <mutex>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 namespace engine {
@@ -72,14 +81,32 @@ std::uint64_t hash_bytes(const void* data, std::size_t size) {
   return h;
 }
 
+// Seconds since 1970 by the system's clock. Entries' ages are told by their file times, which
+// the system's clock sets, so they are measured against that clock and no other.
+std::int64_t seconds_now() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_sec;
+}
+
+// An entry read when its file time is further than this from now has it set to now: close
+// enough for ages counted in days, and most reads then write nothing.
+constexpr std::int64_t kTouchAfterSeconds = 24 * 60 * 60;
+
 }  // namespace
 
 namespace {
 std::string entry_name(std::uint64_t content_hash, int width, int height);
 }  // namespace
 
+struct RasterCache::Shared {
+  std::mutex mutex;
+  std::unordered_set<std::string> in_use;  // names of the entries read or written this launch
+  std::atomic<bool> stop{false};           // set when the cache goes: the prune ends early
+};
+
 RasterCache::RasterCache(std::filesystem::path folder, LogSink log)
-    : folder_(std::move(folder)), log_(std::move(log)) {}
+    : folder_(std::move(folder)), log_(std::move(log)), shared_(std::make_shared<Shared>()) {}
 
 std::filesystem::path RasterCache::default_folder() {
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
@@ -143,6 +170,13 @@ SDL_Surface* read_entry(const std::filesystem::path& path, std::uint64_t content
       *wrong = "damaged";
     }
   }
+  // Used now: its file time says so to the prune (see kTouchAfterSeconds).
+  struct stat st {};
+  if (surface && fstat(fileno(f), &st) == 0) {
+    const std::int64_t off = seconds_now() - static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    if (off > kTouchAfterSeconds || off < -kTouchAfterSeconds)
+      futimens(fileno(f), nullptr);
+  }
   std::fclose(f);
   return surface;
 }
@@ -162,6 +196,10 @@ constexpr std::size_t kMaxListed = 512;
 }  // namespace
 
 RasterCache::~RasterCache() {
+  if (shared_)
+    shared_->stop = true;
+  if (pruning_.valid())
+    pruning_.wait();
   release_prefetched();
 }
 
@@ -184,12 +222,19 @@ RasterCache::RasterCache(RasterCache&& other) noexcept
       used_(std::move(other.used_)),
       write_failed_(other.write_failed_),
       folder_ready_(other.folder_ready_),
-      temp_counter_(other.temp_counter_) {
+      temp_counter_(other.temp_counter_),
+      shared_(std::move(other.shared_)),
+      prune_rules_(std::move(other.prune_rules_)),
+      pruning_(std::move(other.pruning_)) {
   other.prefetched_.clear();
 }
 
 RasterCache& RasterCache::operator=(RasterCache&& other) noexcept {
   if (this != &other) {
+    if (shared_)
+      shared_->stop = true;
+    if (pruning_.valid())
+      pruning_.wait();
     release_prefetched();
     folder_ = std::move(other.folder_);
     log_ = std::move(other.log_);
@@ -201,6 +246,9 @@ RasterCache& RasterCache::operator=(RasterCache&& other) noexcept {
     write_failed_ = other.write_failed_;
     folder_ready_ = other.folder_ready_;
     temp_counter_ = other.temp_counter_;
+    shared_ = std::move(other.shared_);
+    prune_rules_ = std::move(other.prune_rules_);
+    pruning_ = std::move(other.pruning_);
   }
   return *this;
 }
@@ -300,6 +348,7 @@ SDL_Surface* RasterCache::load(std::uint64_t content_hash, int width, int height
   const Key key{content_hash, width, height};
   if (SDL_Surface* ready = take_prefetched(key)) {
     note_use(key);
+    note_in_use(key);
     return ready;
   }
   const std::filesystem::path path = entry_path(content_hash, width, height);
@@ -307,8 +356,10 @@ SDL_Surface* RasterCache::load(std::uint64_t content_hash, int width, int height
   SDL_Surface* surface = read_entry(path, content_hash, width, height, &wrong);
   if (wrong)
     log("Assets: the cached picture " + path.string() + " is " + wrong + "; rasterising anew");
-  if (surface)
+  if (surface) {
     note_use(key);
+    note_in_use(key);
+  }
   return surface;
 }
 
@@ -379,14 +430,332 @@ void RasterCache::store(std::uint64_t content_hash, int width, int height,
     std::filesystem::rename(temp, path, ec);
     ok = !ec;
   }
-  if (ok)
+  if (ok) {
     note_use({content_hash, width, height});
+    note_in_use({content_hash, width, height});
+  }
   if (!ok) {
     std::filesystem::remove(temp, ec);
     write_failed_ = true;
     log("Assets: cannot write to the picture cache " + folder_.string() +
         "; rasterising every start");
   }
+}
+
+namespace {
+
+// The lock a prune holds, so that two copies of the game never prune the folder at once.
+constexpr const char* kPruneLock = "prune.lock";
+
+bool all_digits(std::string_view s, std::size_t max_length) {
+  return !s.empty() && s.size() <= max_length &&
+         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether `name` is exactly what entry_name() makes; then `key` holds what it names.
+bool parse_entry_name(std::string_view name, std::uint64_t* hash, int* width, int* height) {
+  constexpr std::string_view kSuffix = ".raster";
+  if (name.size() < 16 + kSuffix.size() + 4 || !name.ends_with(kSuffix) || name[16] != '-')
+    return false;
+  std::uint64_t h = 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const char c = name[i];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0)
+      return false;
+    h = h << 4 | static_cast<std::uint64_t>(digit);
+  }
+  const std::string_view size = name.substr(17, name.size() - 17 - kSuffix.size());
+  const std::size_t x = size.find('x');
+  if (x == std::string_view::npos || !all_digits(size.substr(0, x), 4) ||
+      !all_digits(size.substr(x + 1), 4))
+    return false;
+  *hash = h;
+  *width = std::stoi(std::string(size.substr(0, x)));
+  *height = std::stoi(std::string(size.substr(x + 1)));
+  return entry_name(h, *width, *height) == name;  // no leading zeros or other spellings
+}
+
+// Whether `name` is `base` + `marker` + "PID-COUNT", as a write's temporary file or an entry a
+// prune is removing is named; `base` is then what precedes the marker.
+bool split_private_name(std::string_view name, std::string_view marker, std::string_view* base) {
+  const std::size_t at = name.rfind(marker);
+  if (at == std::string_view::npos)
+    return false;
+  const std::string_view tail = name.substr(at + marker.size());
+  const std::size_t dash = tail.find('-');
+  if (dash == std::string_view::npos || !all_digits(tail.substr(0, dash), 10) ||
+      !all_digits(tail.substr(dash + 1), 20))
+    return false;
+  *base = name.substr(0, at);
+  return true;
+}
+
+enum class NameKind { kForeign, kEntry, kLeftover };
+
+NameKind kind_of(std::string_view name, std::uint64_t* hash, int* width, int* height) {
+  if (parse_entry_name(name, hash, width, height))
+    return NameKind::kEntry;
+  std::string_view base;
+  std::uint64_t h = 0;
+  int w = 0;
+  int ht = 0;
+  if (split_private_name(name, ".tmp-", &base) &&
+      (base == kFirstFrameList || parse_entry_name(base, &h, &w, &ht)))
+    return NameKind::kLeftover;
+  if (split_private_name(name, ".prune-", &base) && parse_entry_name(base, &h, &w, &ht))
+    return NameKind::kLeftover;
+  return NameKind::kForeign;
+}
+
+enum class EntryState { kCurrent, kOtherVersion, kDamaged };
+
+// What the header of the entry `name` (whose file is `fd`) says of it.
+EntryState state_of(int fd, std::uint64_t hash, int width, int height) {
+  Header h{};
+  const ssize_t got = pread(fd, &h, sizeof h, 0);
+  if (got != static_cast<ssize_t>(sizeof h) || h.magic != kMagic)
+    return EntryState::kDamaged;
+  if (h.format != kFormat || h.rasteriser != rasteriser_version())
+    return EntryState::kOtherVersion;
+  if (h.content_hash != hash || h.asked_width != width || h.asked_height != height)
+    return EntryState::kDamaged;
+  return EntryState::kCurrent;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_size == b.st_size;
+}
+
+std::string megabytes(std::uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return text;
+}
+
+}  // namespace
+
+void RasterCache::note_in_use(const Key& key) {
+  if (!shared_)
+    return;
+  std::lock_guard lock(shared_->mutex);
+  shared_->in_use.insert(entry_name(key.content_hash, key.width, key.height));
+}
+
+void RasterCache::prune_when_quiet(PruneRules rules) {
+  prune_rules_ = std::make_unique<PruneRules>(std::move(rules));
+}
+
+void RasterCache::prune_when_quiet() {
+  prune_when_quiet(PruneRules{});
+}
+
+void RasterCache::start_pruning() {
+  if (!enabled() || !prune_rules_ || pruning_.valid() || !shared_)
+    return;
+  // The thread has its own copy of what it needs: this cache may be moved while it runs.
+  RasterCache worker(folder_);
+  worker.shared_ = shared_;
+  pruning_ = std::async(std::launch::async,
+                        [worker = std::move(worker), rules = std::move(*prune_rules_)]() mutable {
+                          PruneReport report = worker.prune(rules);
+                          worker.shared_.reset();  // the copy's end must not stop anything
+                          return report;
+                        });
+  prune_rules_.reset();
+}
+
+void RasterCache::report_pruning(bool wait) {
+  if (!pruning_.valid())
+    return;
+  if (!wait && pruning_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    return;
+  const PruneReport report = pruning_.get();
+  if (const std::string line = prune_line(report); !line.empty())
+    log(line);
+}
+
+std::string RasterCache::prune_line(const PruneReport& r) const {
+  if (r.removed() == 0 && r.failed == 0)
+    return {};
+  std::string why;
+  const auto part = [&](int count, const std::string& what) {
+    if (count == 0)
+      return;
+    why += why.empty() ? ": " : ", ";
+    why += std::to_string(count) + " " + what;
+  };
+  part(r.unused, "unused for " + std::to_string(r.unused_for.count() / 86400) + " days");
+  part(r.other_version, "made by another version");
+  part(r.damaged, "damaged");
+  part(r.over_cap, "over the " + megabytes(r.max_bytes) + " cap");
+  part(r.leftovers, "left by writes cut short");
+  std::string line = "Assets: pruned the picture cache " + folder_.string() + ": removed " +
+                     std::to_string(r.removed()) + " files (" + megabytes(r.removed_bytes) + why +
+                     "), kept " + std::to_string(r.kept) + " (" + megabytes(r.kept_bytes) + ")";
+  if (r.failed > 0)
+    line += "; " + std::to_string(r.failed) + " could not be removed";
+  return line;
+}
+
+RasterCache::PruneReport RasterCache::prune(const PruneRules& rules) {
+  PruneReport report;
+  if (!enabled())
+    return report;
+  // Everything below is done relative to this folder's descriptor, and never follows a link:
+  // nothing outside the folder is looked at, even if names in it change meanwhile.
+  const int dir = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0)
+    return report;
+  const int lock = openat(dir, kPruneLock, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    if (lock >= 0)
+      close(lock);
+    close(dir);
+    return report;  // another copy is pruning: once is enough
+  }
+  report.ran = true;
+  report.unused_for = rules.unused_for;
+  report.max_bytes = rules.max_bytes;
+  const std::int64_t now = seconds_now();
+  const auto age_of = [&](const struct stat& st) {
+    return std::chrono::seconds(now - static_cast<std::int64_t>(st.st_mtim.tv_sec));
+  };
+  const auto in_use = [&](const std::string& name) {
+    std::lock_guard guard(shared_->mutex);
+    return shared_->in_use.count(name) > 0;
+  };
+
+  enum class Removal { kRemoved, kGone, kStays, kFailed };
+  // Removes the entry judged by `judged`, unless another copy wrote or used it since: the entry
+  // is first renamed to a name of this prune's own, which only this prune then removes, so a
+  // fresh write that lands in between is seen (another file, or a newer time) and put back.
+  const auto remove_entry = [&](const std::string& name, const struct stat& judged) {
+    if (in_use(name))
+      return Removal::kStays;
+    if (rules.before_removing)
+      rules.before_removing(name);
+    const std::string doomed =
+        name + ".prune-" + std::to_string(getpid()) + "-" + std::to_string(++temp_counter_);
+    if (renameat(dir, name.c_str(), dir, doomed.c_str()) != 0)
+      return errno == ENOENT ? Removal::kGone : Removal::kFailed;
+    struct stat now_st {};
+    if (fstatat(dir, doomed.c_str(), &now_st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        same_file(now_st, judged) && !in_use(name)) {
+      return unlinkat(dir, doomed.c_str(), 0) == 0 ? Removal::kRemoved : Removal::kFailed;
+    }
+    // Written or read anew: it goes back, unless a newer one took its name meanwhile.
+    if (linkat(dir, doomed.c_str(), dir, name.c_str(), 0) == 0 || errno == EEXIST)
+      unlinkat(dir, doomed.c_str(), 0);
+    else
+      renameat(dir, doomed.c_str(), dir, name.c_str());
+    return Removal::kStays;
+  };
+
+  struct Kept {
+    std::string name;
+    struct stat st;
+  };
+  std::vector<Kept> kept;
+  DIR* listing = nullptr;
+  if (const int again = dup(dir); again >= 0) {
+    listing = fdopendir(again);
+    if (!listing)
+      close(again);
+  }
+  while (listing && !shared_->stop) {
+    const dirent* e = readdir(listing);
+    if (!e)
+      break;
+    const std::string name = e->d_name;
+    std::uint64_t hash = 0;
+    int width = 0;
+    int height = 0;
+    const NameKind kind = kind_of(name, &hash, &width, &height);
+    struct stat st {};
+    if (kind == NameKind::kForeign || fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode))
+      continue;
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    if (kind == NameKind::kLeftover) {
+      if (age_of(st) <= rules.leftover_after)
+        continue;
+      if (unlinkat(dir, name.c_str(), 0) == 0) {
+        ++report.leftovers;
+        report.removed_bytes += size;
+      } else if (errno != ENOENT) {
+        ++report.failed;
+      }
+      continue;
+    }
+    const int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    const EntryState state = state_of(fd, hash, width, height);
+    close(fd);
+    int* counter = nullptr;
+    if (state == EntryState::kDamaged)
+      counter = &report.damaged;
+    else if (state == EntryState::kOtherVersion && age_of(st) > rules.other_version_unused_for)
+      counter = &report.other_version;
+    else if (state == EntryState::kCurrent && age_of(st) > rules.unused_for)
+      counter = &report.unused;
+    if (!counter) {
+      kept.push_back({name, st});
+      continue;
+    }
+    switch (remove_entry(name, st)) {
+      case Removal::kRemoved:
+        ++*counter;
+        report.removed_bytes += size;
+        break;
+      case Removal::kStays:
+        kept.push_back({name, st});
+        break;
+      case Removal::kFailed:
+        ++report.failed;
+        kept.push_back({name, st});
+        break;
+      case Removal::kGone:
+        break;
+    }
+  }
+  if (listing)
+    closedir(listing);
+
+  // Over the cap: the least recently used go first (by file time; the name settles a tie, so
+  // two copies pruning one after the other agree on the order).
+  std::uint64_t total = 0;
+  for (const Kept& k : kept) total += static_cast<std::uint64_t>(k.st.st_size);
+  std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+    if (a.st.st_mtim.tv_sec != b.st.st_mtim.tv_sec)
+      return a.st.st_mtim.tv_sec < b.st.st_mtim.tv_sec;
+    if (a.st.st_mtim.tv_nsec != b.st.st_mtim.tv_nsec)
+      return a.st.st_mtim.tv_nsec < b.st.st_mtim.tv_nsec;
+    return a.name < b.name;
+  });
+  for (auto it = kept.begin(); it != kept.end() && total > rules.max_bytes && !shared_->stop;) {
+    const std::uint64_t size = static_cast<std::uint64_t>(it->st.st_size);
+    const Removal removal = remove_entry(it->name, it->st);
+    if (removal == Removal::kRemoved || removal == Removal::kGone) {
+      total -= size;
+      if (removal == Removal::kRemoved) {
+        ++report.over_cap;
+        report.removed_bytes += size;
+      }
+      it = kept.erase(it);
+    } else {
+      if (removal == Removal::kFailed)
+        ++report.failed;
+      ++it;
+    }
+  }
+  report.kept = static_cast<int>(kept.size());
+  report.kept_bytes = total;
+  close(lock);  // and with it the lock
+  close(dir);
+  return report;
 }
 
 }  // namespace engine
