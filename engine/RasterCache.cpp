@@ -528,9 +528,13 @@ bool same_file(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_size == b.st_size;
 }
 
-std::string megabytes(std::uint64_t bytes) {
+std::string amount(std::uint64_t bytes) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  if (bytes < 1024 * 1024)
+    std::snprintf(text, sizeof text, "%llu KB",
+                  static_cast<unsigned long long>((bytes + 1023) / 1024));
+  else
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
   return text;
 }
 
@@ -589,11 +593,11 @@ std::string RasterCache::prune_line(const PruneReport& r) const {
   part(r.unused, "unused for " + std::to_string(r.unused_for.count() / 86400) + " days");
   part(r.other_version, "made by another version");
   part(r.damaged, "damaged");
-  part(r.over_cap, "over the " + megabytes(r.max_bytes) + " cap");
+  part(r.over_cap, "over the " + amount(r.max_bytes) + " cap");
   part(r.leftovers, "left by writes cut short");
   std::string line = "Assets: pruned the picture cache " + folder_.string() + ": removed " +
-                     std::to_string(r.removed()) + " files (" + megabytes(r.removed_bytes) + why +
-                     "), kept " + std::to_string(r.kept) + " (" + megabytes(r.kept_bytes) + ")";
+                     std::to_string(r.removed()) + " files (" + amount(r.removed_bytes) + why +
+                     "), kept " + std::to_string(r.kept) + " (" + amount(r.kept_bytes) + ")";
   if (r.failed > 0)
     line += "; " + std::to_string(r.failed) + " could not be removed";
   return line;
@@ -601,7 +605,7 @@ std::string RasterCache::prune_line(const PruneReport& r) const {
 
 RasterCache::PruneReport RasterCache::prune(const PruneRules& rules) {
   PruneReport report;
-  if (!enabled())
+  if (!enabled() || !shared_)
     return report;
   // Everything below is done relative to this folder's descriptor, and never follows a link:
   // nothing outside the folder is looked at, even if names in it change meanwhile.

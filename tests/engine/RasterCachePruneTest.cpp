@@ -365,8 +365,8 @@ TEST_F(RasterCachePruneTest, APruneAskedForRunsOnAThreadAndSaysWhatItRemovedInOn
   c.report_pruning(true);
   ASSERT_EQ(log_.size(), 1u);
   EXPECT_EQ(log_[0], "Assets: pruned the picture cache " + cache_dir().string() +
-                         ": removed 3 files (0.0 MB: 2 unused for 30 days, 1 made by another "
-                         "version), kept 1 (0.0 MB)");
+                         ": removed 3 files (1 KB: 2 unused for 30 days, 1 made by another "
+                         "version), kept 1 (1 KB)");
   c.report_pruning(true);
   EXPECT_EQ(log_.size(), 1u);
 
