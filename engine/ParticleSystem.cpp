@@ -8,6 +8,29 @@
 
 namespace engine {
 
+Turn ParticleSystem::direction(float degrees) {
+  // Reduced in degrees, where a quarter turn is exact, to [-45, 45]; then the two short
+  // polynomials that are float's sine and cosine there (Cody and Waite's, as Cephes has them).
+  const float quarter = std::nearbyint(degrees * (1.0f / 90.0f));
+  const float x = (degrees - quarter * 90.0f) * (3.14159265358979f / 180.0f);
+  const float z = x * x;
+  const float s = x + x * z * (-1.6666654611e-1f + z * (8.3321608736e-3f + z * -1.9515295891e-4f));
+  const float c =
+      1.0f - 0.5f * z +
+      z * z * (4.166664568298827e-2f + z * (-1.388731625493765e-3f + z * 2.443315711809948e-5f));
+  // The quarter's remainder by 4, kept non-negative for turns below zero.
+  switch (static_cast<long>(quarter) & 3) {
+    case 0:
+      return {c, s};
+    case 1:
+      return {-s, c};
+    case 2:
+      return {-c, -s};
+    default:
+      return {s, -c};
+  }
+}
+
 void ParticleSystem::on_started() {
   if (def.play_on_start)
     play();
@@ -52,28 +75,42 @@ void ParticleSystem::stop() {
 }
 
 void ParticleSystem::emit(int count) {
-  Random& random = world().cosmetic_random();
+  const int room = std::min(count, def.max_particles - static_cast<int>(particles_.size()));
+  if (room <= 0)
+    return;
+  // A blast starts a few hundred particles in one frame. The loop draws from a copy of the
+  // cosmetic source, put back after it, and reads the definition from locals, so neither goes
+  // through memory at every particle; the draws and every sum are the same, in the same order.
+  Random& source = world().cosmetic_random();
+  Random random = source;
   const Vec2 origin = def.world_space ? object().world_position() : Vec2{};
   const float turn = def.world_space ? object().world_rotation() : 0.0f;
-  for (int i = 0; i < count && static_cast<int>(particles_.size()) < def.max_particles; ++i) {
-    Particle p;
-    const float angle = def.direction + turn + (random.value() - 0.5f) * def.spread;
-    const float speed = def.speed_min + random.value() * (def.speed_max - def.speed_min);
-    p.velocity = rotated({speed, 0}, angle);
-    p.position = origin;
-    if (def.emit_box.x > 0 && def.emit_box.y > 0) {
-      const Vec2 offset{(random.value() - 0.5f) * def.emit_box.x,
-                        (random.value() - 0.5f) * def.emit_box.y};
-      p.position += def.world_space ? rotated(offset, turn) : offset;
-    } else if (def.emit_radius > 0) {
+  const Turn box_turn = def.world_space ? Turn::of_degrees(turn) : Turn{};
+  const float heading = def.direction + turn;
+  const float spread = def.spread;
+  const float speed_min = def.speed_min, speed_span = def.speed_max - def.speed_min;
+  const float life_min = def.lifetime_min, life_span = def.lifetime_max - def.lifetime_min;
+  const Vec2 box = def.emit_box;
+  const bool in_box = box.x > 0 && box.y > 0;
+  const float radius = def.emit_radius;
+  const std::size_t first = particles_.size();
+  particles_.resize(first + static_cast<std::size_t>(room));
+  for (Particle* p = particles_.data() + first; p != particles_.data() + particles_.size(); ++p) {
+    const float angle = heading + (random.value() - 0.5f) * spread;
+    const float speed = speed_min + random.value() * speed_span;
+    p->velocity = rotated({speed, 0}, direction(angle));
+    p->position = origin;
+    if (in_box) {
+      const Vec2 offset{(random.value() - 0.5f) * box.x, (random.value() - 0.5f) * box.y};
+      p->position += rotated(offset, box_turn);
+    } else if (radius > 0) {
       // sqrt keeps the disc evenly filled instead of crowding its centre.
-      const float r = def.emit_radius * std::sqrt(random.value());
-      p.position += rotated({r, 0}, random.value() * 360.0f);
+      const float r = radius * std::sqrt(random.value());
+      p->position += rotated({r, 0}, direction(random.value() * 360.0f));
     }
-    p.lifetime =
-        std::max(1e-3f, def.lifetime_min + random.value() * (def.lifetime_max - def.lifetime_min));
-    particles_.push_back(p);
+    p->lifetime = std::max(1e-3f, life_min + random.value() * life_span);
   }
+  source = random;
 }
 
 float ParticleSystem::progress(const Particle& p) {

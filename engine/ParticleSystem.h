@@ -63,6 +63,11 @@ class ParticleSystem : public Behaviour {
   static float progress(const Particle& p);
   float size_of(const Particle& p) const;
   Color color_of(const Particle& p) const;
+  // The turn by `degrees` a new particle flies off or sits out at: within a few units in the
+  // last place of Turn::of_degrees (the cosine's and sine's own rounding), which no drawn pixel
+  // shows, and worked out inline without libm's call, because a blast starts a few hundred
+  // particles in one frame. Any angle; exact at the quarter turns.
+  static Turn direction(float degrees);
 
   // Scene data.
   Def def;

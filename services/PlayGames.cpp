@@ -52,7 +52,8 @@ std::string PlayGames::GetAchievements(AchieveName achieveName) {
 void PlayGames::AddScoreToLeaderboard(int playerScore) {
   if (!platform || !platform->is_authenticated())
     return;
-  world().emit("leaderboard", {{"score", playerScore}});
+  if (world().events_enabled())
+    world().emit("leaderboard", {{"score", playerScore}});
   platform->report_score(static_cast<std::int64_t>(playerScore), leaderboardID, [](bool) {});
 }
 
@@ -71,16 +72,20 @@ void PlayGames::ShowAchievements() {
 void PlayGames::UnlockAchievement(const std::string& achievementID, double progress) {
   if (!platform || !platform->is_authenticated())
     return;
-  world().emit("achievement_unlock",
-               {{"name", name_for(achievementID)}, {"id", achievementID}, {"progress", progress}});
+  if (world().events_enabled())
+    world().emit(
+        "achievement_unlock",
+        {{"name", name_for(achievementID)}, {"id", achievementID}, {"progress", progress}});
   platform->report_progress(achievementID, progress, [](bool) {});
 }
 
 void PlayGames::ProgressAchievement(const std::string& achievementID, int progress) {
   if (!platform)
     return;
-  world().emit("achievement_increment",
-               {{"name", name_for(achievementID)}, {"id", achievementID}, {"steps", progress}});
+  // A bomb reports once per frame of its chain: the event's text only when it is logged.
+  if (world().events_enabled())
+    world().emit("achievement_increment",
+                 {{"name", name_for(achievementID)}, {"id", achievementID}, {"steps", progress}});
   platform->increment(achievementID, progress, [](bool) {});
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/ParticleSystem.h"
 #include "engine/World.h"
@@ -57,6 +59,57 @@ TEST(ParticleSystemTest, ABoxEmitterFillsItsTurnedRectangleAndNothingBeyond) {
   EXPECT_LE(high, 4 + 1e-4f);
   EXPECT_LT(low, 0.3f) << "the whole length is used";
   EXPECT_GT(high, 3.7f);
+}
+
+TEST(ParticleSystemTest, ADirectionIsTheTurnOfItsAngleAllRoundAndBeyond) {
+  // Quarter turns and their neighbours, both signs, several turns out, and the cones' edges the
+  // game's effects use: within a few units in the last place of the library's cosine and sine.
+  const float angles[] = {0,    1e-3f, 30,   44.999f, 45,     45.001f, 89.999f, 90,
+                          135,  180,   225,  270,     315,    359.99f, 360,     -0.5f,
+                          -45,  -90,   -135, -180,    -270,   -359,    -720.5f, 725,
+                          1090, -15,   165,  52.3f,   -97.1f, 421.7f,  12345.6f};
+  for (float a : angles) {
+    const Turn want = Turn::of_degrees(a);
+    const Turn got = ParticleSystem::direction(a);
+    // of_degrees itself rounds the radians, which grows with the angle.
+    const float tolerance =
+        4 * std::numeric_limits<float>::epsilon() * std::max(1.0f, std::abs(a) / 90);
+    EXPECT_NEAR(got.c, want.c, tolerance) << a << " degrees";
+    EXPECT_NEAR(got.s, want.s, tolerance) << a << " degrees";
+    EXPECT_NEAR(got.c * got.c + got.s * got.s, 1.0f, 4 * std::numeric_limits<float>::epsilon())
+        << a << " degrees";
+  }
+  for (float a : {0.0f, 90.0f, 180.0f, 270.0f, -90.0f, 360.0f}) {
+    const Turn t = ParticleSystem::direction(a);
+    EXPECT_EQ(std::abs(t.c) + std::abs(t.s), 1.0f) << a << " degrees: exact at a quarter turn";
+  }
+}
+
+TEST(ParticleSystemTest, EmittingDrawsFiveCosmeticNumbersForEachParticleItMakes) {
+  // A disc emitter draws direction, speed, radius, place round the disc and lifetime: five a
+  // particle, and none for one it has no room for, so a full system never moves the source on.
+  struct Case {
+    int max_particles;
+    int already;
+    int asked;
+    int made;
+  };
+  const Case cases[] = {{10, 0, 4, 4}, {10, 7, 6, 3}, {10, 10, 5, 0}, {10, 0, 0, 0}};
+  for (const Case& c : cases) {
+    World world;
+    auto& sparks = world.create_object("sparks").add<ParticleSystem>();
+    sparks.def.play_on_start = false;
+    sparks.def.emit_radius = 0.5f;
+    sparks.def.max_particles = c.max_particles;
+    world.step();
+    sparks.emit(c.already);
+    Random expected = world.cosmetic_random();
+    for (int i = 0; i < 5 * c.made; ++i) expected.value();
+    sparks.emit(c.asked);
+    EXPECT_EQ(static_cast<int>(sparks.particles().size()), c.already + c.made);
+    EXPECT_EQ(world.cosmetic_random().next_u64(), expected.next_u64())
+        << c.asked << " asked with " << c.already << " of " << c.max_particles;
+  }
 }
 
 }  // namespace
