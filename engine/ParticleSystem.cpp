@@ -11,15 +11,17 @@ namespace engine {
 Turn ParticleSystem::direction(float degrees) {
   // Reduced in degrees, where a quarter turn is exact, to [-45, 45]; then the two short
   // polynomials that are float's sine and cosine there (Cody and Waite's, as Cephes has them).
-  const float quarter = std::nearbyint(degrees * (1.0f / 90.0f));
-  const float x = (degrees - quarter * 90.0f) * (3.14159265358979f / 180.0f);
+  // Rounded by hand: std::nearbyint is a call into libm on the plain x86-64 instruction set.
+  const float quarters = degrees * (1.0f / 90.0f);
+  const auto quarter = static_cast<long long>(quarters + (quarters < 0 ? -0.5f : 0.5f));
+  const float x = (degrees - static_cast<float>(quarter) * 90.0f) * (3.14159265358979f / 180.0f);
   const float z = x * x;
   const float s = x + x * z * (-1.6666654611e-1f + z * (8.3321608736e-3f + z * -1.9515295891e-4f));
   const float c =
       1.0f - 0.5f * z +
       z * z * (4.166664568298827e-2f + z * (-1.388731625493765e-3f + z * 2.443315711809948e-5f));
   // The quarter's remainder by 4, kept non-negative for turns below zero.
-  switch (static_cast<long>(quarter) & 3) {
+  switch (quarter & 3) {
     case 0:
       return {c, s};
     case 1:

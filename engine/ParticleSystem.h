@@ -66,7 +66,7 @@ class ParticleSystem : public Behaviour {
   // The turn by `degrees` a new particle flies off or sits out at: within a few units in the
   // last place of Turn::of_degrees (the cosine's and sine's own rounding), which no drawn pixel
   // shows, and worked out inline without libm's call, because a blast starts a few hundred
-  // particles in one frame. Any angle; exact at the quarter turns.
+  // particles in one frame. Exact at the quarter turns.
   static Turn direction(float degrees);
 
   // Scene data.
