@@ -41,6 +41,7 @@ int wave_reached(const GoogleAdsInitialize* ads, int seconds) {
 void GetRezult::on_started() {
   const GoogleAdsInitialize* ads = GetAdds::Get(world());
   continued_ = ads && ads->time > 0;
+  head_worn_ = prefs(world()).get_int(name_of(TagsPrefs::head));
   auto* history = world().services().find<RunHistory>();
   if (history && (!continued_ || !history->balance_at_run_start))
     history->balance_at_run_start = stored_balance(world());
@@ -81,7 +82,7 @@ void GetRezult::save_history(int seconds) {
   // A run pays and never spends: what the balance gained since the run began is what it earned.
   const int balance = stored_balance(world());
   run.coins = std::max(0, balance - history->balance_at_run_start.value_or(balance));
-  run.head = prefs(world()).get_int(name_of(TagsPrefs::head));
+  run.head = head_worn_;
   run.continued = continued_;
   history->balance_at_run_start.reset();
   history->add(std::move(run));

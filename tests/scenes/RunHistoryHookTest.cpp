@@ -133,5 +133,36 @@ TEST_F(RunHistoryHook, AContinuedRunIsOneRowWithTheCoinsOfBothParts) {
   EXPECT_FALSE(history.runs()[1].continued);
 }
 
+// Lasting 40 s wins a head, which becomes the stored choice at once; the run goes on in the
+// head it began with, and that is the head its row names. A continue reloads the play scene in
+// the won head: the row then names the head the run ended in.
+TEST_F(RunHistoryHook, ARunThatWinsAHeadIsKeptWithTheHeadOnScreenNotTheOneItWon) {
+  constexpr int kFirstTimeHead = 9;
+  play();
+  world.find_first<TimerScr>()->seconds = 39;
+  for (int i = 0; i < 70; ++i) world.step();
+  ASSERT_EQ(game.store.get_int(name_of(TagsPrefs::head)), kFirstTimeHead)
+      << "the head won at 40 s is the stored choice";
+  die_by(kTombstone);
+  press("ButRot");
+  ASSERT_EQ(world.current_scene(), scenes::kResultScene);
+  ASSERT_EQ(history.runs().size(), 1u);
+  EXPECT_EQ(history.runs()[0].head, 5);
+
+  // Continued past a win (80 s this time), the run goes on in the won head.
+  constexpr int kSecondTimeHead = 18;
+  game.store.set_int(name_of(TagsPrefs::head), 5);
+  play();
+  world.find_first<TimerScr>()->seconds = 79;
+  for (int i = 0; i < 70; ++i) world.step();
+  die_by(kTombstone);
+  play(60);
+  die_by(kTombstone);
+  press("ButRot");
+  ASSERT_EQ(history.runs().size(), 2u);
+  EXPECT_TRUE(history.runs()[1].continued);
+  EXPECT_EQ(history.runs()[1].head, kSecondTimeHead);
+}
+
 }  // namespace
 }  // namespace po
