@@ -101,6 +101,9 @@ void SphereScr::on_created() {
       out_of_range = true;
     return PowerUpLevels::strength(stored);
   };
+  // The head the play scene shows (SetHead reads the same value as it is made). A head the run
+  // wins at 40 s or 80 s becomes the stored choice at once, yet the head on screen stays.
+  headWorn_ = store.get_int(name_of(TagsPrefs::head));
   BOMB_LVL = strength(TagsPrefs::bomblvl);
   // The full phase; the thinning second comes after it.
   SNOW_LVL = static_cast<float>(strength(TagsPrefs::snowlvl) - 1);
@@ -155,7 +158,7 @@ void SphereScr::DetectEnemy(engine::Object& other) {
     animator->set_bool("crush", true);
 
   if (const GetHead* heads = GetHead::Find(world())) {
-    explo = heads->Get(prefs(world()).get_int(name_of(TagsPrefs::head))).second;
+    explo = heads->Get(headWorn_).second;
     show_effect(explo, head_at);
   } else {
     debug_log(world()).write(

@@ -144,6 +144,8 @@ class SphereScr : public engine::Behaviour {
   bool snowActive = false;
   bool bombActive = false;
   bool starActive = false;
+  // The head on screen, noted when this is created: its death effect is the one shown.
+  int headWorn_ = 0;
 };
 
 }  // namespace po

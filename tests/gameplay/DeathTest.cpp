@@ -227,6 +227,18 @@ TEST_F(Death, EveryStepHappensInTheFrameOfTheHit) {
   EXPECT_EQ(timer->seconds, 12);
 }
 
+// Lasting 40 s stores the won head as the choice during the run; the head on screen, and so
+// its death effect, stay those the run began with.
+TEST_F(Death, TheDeathShowsTheEffectOfTheHeadOnScreenNotOfAHeadWonDuringTheRun) {
+  run(1);
+  game.store.set_int("head", 0);
+  hitting();
+  run(1);
+  ASSERT_TRUE(sphere->detect);
+  EXPECT_NE(game.world.find("effect1"), nullptr) << "the effect of head 1, which the run wears";
+  EXPECT_EQ(game.world.find("effect0"), nullptr);
+}
+
 TEST_F(Death, OfTwoHazardsInOneFrameOnlyTheFirstIsHandled) {
   engine::Object& left = hazard("Left", {-0.4f, 0.3f});
   engine::Object& right = hazard("Right", {0.4f, 0.3f});
