@@ -21,21 +21,6 @@
 
 namespace po {
 
-namespace {
-
-std::string two_digits(long long value) {
-  return (value < 10 ? "0" : "") + std::to_string(value);
-}
-
-}  // namespace
-
-std::string gift_time_left_text(long long seconds) {
-  if (seconds < 0)
-    seconds = 0;
-  return std::to_string(seconds / 3600) + ":" + two_digits(seconds / 60 % 60) + ":" +
-         two_digits(seconds % 60);
-}
-
 void GtftLogic::on_started() {
   button_ = object().get<engine::UiButton>();
   if (!object().children().empty())
@@ -130,7 +115,7 @@ void GtftLogic::show_time_left() {
   if (!label_)
     return;
   const auto left = DateText::time_left(world(), TagsPrefs::data);
-  std::string text = gift_time_left_text(left.count());
+  std::string text = DateText::time_left(left.count());
   if (label_->text != text)
     label_->text = std::move(text);
 }
@@ -146,7 +131,7 @@ void GtftLogic::hold_within_wait() {
   const auto longest = std::chrono::seconds(static_cast<long long>(std::ceil(wait * 60)));
   if (left <= longest)
     return;
-  debug_log(world()).write("GtftLogic: the gift was due " + gift_time_left_text(left.count()) +
+  debug_log(world()).write("GtftLogic: the gift was due " + DateText::time_left(left.count()) +
                            " from now, longer than its wait; it is due after the wait from now");
   DateText::write(store, TagsPrefs::data, world().wall_clock().now_utc(), wait);
 }

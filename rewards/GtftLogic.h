@@ -71,8 +71,4 @@ class GtftLogic : public engine::Behaviour {
   bool collecting_ = false;
 };
 
-// The time left as the label writes it: hours, minutes and seconds, "H:MM:SS" (under a day, as
-// every wait is; longer ones count their hours on).
-std::string gift_time_left_text(long long seconds);
-
 }  // namespace po

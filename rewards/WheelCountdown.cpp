@@ -1,7 +1,6 @@
 #include "rewards/WheelCountdown.h"
 
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 #include "engine/Animator.h"
@@ -10,6 +9,7 @@
 #include "engine/World.h"
 #include "platform/Localisation.h"
 #include "rewards/WhellLogic.h"
+#include "state/DateText.h"
 
 namespace po {
 
@@ -33,13 +33,6 @@ void WheelCountdown::on_frame() {
   refresh();
 }
 
-std::string WheelCountdown::clock_text(std::chrono::seconds left) {
-  const long long total = std::max<long long>(0, left.count());
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
-  return text;
-}
-
 void WheelCountdown::refresh() {
   on_offer_ = WhellLogic::free_spin_on_offer(world());
   if (offer && (!told_ || offer->get_bool("on") != on_offer_)) {
@@ -58,7 +51,8 @@ void WheelCountdown::refresh() {
   if (on_offer_) {
     label->text = ready;
   } else {
-    label->text = filled_in(waiting, {clock_text(WhellLogic::free_spin_left(world()))});
+    label->text =
+        filled_in(waiting, {DateText::time_left(WhellLogic::free_spin_left(world()).count())});
   }
 
   if (!shimmer || !on_offer_) {

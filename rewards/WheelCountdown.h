@@ -27,8 +27,6 @@ class WheelCountdown : public engine::Behaviour {
   void on_started() override;
   void on_frame() override;
 
-  // The time left as hours (as many as there are), minutes and seconds: "23:49:59", "0:00:05".
-  static std::string clock_text(std::chrono::seconds left);
   bool on_offer() const { return on_offer_; }
 
   // Scene data, set in scene assembly.

@@ -136,4 +136,13 @@ std::chrono::seconds DateText::time_left(engine::World& world, TagsPrefs key) {
   return std::max(left, chr::seconds{0});
 }
 
+std::string DateText::time_left(long long seconds) {
+  seconds = std::max(seconds, 0LL);
+  const auto two_digits = [](long long value) {
+    return (value < 10 ? "0" : "") + std::to_string(value);
+  };
+  return std::to_string(seconds / 3600) + ":" + two_digits(seconds / 60 % 60) + ":" +
+         two_digits(seconds % 60);
+}
+
 }  // namespace po

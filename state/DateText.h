@@ -43,6 +43,9 @@ class DateText {
   // past; clamped to the representable range, as is a `now` outside it. A NaN offset counts
   // as 0.
   static engine::UtcTime add_minutes(engine::UtcTime now, double minutes);
+  // A wait's time left as the gift's and the wheel's labels write it: hours (as many as there
+  // are), minutes and seconds, "23:49:59", "0:00:05"; a time already past reads "0:00:00".
+  static std::string time_left(long long seconds);
 
   // Stores the wall clock's now plus `minutes` under `key`.
   static void write(engine::World& world, TagsPrefs key, double minutes);

@@ -442,8 +442,7 @@ TEST(WheelCountdown, TheTimeLeftReadsAsHoursMinutesAndSeconds) {
   const Case cases[] = {{0, "0:00:00"},      {5, "0:00:05"},      {59, "0:00:59"},
                         {60, "0:01:00"},     {3599, "0:59:59"},   {3600, "1:00:00"},
                         {85800, "23:50:00"}, {90061, "25:01:01"}, {-5, "0:00:00"}};
-  for (const Case& c : cases)
-    EXPECT_EQ(WheelCountdown::clock_text(seconds(c.seconds)), c.text) << c.seconds;
+  for (const Case& c : cases) EXPECT_EQ(DateText::time_left(c.seconds), c.text) << c.seconds;
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ TEST_F(TimedGift, TheLabelCountsDownEverySecondAndTheFrameThatReachesTheMomentSh
   }
   ASSERT_EQ(shown.size(), 300u);
   for (std::size_t i = 0; i < shown.size(); ++i)
-    EXPECT_EQ(shown[i], gift_time_left_text(300 - static_cast<long long>(i)));
+    EXPECT_EQ(shown[i], DateText::time_left(300 - static_cast<long long>(i)));
   EXPECT_EQ(shown.back(), "0:00:01");
 
   clock.now = due;
@@ -264,7 +264,7 @@ TEST_F(TimedGift, TheWaitGoesOnAcrossLaunchesButNeverBeyondTheStoredWait) {
     fresh.world.load_scene(scenes::kStartScene);
     fresh.world.step();
     EXPECT_EQ(fresh.world.find("GiftLabel")->get<engine::UiText>()->text,
-              gift_time_left_text(c.expect_left_seconds));
+              DateText::time_left(c.expect_left_seconds));
     EXPECT_EQ(fresh.store.get_string("data"),
               DateText::format(kStart + seconds(c.expect_left_seconds)));
   }
@@ -291,7 +291,7 @@ TEST(GiftTimeLeft, WritesHoursMinutesAndSecondsWithoutALeadingZeroHour) {
   for (const Case& c : {Case{0, "0:00:00"}, Case{59, "0:00:59"}, Case{300, "0:05:00"},
                         Case{3599, "0:59:59"}, Case{3600, "1:00:00"}, Case{43200, "12:00:00"},
                         Case{86399, "23:59:59"}, Case{-5, "0:00:00"}}) {
-    EXPECT_EQ(gift_time_left_text(c.seconds), c.text) << c.seconds;
+    EXPECT_EQ(DateText::time_left(c.seconds), c.text) << c.seconds;
   }
 }
 
