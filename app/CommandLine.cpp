@@ -750,8 +750,8 @@ std::string help_text() {
       "file settings.toml (with settings.toml.new-* while it is written and any\n"
       "settings.toml.damaged-* copy) goes to $XDG_CONFIG_HOME/pumpkin-orbit\n"
       "(default ~/.config/pumpkin-orbit), or as --config-dir says. --events,\n"
-      "--screenshot, --record and --export-history refuse any of these files,\n"
-      "symlinks resolved.\n"
+      "--screenshot, --record and --export-history refuse any of these files, and\n"
+      "the --input script itself, symlinks resolved.\n"
       "Pictures drawn once are kept in $XDG_CACHE_HOME/pumpkin-orbit (default\n"
       "~/.cache/pumpkin-orbit) so the next start is quicker; delete it at any time.\n";
   text +=

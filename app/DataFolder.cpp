@@ -65,6 +65,16 @@ fs::path resolved(const fs::path& path) {
   return ec ? p.lexically_normal() : canonical;
 }
 
+// Whether two paths name one file: the same place once every symlink is resolved, or, for
+// files that exist, the same file (a hard link).
+bool same_file(const fs::path& a, const fs::path& b) {
+  if (resolved(a) == resolved(b)) {
+    return true;
+  }
+  std::error_code ec;
+  return fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec);
+}
+
 }  // namespace
 
 bool make_private_folder(const fs::path& dir, std::string& error) {
@@ -150,6 +160,12 @@ std::optional<std::string> refuse_own_file_outputs(const CommandLine& command_li
             path, command_line.data_dir, command_line.log_dir, command_line.config_dir)) {
       return flag + " " + po::quoted(path.string()) + " is the game's own file " + *own +
              "; give another path";
+    }
+    // Writing the event log or a screenshot over the script being played would lose the
+    // player's script: opening the output empties it.
+    if (command_line.input_file && same_file(path, *command_line.input_file)) {
+      return flag + " " + po::quoted(path.string()) + " is the input script " +
+             po::quoted(command_line.input_file->string()) + "; give another path";
     }
   }
   return std::nullopt;

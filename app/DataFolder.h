@@ -39,8 +39,8 @@ std::optional<std::string> own_file_at(const std::filesystem::path& output,
                                        const std::filesystem::path& config_dir = {});
 
 // One line (without the program prefix) refusing the first output of the command line
-// (--events, --screenshot, --record, --export-history) that is one of the game's own files; nothing
-// when none is.
+// (--events, --screenshot, --record, --export-history) that is one of the game's own files or
+// the input script itself; nothing when none is.
 std::optional<std::string> refuse_own_file_outputs(const CommandLine& command_line);
 
 }  // namespace po

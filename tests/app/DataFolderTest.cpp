@@ -210,5 +210,31 @@ TEST_F(DataFolderTest, TheCommandLineIsRefusedOnItsFirstOutputOnAnOwnFile) {
   EXPECT_EQ(refuse_own_file_outputs(command_line), std::nullopt);
 }
 
+TEST_F(DataFolderTest, AnOutputOverTheInputScriptIsRefused) {
+  touch(root_ / "run.txt");
+  fs::create_symlink(root_ / "run.txt", root_ / "link.txt");
+  fs::create_hard_link(root_ / "run.txt", root_ / "hard.txt");
+  CommandLine command_line;
+  command_line.data_dir = data_;
+  command_line.log_dir = data_;
+  command_line.input_file = root_ / "run.txt";
+  const fs::path outputs[] = {root_ / "run.txt", root_ / "link.txt", root_ / "hard.txt",
+                              root_ / "sub" / ".." / "run.txt"};
+  for (const fs::path& output : outputs) {
+    command_line.events_file = output;
+    EXPECT_EQ(refuse_own_file_outputs(command_line),
+              "--events \"" + output.string() + "\" is the input script \"" +
+                  (root_ / "run.txt").string() + "\"; give another path")
+        << output;
+  }
+  command_line.events_file.reset();
+  command_line.screenshots = {{5, root_ / "link.txt"}};
+  EXPECT_NE(refuse_own_file_outputs(command_line), std::nullopt);
+  // Another file beside it, even one not made yet, is fine.
+  command_line.screenshots = {{5, root_ / "run.png"}};
+  command_line.events_file = root_ / "run.jsonl";
+  EXPECT_EQ(refuse_own_file_outputs(command_line), std::nullopt);
+}
+
 }  // namespace
 }  // namespace po
