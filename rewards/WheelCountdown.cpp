@@ -34,7 +34,9 @@ void WheelCountdown::on_frame() {
 }
 
 void WheelCountdown::refresh() {
-  on_offer_ = WhellLogic::free_spin_on_offer(world());
+  // A re-spin an earlier launch left unfinished waits behind the same button.
+  on_offer_ = WhellLogic::free_spin_on_offer(world()) ||
+              (WhellLogic::respin_owed(world()) && !(wheel && wheel->respin_pending()));
   if (offer && (!told_ || offer->get_bool("on") != on_offer_)) {
     told_ = true;
     offer->set_bool("on", on_offer_);

@@ -19,7 +19,8 @@ namespace po {
 class WhellLogic;
 
 // What a label says of the next free spin: the time left as H:MM:SS, read from the stored
-// `dataSpin` and refreshed every frame, or `ready` once a free spin is on offer. Under the
+// `dataSpin` and refreshed every frame, or `ready` once a free spin (or a re-spin owed from an
+// earlier launch) is on offer. Under the
 // start screen's wheel button it is always there; in place of the wheel's spin button it shows
 // only while nothing else stands there.
 class WheelCountdown : public engine::Behaviour {

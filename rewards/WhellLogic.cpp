@@ -50,7 +50,7 @@ float wrapped(float degrees) {
 }  // namespace
 
 void WhellLogic::on_created() {
-  if (Prov())
+  if (spin_on_offer())
     offer_free_spin();
 }
 
@@ -79,14 +79,17 @@ void WhellLogic::on_frame() {
   // would be on coming back, once nothing else stands in its place.
   const auto shown = [](const engine::Object* o) { return o && o->active_self(); };
   if (block && !free_spin_pending_ && spinBut && !shown(spinBut) && !shown(reSpinBut) &&
-      !shown(giftGO) && Prov())
+      !shown(giftGO) && spin_on_offer())
     offer_free_spin();
 }
 
 void WhellLogic::on_after_frame() {
   // Collected, or paid before a re-spin: giftGO has gone. Without a popup, at the stop.
-  if (free_spin_pending_ && block && !(giftGO && giftGO->active_self()))
+  const bool collected = block && !(giftGO && giftGO->active_self());
+  if (free_spin_pending_ && collected)
     begin_wait();
+  if (respin_pending_ && collected)
+    end_respin();
 }
 
 void WhellLogic::Spin() {
@@ -94,8 +97,15 @@ void WhellLogic::Spin() {
     debug_log(world()).write("WhellLogic: the wheel is turning; the free spin is ignored");
     return;
   }
-  if (free_spin_pending_ || !Prov()) {
+  if (free_spin_pending_ || respin_pending_ || !spin_on_offer()) {
     debug_log(world()).write("WhellLogic: no free spin is on offer; the press is ignored");
+    return;
+  }
+  if (!Prov()) {
+    // The re-spin an earlier launch left unfinished.
+    pay_uncollected();
+    begin_respin();
+    start_turning("again");
     return;
   }
   pay_uncollected();
@@ -124,6 +134,7 @@ void WhellLogic::ReSpin() {
     return;
   }
   pay_uncollected();
+  begin_respin();
   start_turning("again");
 }
 
@@ -137,6 +148,16 @@ void WhellLogic::Check() {
 
 bool WhellLogic::Prov() {
   return free_spin_on_offer(world());
+}
+
+bool WhellLogic::respin_owed(engine::World& world) {
+  return prefs(world).get_int(name_of(TagsPrefs::reSpinOwed)) > 0;
+}
+
+bool WhellLogic::spin_on_offer() {
+  // A re-spin of this launch is owed only until its prize is collected, and is not offered
+  // again meanwhile.
+  return Prov() || (!respin_pending_ && respin_owed(world()));
 }
 
 bool WhellLogic::free_spin_on_offer(engine::World& world) {
@@ -271,6 +292,18 @@ void WhellLogic::pay_uncollected() {
   giftGO->set_active(false);
   if (free_spin_pending_)
     begin_wait();
+  if (respin_pending_)
+    end_respin();
+}
+
+void WhellLogic::begin_respin() {
+  respin_pending_ = true;
+  prefs(world()).set_int(name_of(TagsPrefs::reSpinOwed), 1);
+}
+
+void WhellLogic::end_respin() {
+  respin_pending_ = false;
+  prefs(world()).set_int(name_of(TagsPrefs::reSpinOwed), 0);
 }
 
 void WhellLogic::play(const std::string& clip) {

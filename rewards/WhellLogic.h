@@ -25,7 +25,10 @@ class AddMoneyEfect;
 //
 // The free spin's wait and reminder begin when its prize is collected, not when it is spun: a
 // game closed while the wheel turns or with the prize still up has stored nothing and paid
-// nothing, so the spin is still on offer at the next launch and no prize is ever lost.
+// nothing, so the spin is still on offer at the next launch and no prize is ever lost. A
+// re-spin the player watched an advertisement for is kept the same way: `reSpinOwed` is stored
+// when it starts and cleared when its prize is collected, so one cut short by closing the game
+// comes back as a plain spin (no advertisement) at the next launch.
 //
 // The disc starts at a random whole speed of 200 to 600 degrees per second, from the world's
 // gameplay random source, and loses one degree per second every frame, so a spin at speed v
@@ -48,9 +51,10 @@ class WhellLogic : public engine::Behaviour {
   void on_after_frame() override;
 
   // The free spin; bound to spinBut. Turns the wheel; once its prize is collected, the next
-  // free spin's moment is stored and its reminder scheduled. A stale press (no free spin on
-  // offer, one already taken whose prize is still up, or the wheel turning) does nothing, with
-  // a log line.
+  // free spin's moment is stored and its reminder scheduled. Without a free spin on offer, a
+  // re-spin owed from an earlier launch is taken instead (its kind "again"). A stale press
+  // (nothing on offer, a spin already taken whose prize is still up, or the wheel turning) does
+  // nothing, with a log line.
   void Spin();
   // Bound to reSpinBut: sets the controller's reward kind to 2 (re-spin) and shows its spin
   // advertisement when it is loaded; without a controller or a loaded advertisement only a log
@@ -79,12 +83,17 @@ class WhellLogic : public engine::Behaviour {
   // What Prov answers, for those who show the offer without a wheel of their own: the
   // first-start initialisation has run and the next free spin's moment has come.
   static bool free_spin_on_offer(engine::World& world);
+  // Whether a watched re-spin was cut short in an earlier launch (the game closed while it
+  // turned or with its prize up) and is still owed to the player.
+  static bool respin_owed(engine::World& world);
 
   // The disc's angle in degrees, 0 up to 360, as read from `rect`.
   float angle() const;
   bool turning() const { return spinSpeed > 0; }
   // A free spin was taken and its prize is not collected yet: its wait has not begun.
   bool free_spin_pending() const { return free_spin_pending_; }
+  // A re-spin of this launch turns or has its prize up.
+  bool respin_pending() const { return respin_pending_; }
 
   engine::Object* Whell() const { return whell; }
   engine::Object* ReSpinBut() const { return reSpinBut; }
@@ -134,10 +143,19 @@ class WhellLogic : public engine::Behaviour {
   void begin_wait();
   // A prize still on the popup is paid before the next spin can replace it.
   void pay_uncollected();
+  // A re-spin starting: stored as owed until its prize is collected.
+  void begin_respin();
+  // Its prize collected: nothing is owed any more.
+  void end_respin();
+  // Whether the spin button has something to offer: the free spin, or a re-spin owed from an
+  // earlier launch.
+  bool spin_on_offer();
   void play(const std::string& clip);
 
   // Runtime state.
   bool free_spin_pending_ = false;
+  // A re-spin of this launch whose prize is not collected yet.
+  bool respin_pending_ = false;
 };
 
 }  // namespace po

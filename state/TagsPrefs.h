@@ -26,6 +26,8 @@ enum class TagsPrefs {
   dataSpin,
   firstStart,
   adsView,
+  // 1 while a re-spin paid by a watched advertisement has not had its prize collected.
+  reSpinOwed,
 };
 
 // The key text of a member.
@@ -67,6 +69,8 @@ constexpr std::string_view name_of(TagsPrefs key) {
       return "firstStart";
     case TagsPrefs::adsView:
       return "adsView";
+    case TagsPrefs::reSpinOwed:
+      return "reSpinOwed";
   }
   return {};
 }

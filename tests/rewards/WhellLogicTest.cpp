@@ -348,6 +348,81 @@ TEST_F(WhellLogicTest, ARespinChangesNeitherTheWaitNorTheReminderAndPaysALeftPri
   EXPECT_EQ(reminders.reminders().size(), scheduled);
 }
 
+// A watched re-spin is the player's as much as the free spin: closing the game while it turns
+// or with its prize up gives it back at the next launch, behind the plain spin button.
+TEST_F(WhellLogicTest, AWatchedRespinCutShortByClosingTheGameComesBackAsAPlainSpin) {
+  for (const bool prize_up : {false, true}) {
+    SCOPED_TRACE(prize_up ? "closed with the prize up" : "closed while it turns");
+    // The free spin on offer again for the second case.
+    game.memory.set_string("dataSpin", DateText::format(clock.now - minutes(1)));
+    open_wheel();
+    wheel->Spin();
+    ad->loaded = true;
+    run_to_stop();
+    auto* efect = popup->get<AddMoneyEfect>();
+    efect->OnClick(efect->Coins());
+    game.world.step();
+    const int coins = game.memory.get_int("coin");
+    const std::string date = stored_spin_date();
+    wheel->ReSpin();  // the advertisement watched
+    EXPECT_EQ(game.memory.get_int("reSpinOwed"), 1);
+    if (prize_up)
+      run_to_stop();
+    else
+      game.run(20);
+
+    // The next launch: the wheel button and the wheel offer the owed spin, no advertisement.
+    ad->loaded = false;
+    open_wheel();
+    EXPECT_FALSE(wheel->Prov());
+    EXPECT_TRUE(WhellLogic::respin_owed(game.world));
+    EXPECT_TRUE(spin_button->active_self());
+    wheel->Spin();
+    EXPECT_TRUE(wheel->turning());
+    EXPECT_EQ(events_named("wheel_spin").back()["kind"], "again");
+    run_to_stop();
+    game.world.step();
+    EXPECT_EQ(game.memory.get_int("reSpinOwed"), 1) << "owed until its prize is collected";
+    EXPECT_FALSE(spin_button->active_self());
+    efect = popup->get<AddMoneyEfect>();
+    const int prize = efect->Coins();
+    efect->OnClick(prize);
+    game.run(3);
+    EXPECT_EQ(game.memory.get_int("reSpinOwed"), 0);
+    EXPECT_EQ(game.memory.get_int("coin"), coins + prize) << "the cut-short spin paid nothing";
+    // Taken: nothing more is on offer, and the free spin's wait is as it was.
+    EXPECT_FALSE(spin_button->active_self());
+    wheel->Spin();
+    EXPECT_FALSE(wheel->turning());
+    EXPECT_EQ(stored_spin_date(), date);
+    open_wheel();
+    EXPECT_FALSE(spin_button->active_self());
+  }
+}
+
+// With the free spin on offer as well, the free spin goes first and the owed one follows it.
+TEST_F(WhellLogicTest, AnOwedRespinWaitsBehindTheFreeSpin) {
+  game.memory.set_int("reSpinOwed", 1);
+  open_wheel();
+  ASSERT_TRUE(wheel->Prov());
+  wheel->Spin();
+  EXPECT_EQ(events_named("wheel_spin").back()["kind"], "free");
+  run_to_stop();
+  auto* efect = popup->get<AddMoneyEfect>();
+  efect->OnClick(efect->Coins());
+  game.run(2);
+  EXPECT_FALSE(stored_spin_date().empty());
+  EXPECT_TRUE(spin_button->active_self()) << "the owed spin is offered next";
+  wheel->Spin();
+  EXPECT_EQ(events_named("wheel_spin").back()["kind"], "again");
+  run_to_stop();
+  game.world.step();  // the popup shows its new amount
+  efect->OnClick(efect->Coins());
+  game.run(2);
+  EXPECT_EQ(game.memory.get_int("reSpinOwed"), 0);
+  EXPECT_FALSE(spin_button->active_self());
+}
+
 TEST_F(WhellLogicTest, StalePressesNeverStartASecondSpin) {
   open_wheel();
   wheel->Spin();

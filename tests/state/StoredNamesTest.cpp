@@ -32,8 +32,9 @@ TEST(StoredNames, PreferenceKeysAreTheMemberNamesInOrder) {
                                                   "notifications_spin_id",
                                                   "dataSpin",
                                                   "firstStart",
-                                                  "adsView"};
-  ASSERT_EQ(expected.size(), 18u);
+                                                  "adsView",
+                                                  "reSpinOwed"};
+  ASSERT_EQ(expected.size(), 19u);
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(name_of(static_cast<TagsPrefs>(i)), expected[i]) << "member " << i;
   }
