@@ -203,10 +203,20 @@ void UiSystem::update_focus(World& world) {
     return;
   }
 
-  follow_scene_and_layers(world);
+  const bool new_scene = follow_scene_and_layers(world);
   const UiFocusRules* rules = rules_.get();
   UiModal* layer = layers_.empty() ? nullptr : layers_.back().layer.get();
   const std::vector<UiButton*> order = focus_order(world, layer);
+  // The same scene built again by the last press: its button of the same name, if it has one.
+  if (new_scene && !layer && world.current_scene() == focus_scene_ &&
+      world.scene_loads() == focus_loads_ + 1) {
+    for (UiButton* b : order) {
+      if (b->object().name() == focus_name_) {
+        focus_ = Ref<UiButton>::of(b);
+        break;
+      }
+    }
+  }
   if (!contains(order, focus_.get()))
     focus_ = Ref<UiButton>::of(default_focus(order));
 
@@ -241,13 +251,20 @@ void UiSystem::update_focus(World& world) {
     pressed = rules->start_button;
   }
   show_ring_on(ring_shown_ ? focus_.get() : nullptr);
+  // Before the press, which may load a scene.
+  if (const UiButton* focused = focus_.get()) {
+    focus_name_ = focused->object().name();
+    focus_scene_ = world.current_scene();
+    focus_loads_ = world.scene_loads();
+  }
   if (pressed)
     press_and_click(*pressed);
 }
 
-void UiSystem::follow_scene_and_layers(World& world) {
+bool UiSystem::follow_scene_and_layers(World& world) {
   auto* rules = world.find_first<UiFocusRules>();
-  if (rules != rules_.get()) {
+  const bool new_scene = rules != rules_.get();
+  if (new_scene) {
     // Another scene: its buttons are new, and a scene whose arrows steer starts without a ring.
     rules_ = Ref<UiFocusRules>::of(rules);
     focus_ = {};
@@ -279,6 +296,7 @@ void UiSystem::follow_scene_and_layers(World& world) {
       focus_ = {};
     }
   }
+  return new_scene;
 }
 
 UiButton* UiSystem::default_focus(const std::vector<UiButton*>& order) const {

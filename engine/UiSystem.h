@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,7 +32,9 @@ class UiModal;
 // - The focus order is every active, interactable, focusable button in reading order (top to
 //   bottom by centre, buttons whose centres lie within kRowTolerance of a row's first on one
 //   row, left to right), limited to the newest open modal layer while one is open. When that
-//   layer closes, the focus returns to where it was before it opened.
+//   layer closes, the focus returns to where it was before it opened. A scene built again in
+//   place by a press of the focus keys (the settings screen after a language change) keeps the
+//   focus on its button of the same name.
 // - Tab moves forward, Shift+Tab back, both wrapping round; the arrows (and so the pad's D-pad
 //   and stick) do the same, Up and Left back, except in a scene whose UiFocusRules says its
 //   arrows steer, where only an open modal layer lets them move the focus.
@@ -88,7 +92,8 @@ class UiSystem : public System {
   void end_drag(Vec2 at);
 
   void update_focus(World& world);
-  void follow_scene_and_layers(World& world);
+  // True when another scene's rules came since the last call (or the scene was built again).
+  bool follow_scene_and_layers(World& world);
   // What Enter presses with the ring hidden, and where the focus lands when it has none.
   UiButton* default_focus(const std::vector<UiButton*>& order) const;
   static void press_and_click(UiButton& button);
@@ -104,6 +109,11 @@ class UiSystem : public System {
 
   // Runtime state of the focus, kept across scene loads.
   Ref<UiButton> focus_;
+  // The focused button's object name as the focus keys last left it, with the scene and the
+  // count of scene loads then, so a reload of that same scene right after finds it again.
+  std::string focus_name_;
+  int focus_scene_ = -1;
+  std::uint64_t focus_loads_ = 0;
   Ref<UiButton> ring_on_;  // the button whose ring flag is set, to clear it when it moves
   bool ring_shown_ = false;
   // The scene's rules as last seen: a change means another scene was loaded.

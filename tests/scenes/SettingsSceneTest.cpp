@@ -276,5 +276,26 @@ TEST_F(SettingsScene, TheKeysWalkEveryControlRowByRowAndPressTheFocusedOne) {
   EXPECT_EQ(settings.settings().music_volume, 90);
 }
 
+TEST_F(SettingsScene, ALanguageChangedWithTheKeysKeepsTheFocusOnTheArrowPressed) {
+  open_settings();
+  for (int i = 0; i < 10; ++i) key(engine::Key::Down);
+  ASSERT_EQ(ring(), "LanguageNext");
+  key(engine::Key::Return);  // English: the same texts, no reload
+  key(engine::Key::Return);  // Deutsch: the screen is built again
+  ASSERT_EQ(settings.settings().language, "de");
+  EXPECT_EQ(ring(), "LanguageNext");
+  key(engine::Key::Left);
+  EXPECT_EQ(ring(), "LanguagePrev");
+  key(engine::Key::Return);
+  ASSERT_EQ(settings.settings().language, "en");
+  EXPECT_EQ(ring(), "LanguagePrev");
+  // Leaving and coming back is a new visit: the focus starts on Back again.
+  key(engine::Key::Escape);
+  ASSERT_EQ(world.current_scene(), scenes::kStartScene);
+  tap("SettingsButton");
+  key(engine::Key::Down);
+  EXPECT_EQ(ring(), "BackButton");
+}
+
 }  // namespace
 }  // namespace po
