@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -174,12 +175,14 @@ class DeviceOutput : public AudioTest {
     unsetenv("SDL_DISKAUDIODELAY");
     AudioTest::TearDown();
   }
-  // Plays through `audio` until the device has written some three seconds (more than a track),
-  // closes it and returns the loudest sample it wrote (the file holds the mixer's own floats).
-  float loudest(std::optional<Audio>& audio) {
+  // Plays through `audio` until the device has written some three seconds (more than a track)
+  // and `also` holds, closes it and returns the loudest sample it wrote (the file holds the
+  // mixer's own floats).
+  float loudest(std::optional<Audio>& audio, const std::function<bool()>& also = {}) {
     const fs::path out = root_ / "out.raw";
     std::error_code ec;
-    EXPECT_TRUE(wait_until(*audio, [&] { return fs::file_size(out, ec) > 1'000'000 && !ec; }));
+    EXPECT_TRUE(wait_until(
+        *audio, [&] { return fs::file_size(out, ec) > 1'000'000 && !ec && (!also || also()); }));
     audio.reset();
     std::ifstream in(out, std::ios::binary);
     std::vector<float> samples(fs::file_size(out) / sizeof(float));
@@ -227,8 +230,13 @@ TEST_F(DeviceOutput, MusicPlaysAtItsVolumeTimesTheMusicLevelAndTheMasterVolume) 
       GTEST_SKIP() << "SDL's disk sound driver did not open";
     audio->set_master_volume(c.master);
     audio->set_music_level(c.level);
-    audio->play_music("music/menu.ogg", c.track);
-    const float heard = loudest(audio);
+    // Played once and heard to its end: on a busy machine the decoder may fall behind the
+    // device for a while, which then plays silence, so the file's size alone does not say the
+    // loudest part was reached.
+    audio->play_music("music/menu.ogg", c.track, false);
+    const float heard = loudest(audio, [&] {
+      return audio->music_length() > 0 && audio->music_position() >= audio->music_length();
+    });
     if (full == 0) {
       full = heard;
     } else {
