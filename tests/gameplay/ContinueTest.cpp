@@ -28,6 +28,7 @@
 #include "state/SceneIndex.h"
 #include "state/TagsEnum.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/UiPress.h"
 
 namespace po {
 namespace {
@@ -130,14 +131,7 @@ class EndOfRun : public ::testing::Test {
     but_rot->butrteig = true;
   }
   // A tap: the pointer goes down in one frame and comes up in the next.
-  void tap(engine::UiRect at) {
-    game.world.input().begin_frame();
-    game.world.input().pointer_down(at.centre());
-    game.world.step();
-    game.world.input().begin_frame();
-    game.world.input().pointer_up(at.centre());
-    game.world.step();
-  }
+  void tap(engine::UiRect at) { test::tap(game.world, at.centre()); }
   void run_seconds(double seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 4 + 0.5); ++i) {
       game.world.input().begin_frame();

@@ -22,6 +22,7 @@
 #include "platform/MemoryDebugLog.h"
 #include "platform/ScratchDirectory.h"
 #include "platform/ServiceScreens.h"
+#include "tests/support/UiPress.h"
 
 namespace po {
 namespace {
@@ -107,13 +108,7 @@ class GameServicesScreensTest : public ::testing::Test {
 
   void on_day(int day) { now_ = test::fixed_utc_now() + std::chrono::hours(24 * day); }
 
-  void tap(Vec2 at) {
-    for (bool down : {true, false}) {
-      world_.input().begin_frame();
-      down ? world_.input().pointer_down(at) : world_.input().pointer_up(at);
-      world_.step();
-    }
-  }
+  void tap(Vec2 at) { test::tap(world_, at); }
 
   std::string text_of(const std::string& name) const {
     engine::Object* o = world_.find(name);

@@ -33,6 +33,7 @@
 #include "state/ChechMoney.h"
 #include "state/HeadPrefs.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/UiPress.h"
 #include "tests/support/WriteTrace.h"
 
 namespace po {
@@ -107,15 +108,7 @@ class HeadsCollection : public ::testing::Test {
     ASSERT_TRUE(centre) << name << " is not shown";
     tap(*centre);
   }
-  void tap(engine::Vec2 at) {
-    engine::Input& input = game.world.input();
-    input.begin_frame();
-    input.pointer_down(at);
-    game.world.step();
-    input.begin_frame();
-    input.pointer_up(at);
-    game.world.step();
-  }
+  void tap(engine::Vec2 at) { test::tap(game.world, at); }
   void drag(engine::Vec2 from, engine::Vec2 to) {
     engine::Input& input = game.world.input();
     input.begin_frame();

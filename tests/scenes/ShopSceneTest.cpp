@@ -22,6 +22,7 @@
 #include "shell/SparkleBurst.h"
 #include "state/ProkachLogic.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/UiPress.h"
 
 namespace po {
 namespace {
@@ -54,13 +55,7 @@ class ShopScene : public ::testing::Test {
   void tap(std::string_view name) {
     engine::Object* o = world.find(name);
     ASSERT_NE(o, nullptr) << name;
-    const engine::Vec2 at = o->get<engine::UiButton>()->rect.centre();
-    world.input().begin_frame();
-    world.input().pointer_down(at);
-    world.step();
-    world.input().begin_frame();
-    world.input().pointer_up(at);
-    world.step();
+    test::tap(world, o->get<engine::UiButton>()->rect.centre());
     step();  // a scene load happens at the end of the click's frame; let the new one start
   }
   void key(engine::Key k) {

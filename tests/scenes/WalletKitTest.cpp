@@ -22,6 +22,7 @@
 #include "state/AddMoneyEfect.h"
 #include "state/ChechMoney.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/UiPress.h"
 
 namespace po {
 namespace {
@@ -44,15 +45,7 @@ class WalletScene : public ::testing::Test {
     }
   }
 
-  void tap(engine::Vec2 at) {
-    engine::Input& input = game.world.input();
-    input.begin_frame();
-    input.pointer_down(at);
-    game.world.step();
-    input.begin_frame();
-    input.pointer_up(at);
-    game.world.step();
-  }
+  void tap(engine::Vec2 at) { test::tap(game.world, at); }
   // Taps the centre of the active object with that name; false when there is none.
   bool tap(std::string_view name) {
     const std::optional<engine::Vec2> centre = engine::UiSystem::centre_of(game.world, name);

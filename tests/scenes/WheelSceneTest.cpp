@@ -37,6 +37,7 @@
 #include "state/DateText.h"
 #include "tests/scenes/SceneCanvas.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/UiPress.h"
 
 namespace po {
 namespace {
@@ -82,13 +83,7 @@ class WheelScene : public ::testing::Test {
   void tap(std::string_view name) {
     engine::Object* o = world.find(name);
     ASSERT_NE(o, nullptr) << name;
-    const engine::Vec2 at = o->get<engine::UiButton>()->rect.centre();
-    world.input().begin_frame();
-    world.input().pointer_down(at);
-    world.step();
-    world.input().begin_frame();
-    world.input().pointer_up(at);
-    world.step();
+    test::tap(world, o->get<engine::UiButton>()->rect.centre());
     step();
   }
   void key(engine::Key k) {

@@ -8,17 +8,22 @@
 
 namespace po::test {
 
-// A tap on the active UI object `name`, as a script's `press` makes it: the pointer goes down on
-// its centre in one frame and up in the next, where the click comes.
+// A tap at a point of the screen: the pointer goes down in one frame and up in the next, where
+// a button under it clicks.
+inline void tap(engine::World& world, engine::Vec2 at) {
+  world.input().begin_frame();
+  world.input().pointer_down(at);
+  world.step();
+  world.input().begin_frame();
+  world.input().pointer_up(at);
+  world.step();
+}
+
+// A tap on the active UI object `name`, as a script's `press` makes it.
 inline void press(engine::World& world, const char* name) {
   const auto centre = engine::UiSystem::centre_of(world, name);
   ASSERT_TRUE(centre) << name;
-  world.input().begin_frame();
-  world.input().pointer_down(*centre);
-  world.step();
-  world.input().begin_frame();
-  world.input().pointer_up(*centre);
-  world.step();
+  tap(world, *centre);
 }
 
 }  // namespace po::test
