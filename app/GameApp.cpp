@@ -269,15 +269,17 @@ int run_game(const CommandLine& command_line) {
     return 1;
   }
 
-  std::ofstream record_stream;
+  // Made only for a recording: a stream's first construction sets up the C++ locales, whose
+  // code a run would otherwise never touch.
+  std::optional<std::ofstream> record_stream;
   std::optional<InputRecorder> recorder;
   if (command_line.record_file) {
-    record_stream.open(*command_line.record_file, std::ios::trunc);
-    if (!record_stream) {
+    record_stream.emplace(*command_line.record_file, std::ios::trunc);
+    if (!*record_stream) {
       say("cannot write the recording " + command_line.record_file->string());
       return 1;
     }
-    recorder.emplace(record_stream, seed, *now);
+    recorder.emplace(*record_stream, seed, *now);
   }
 
   std::optional<ScriptDriver> driver;
