@@ -35,4 +35,11 @@ std::unique_ptr<Notifications> open_window_reminders(const std::filesystem::path
                                                      const std::string& asset_root, DebugLog& log,
                                                      const UtcClock& utc_now);
 
+// Ends the launch with `exit_code`, once the game has closed everything it opened. The desktop
+// leaves the process at once: all the C library would still do is run the shared libraries' own
+// clean-up, which reads a page or more of code of each of some 70 libraries back in only to end
+// (about 0.8 MB, the top of a headless run's memory). A build with the leak checker ends the usual
+// way, for its report. A phone hands the status back to SDL, which ends the app its own way.
+int end_launch(int exit_code);
+
 }  // namespace po

@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "app/Target.h"
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
@@ -32,5 +33,5 @@ int main(int argc, char** argv) {
     std::fputs(po::version_answer().c_str(), stdout);
     return 0;
   }
-  return po::run_game(command_line);
+  return po::end_launch(po::run_game(command_line));
 }

@@ -3,6 +3,8 @@
 // desktop's notification service.
 #include "app/Target.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 #include "engine/RasterCache.h"
@@ -26,6 +28,19 @@ std::string reminder_icon(const std::string& asset_root) {
   return "org.pumpkinorbit.PumpkinOrbit";
 }
 
+// Whether AddressSanitizer's leak check runs when the process exits.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kLeakChecked = true;
+#else
+constexpr bool kLeakChecked = false;
+#endif
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
 }  // namespace
 
 std::filesystem::path system_app_folder() {
@@ -44,6 +59,14 @@ std::unique_ptr<Notifications> open_window_reminders(const std::filesystem::path
   DesktopNotificationsDef reminders{.path = reminders_file, .icon = reminder_icon(asset_root)};
   desktop_probe(reminders);
   return std::make_unique<DesktopNotifications>(std::move(reminders), log, utc_now);
+}
+
+int end_launch(int exit_code) {
+  if (kLeakChecked)
+    return exit_code;
+  // Nothing of the game's is left open; what the standard streams still hold goes out.
+  std::fflush(nullptr);
+  std::_Exit(exit_code);
 }
 
 }  // namespace po

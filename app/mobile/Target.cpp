@@ -56,4 +56,8 @@ std::unique_ptr<Notifications> open_window_reminders(
       [utc_now] { return std::chrono::floor<std::chrono::seconds>(utc_now()); });
 }
 
+int end_launch(int exit_code) {
+  return exit_code;
+}
+
 }  // namespace po
