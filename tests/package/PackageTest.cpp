@@ -391,18 +391,19 @@ TEST(DebianPackage, DependsOnWhatTheGameLoadsAndInstallsUnderUsr) {
 
   // dpkg-shlibdeps turns the linked libraries into packages; what the game opens only at run
   // time (the font) only the package's own list names. The game mixes its own sound: no mixer
-  // library is wanted.
+  // library is wanted; it reads its settings file with toml++ built in, whose library is not.
   std::string depends = run("dpkg-deb -f " + quote(deb) + " Depends").output;
   while (!depends.empty() && depends.back() == '\n') {
     depends.pop_back();
   }
   for (const char* package :
        {"fonts-dejavu-core", "libsdl2-2.0-0", "libsdl2-image-2.0-0", "libsdl2-ttf-2.0-0",
-        "libvorbisfile3", "libbox2d2", "libsqlite3-0", "libfontconfig1", "libtomlplusplus3"}) {
+        "libvorbisfile3", "libbox2d2", "libsqlite3-0", "libfontconfig1"}) {
     EXPECT_TRUE(std::regex_search(depends, std::regex(std::string("(^|, )") + package + "( |,|$)")))
         << package << " missing from Depends: " << depends;
   }
   EXPECT_EQ(depends.find("mixer"), std::string::npos) << depends;
+  EXPECT_EQ(depends.find("tomlplusplus"), std::string::npos) << depends;
 
   const std::string contents = run("dpkg-deb -c " + quote(deb)).output;
   for (const std::string& file :
