@@ -2,7 +2,7 @@
 # The last line is what the package checks and `cpack` use: the validators of the desktop
 # entry and the metainfo, the icon renderer, the manual-page tools, dpkg-shlibdeps and the
 # formatter scripts/test holds every source to.
-po_packages=(cmake g++ make pkg-config
+po_packages=(cmake g++ make pkg-config lld
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libvorbis-dev libbox2d-dev libsqlite3-dev nlohmann-json3-dev libtomlplusplus-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
