@@ -11,7 +11,7 @@
 # changes where the code did. A function missing from it (new code) is merely placed after them.
 #
 #   tools/function-order.sh   (from the repository's root, after a release build; needs valgrind
-#                              and Xvfb; takes about two minutes)
+#                              and Xvfb; takes about a minute and a half)
 # Environment: PO_GAME (default build/release/pumpkin-orbit).
 set -eu
 export LC_ALL=C
@@ -80,6 +80,11 @@ done
 
 sort -u "$work/window-cold.txt" "$work/window-warm.txt" | comm -23 - "$work/headless.txt" \
   >"$work/window-only.txt"
-cat "$work/headless.txt" "$work/window-only.txt" >"$out"
+{
+  echo "# Made by tools/function-order.sh: the functions a headless run of bench/survivor.txt"
+  echo "# executes, then those only a window adds. The release build places them first, in this"
+  echo "# order (cmake/FunctionOrder.cmake)."
+  cat "$work/headless.txt" "$work/window-only.txt"
+} >"$out"
 echo "$out: $(wc -l <"$work/headless.txt") functions of the headless run, then" \
   "$(wc -l <"$work/window-only.txt") more of the window's"
