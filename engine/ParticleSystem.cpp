@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/Object.h"
 #include "engine/World.h"
@@ -76,41 +83,171 @@ void ParticleSystem::stop() {
   playing_ = false;
 }
 
+namespace {
+
+// Four lanes of floats or of whole numbers: a blast starts a few hundred particles in one frame,
+// and the same sums for four particles at once cost about what one particle's did. The vector
+// operations round exactly as their one-lane forms, so every particle comes out bit for bit as
+// it would one at a time.
+using F4 = float __attribute__((vector_size(16)));
+using I4 = std::int32_t __attribute__((vector_size(16)));
+
+F4 all(float v) {
+  return F4{v, v, v, v};
+}
+
+F4 select(I4 mask, F4 yes, F4 no) {
+  return reinterpret_cast<F4>((reinterpret_cast<I4>(yes) & mask) |
+                              (reinterpret_cast<I4>(no) & ~mask));
+}
+
+F4 square_root(F4 v) {
+#if defined(__SSE__)
+  return _mm_sqrt_ps(v);
+#else
+  for (int i = 0; i < 4; ++i) v[i] = std::sqrt(v[i]);
+  return v;
+#endif
+}
+
+// Four of ParticleSystem::direction's turns at once, the same operations in the same order,
+// for angles within about two hundred million turns of zero.
+struct Turns {
+  F4 c;
+  F4 s;
+};
+
+[[gnu::always_inline]] inline Turns directions(F4 degrees) {
+  const F4 quarters = degrees * (1.0f / 90.0f);
+  const F4 half = select(quarters < 0.0f, all(-0.5f), all(0.5f));
+  const I4 quarter = __builtin_convertvector(quarters + half, I4);
+  const F4 x =
+      (degrees - __builtin_convertvector(quarter, F4) * 90.0f) * (3.14159265358979f / 180.0f);
+  const F4 z = x * x;
+  const F4 s = x + x * z * (-1.6666654611e-1f + z * (8.3321608736e-3f + z * -1.9515295891e-4f));
+  const F4 c =
+      1.0f - 0.5f * z +
+      z * z * (4.166664568298827e-2f + z * (-1.388731625493765e-3f + z * 2.443315711809948e-5f));
+  // Odd quarters swap the cosine and the sine; the second and third negate the cosine, the
+  // third and fourth the sine.
+  const I4 turn = quarter & 3;
+  const I4 odd = (turn & 1) != 0;
+  const F4 cos = select(odd, s, c), sin = select(odd, c, s);
+  const I4 sign = I4{} + std::numeric_limits<std::int32_t>::min();  // -0.0f's bits
+  const I4 flip_cos = ((turn + 1) & 2) != 0, flip_sin = (turn & 2) != 0;
+  return {reinterpret_cast<F4>(reinterpret_cast<I4>(cos) ^ (sign & flip_cos)),
+          reinterpret_cast<F4>(reinterpret_cast<I4>(sin) ^ (sign & flip_sin))};
+}
+
+// What every particle of one emission shares.
+struct Emission {
+  Vec2 origin;
+  float heading;
+  float spread;
+  float speed_min, speed_span;
+  float life_min, life_span;
+  float radius;
+  Vec2 box;
+  Turn box_turn;
+};
+
+// Where a particle starts: at the origin, in the disc around it, in the turned box. Each
+// draws its own numbers: three, five and five.
+enum class Place { kOrigin, kDisc, kBox };
+
+// Starts `particles` (at most 64, their ages already 0) with the draws from `random` that one
+// particle after the other would make, in their order: direction, speed, then the place's two,
+// then the lifetime.
+template <Place kPlace>
+void start(const Emission& e, Random& random, ParticleSystem::Particle* particles, int count) {
+  constexpr int kDraws = kPlace == Place::kOrigin ? 3 : 5;
+  constexpr int kMost = 64;
+  alignas(16) std::int32_t drawn[kDraws][kMost];
+  // The draws first, one particle after another: the source's order. The 24 bits a draw keeps
+  // are turned into floats four at a time below, as value() would one at a time.
+  for (int i = 0; i < count; ++i) {
+    for (int d = 0; d < kDraws; ++d)
+      drawn[d][i] = static_cast<std::int32_t>(random.next_u64() >> 40);
+  }
+  for (int i = count; i % 4 != 0; ++i) {
+    for (int d = 0; d < kDraws; ++d) drawn[d][i] = 0;
+  }
+  auto value = [&drawn](int d, int i) {
+    I4 bits;
+    std::memcpy(&bits, &drawn[d][i], sizeof bits);
+    return __builtin_convertvector(bits, F4) / static_cast<float>(1 << 24);
+  };
+  for (int i = 0; i < count; i += 4) {
+    const F4 angle = e.heading + (value(0, i) - 0.5f) * e.spread;
+    const F4 speed = e.speed_min + value(1, i) * e.speed_span;
+    const Turns heading = directions(angle);
+    const F4 vx = speed * heading.c - 0.0f * heading.s;
+    const F4 vy = speed * heading.s + 0.0f * heading.c;
+    F4 px = all(e.origin.x), py = all(e.origin.y);
+    if constexpr (kPlace == Place::kBox) {
+      const F4 ox = (value(2, i) - 0.5f) * e.box.x, oy = (value(3, i) - 0.5f) * e.box.y;
+      px = px + (ox * e.box_turn.c - oy * e.box_turn.s);
+      py = py + (ox * e.box_turn.s + oy * e.box_turn.c);
+    } else if constexpr (kPlace == Place::kDisc) {
+      // sqrt keeps the disc evenly filled instead of crowding its centre.
+      const F4 r = e.radius * square_root(value(2, i));
+      const Turns round = directions(value(3, i) * 360.0f);
+      px = px + (r * round.c - 0.0f * round.s);
+      py = py + (r * round.s + 0.0f * round.c);
+    }
+    const F4 life = e.life_min + value(kDraws - 1, i) * e.life_span;
+    const F4 lifetime = select(1e-3f < life, life, all(1e-3f));
+    for (int l = 0; l < std::min(4, count - i); ++l) {
+      ParticleSystem::Particle& p = particles[i + l];
+      p.position = {px[l], py[l]};
+      p.velocity = {vx[l], vy[l]};
+      p.lifetime = lifetime[l];
+    }
+  }
+}
+
+}  // namespace
+
 void ParticleSystem::emit(int count) {
   const int room = std::min(count, def.max_particles - static_cast<int>(particles_.size()));
   if (room <= 0)
     return;
-  // A blast starts a few hundred particles in one frame. The loop draws from a copy of the
-  // cosmetic source, put back after it, and reads the definition from locals, so neither goes
-  // through memory at every particle; the draws and every sum are the same, in the same order.
+  // The loop draws from a copy of the cosmetic source, put back after it, so the source stays in
+  // registers; the draws are the same, in the same order.
   Random& source = world().cosmetic_random();
   Random random = source;
-  const Vec2 origin = def.world_space ? object().world_position() : Vec2{};
   const float turn = def.world_space ? object().world_rotation() : 0.0f;
-  const Turn box_turn = def.world_space ? Turn::of_degrees(turn) : Turn{};
-  const float heading = def.direction + turn;
-  const float spread = def.spread;
-  const float speed_min = def.speed_min, speed_span = def.speed_max - def.speed_min;
-  const float life_min = def.lifetime_min, life_span = def.lifetime_max - def.lifetime_min;
-  const Vec2 box = def.emit_box;
-  const bool in_box = box.x > 0 && box.y > 0;
-  const float radius = def.emit_radius;
+  Emission e{.origin = def.world_space ? object().world_position() : Vec2{},
+             .heading = def.direction + turn,
+             .spread = def.spread,
+             .speed_min = def.speed_min,
+             .speed_span = def.speed_max - def.speed_min,
+             .life_min = def.lifetime_min,
+             .life_span = def.lifetime_max - def.lifetime_min,
+             .radius = def.emit_radius,
+             .box = def.emit_box,
+             .box_turn = {}};
+  const Place place = e.box.x > 0 && e.box.y > 0 ? Place::kBox
+                      : e.radius > 0             ? Place::kDisc
+                                                 : Place::kOrigin;
+  if (place == Place::kBox && def.world_space)
+    e.box_turn = Turn::of_degrees(turn);
   const std::size_t first = particles_.size();
   particles_.resize(first + static_cast<std::size_t>(room));
-  for (Particle* p = particles_.data() + first; p != particles_.data() + particles_.size(); ++p) {
-    const float angle = heading + (random.value() - 0.5f) * spread;
-    const float speed = speed_min + random.value() * speed_span;
-    p->velocity = rotated({speed, 0}, direction(angle));
-    p->position = origin;
-    if (in_box) {
-      const Vec2 offset{(random.value() - 0.5f) * box.x, (random.value() - 0.5f) * box.y};
-      p->position += rotated(offset, box_turn);
-    } else if (radius > 0) {
-      // sqrt keeps the disc evenly filled instead of crowding its centre.
-      const float r = radius * std::sqrt(random.value());
-      p->position += rotated({r, 0}, direction(random.value() * 360.0f));
+  for (int done = 0; done < room; done += 64) {
+    Particle* p = particles_.data() + first + done;
+    const int n = std::min(64, room - done);
+    switch (place) {
+      case Place::kOrigin:
+        start<Place::kOrigin>(e, random, p, n);
+        break;
+      case Place::kDisc:
+        start<Place::kDisc>(e, random, p, n);
+        break;
+      case Place::kBox:
+        start<Place::kBox>(e, random, p, n);
+        break;
     }
-    p->lifetime = std::max(1e-3f, life_min + random.value() * life_span);
   }
   source = random;
 }

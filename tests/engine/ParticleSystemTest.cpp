@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 
 #include "engine/ParticleSystem.h"
 #include "engine/World.h"
@@ -109,6 +112,101 @@ TEST(ParticleSystemTest, EmittingDrawsFiveCosmeticNumbersForEachParticleItMakes)
     EXPECT_EQ(static_cast<int>(sparks.particles().size()), c.already + c.made);
     EXPECT_EQ(world.cosmetic_random().next_u64(), expected.next_u64())
         << c.asked << " asked with " << c.already << " of " << c.max_particles;
+  }
+}
+
+// One particle as emit() makes it, one draw after another, written plainly: what the emission
+// four particles at a time must give, bit for bit, so that no drawn pixel moves.
+ParticleSystem::Particle one_at_a_time(const ParticleSystem::Def& def, Vec2 origin, float turn,
+                                       Random& random) {
+  ParticleSystem::Particle p;
+  const float angle = def.direction + turn + (random.value() - 0.5f) * def.spread;
+  const float speed = def.speed_min + random.value() * (def.speed_max - def.speed_min);
+  p.velocity = rotated({speed, 0}, ParticleSystem::direction(angle));
+  p.position = origin;
+  if (def.emit_box.x > 0 && def.emit_box.y > 0) {
+    const Vec2 offset{(random.value() - 0.5f) * def.emit_box.x,
+                      (random.value() - 0.5f) * def.emit_box.y};
+    p.position += rotated(offset, def.world_space ? Turn::of_degrees(turn) : Turn{});
+  } else if (def.emit_radius > 0) {
+    const float r = def.emit_radius * std::sqrt(random.value());
+    p.position += rotated({r, 0}, ParticleSystem::direction(random.value() * 360.0f));
+  }
+  p.lifetime =
+      std::max(1e-3f, def.lifetime_min + random.value() * (def.lifetime_max - def.lifetime_min));
+  return p;
+}
+
+TEST(ParticleSystemTest, EmittingManyAtOnceMakesEachParticleAsOneAtATimeWould) {
+  struct Case {
+    std::string name;
+    ParticleSystem::Def def;
+    int count;
+  };
+  ParticleSystem::Def disc;  // the blasts' embers and smoke
+  disc.emit_radius = 0.15f;
+  disc.speed_min = 1.6f;
+  disc.speed_max = 4.2f;
+  disc.lifetime_min = 0.35f;
+  disc.lifetime_max = 0.8f;
+  ParticleSystem::Def box = disc;  // the box wins over the disc
+  box.emit_box = {4, 0.2f};
+  box.direction = -30;
+  box.spread = 40;
+  ParticleSystem::Def still;  // a flash or a ring: no speed, at the centre, lives a fixed time
+  still.speed_min = still.speed_max = 0;
+  still.lifetime_min = still.lifetime_max = 0.32f;
+  ParticleSystem::Def local = box;  // moves with its object: no turn of its own
+  local.world_space = false;
+  ParticleSystem::Def short_lived = disc;  // some lifetimes below the shortest kept
+  short_lived.lifetime_min = -0.5f;
+  short_lived.lifetime_max = 0.01f;
+  ParticleSystem::Def far_round = disc;  // cones many turns out, both ways
+  far_round.direction = -1000;
+  far_round.spread = 5000;
+  ParticleSystem::Def flat_box = disc;  // a box with no height is no box: the disc is used
+  flat_box.emit_box = {3, 0};
+  const Case cases[] = {
+      {"disc, a blast's embers", disc, 26},
+      {"disc, one", disc, 1},
+      {"disc, a lane short of four", disc, 7},
+      {"disc, past one batch of 64", disc, 130},
+      {"box", box, 65},
+      {"at the centre", still, 5},
+      {"local box", local, 9},
+      {"lifetimes below the shortest", short_lived, 40},
+      {"cones many turns out", far_round, 64},
+      {"a box with no height", flat_box, 11},
+  };
+  for (const Case& c : cases) {
+    World world;
+    Object& o = world.create_object("effect");
+    o.set_world_position({1.25f, -3.5f});
+    o.set_world_rotation(-37.5f);
+    auto& sparks = o.add<ParticleSystem>();
+    sparks.def = c.def;
+    sparks.def.play_on_start = false;
+    sparks.def.max_particles = 1000;
+    world.step();
+    sparks.emit(2);  // not the first in the system
+    Random random = world.cosmetic_random();
+    const Vec2 origin = c.def.world_space ? o.world_position() : Vec2{};
+    const float turn = c.def.world_space ? o.world_rotation() : 0.0f;
+    sparks.emit(c.count);
+    ASSERT_EQ(static_cast<int>(sparks.particles().size()), 2 + c.count) << c.name;
+    auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    for (int i = 0; i < c.count; ++i) {
+      const ParticleSystem::Particle want = one_at_a_time(c.def, origin, turn, random);
+      const ParticleSystem::Particle& got = sparks.particles()[2 + i];
+      EXPECT_EQ(bits(got.position.x), bits(want.position.x)) << c.name << ", particle " << i;
+      EXPECT_EQ(bits(got.position.y), bits(want.position.y)) << c.name << ", particle " << i;
+      EXPECT_EQ(bits(got.velocity.x), bits(want.velocity.x)) << c.name << ", particle " << i;
+      EXPECT_EQ(bits(got.velocity.y), bits(want.velocity.y)) << c.name << ", particle " << i;
+      EXPECT_EQ(bits(got.lifetime), bits(want.lifetime)) << c.name << ", particle " << i;
+      EXPECT_EQ(got.age, 0.0f) << c.name << ", particle " << i;
+    }
+    EXPECT_EQ(world.cosmetic_random().next_u64(), random.next_u64())
+        << c.name << ": the source goes on after the same draws";
   }
 }
 
