@@ -1,10 +1,12 @@
 // Cost of drawing the wallet's spending burst: 4000 coin particles (the most the shop spends at
 // once) on the software renderer at 540×960, alive at every age from just born to nearly gone.
-// The world is not stepped while timing, so every iteration draws the same particles.
+// The world is not stepped while timing, so every iteration draws the same particles. And the
+// cost of starting a bomb chain's particles: what the frame after the chain does for its blasts.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/Assets.h"
 #include "engine/Camera.h"
@@ -12,6 +14,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Renderer.h"
 #include "engine/World.h"
+#include "scenes/PowerUpTemplates.h"
 #include "scenes/WalletKit.h"
 
 namespace {
@@ -39,6 +42,29 @@ void BM_DrawCoinBurst(benchmark::State& state) {
   state.counters["particles"] = count;
 }
 BENCHMARK(BM_DrawCoinBurst)->Arg(250)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// Seven blasts, as many as the frame benchmark's bomb chains make: every part's whole burst
+// started again each iteration (the flash, the embers, the shock ring, the smoke: 34 particles a
+// blast), each from where its blast stands.
+void BM_StartBlastParticles(benchmark::State& state) {
+  engine::World world;
+  const engine::Template blast = po::scenes::explosion_template();
+  for (int i = 0; i < 7; ++i) blast(world).set_world_position({-1.5f + 0.5f * i, 1.0f + 0.3f * i});
+  world.step();  // started: each part has played once
+  const std::vector<engine::ParticleSystem*> parts = world.find_all<engine::ParticleSystem>();
+  int particles = 0;
+  for (const auto* part : parts) particles += part->def.burst;
+  for (auto _ : state) {
+    for (auto* part : parts) {
+      part->clear();
+      part->emit(part->def.burst);
+    }
+    benchmark::DoNotOptimize(parts.front()->particles().data());
+  }
+  state.counters["particles"] = particles;
+  state.SetItemsProcessed(state.iterations() * particles);
+}
+BENCHMARK(BM_StartBlastParticles);
 
 }  // namespace
 

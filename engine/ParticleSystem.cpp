@@ -111,7 +111,7 @@ F4 square_root(F4 v) {
 }
 
 // Four of ParticleSystem::direction's turns at once, the same operations in the same order,
-// for angles within about two hundred million turns of zero.
+// for angles within half a billion turns of zero (the quarter is counted in 32 bits here).
 struct Turns {
   F4 c;
   F4 s;
@@ -139,6 +139,9 @@ struct Turns {
           reinterpret_cast<F4>(reinterpret_cast<I4>(sin) ^ (sign & flip_sin))};
 }
 
+// The most particles started from one round of draws: their draws wait on the stack.
+constexpr int kBatch = 64;
+
 // What every particle of one emission shares.
 struct Emission {
   Vec2 origin;
@@ -155,14 +158,13 @@ struct Emission {
 // draws its own numbers: three, five and five.
 enum class Place { kOrigin, kDisc, kBox };
 
-// Starts `particles` (at most 64, their ages already 0) with the draws from `random` that one
+// Starts `particles` (at most kBatch, their ages already 0) with the draws from `random` that one
 // particle after the other would make, in their order: direction, speed, then the place's two,
 // then the lifetime.
 template <Place kPlace>
 void start(const Emission& e, Random& random, ParticleSystem::Particle* particles, int count) {
   constexpr int kDraws = kPlace == Place::kOrigin ? 3 : 5;
-  constexpr int kMost = 64;
-  alignas(16) std::int32_t drawn[kDraws][kMost];
+  alignas(16) std::int32_t drawn[kDraws][kBatch];
   // The draws first, one particle after another: the source's order. The 24 bits a draw keeps
   // are turned into floats four at a time below, as value() would one at a time.
   for (int i = 0; i < count; ++i) {
@@ -234,9 +236,9 @@ void ParticleSystem::emit(int count) {
     e.box_turn = Turn::of_degrees(turn);
   const std::size_t first = particles_.size();
   particles_.resize(first + static_cast<std::size_t>(room));
-  for (int done = 0; done < room; done += 64) {
+  for (int done = 0; done < room; done += kBatch) {
     Particle* p = particles_.data() + first + done;
-    const int n = std::min(64, room - done);
+    const int n = std::min(kBatch, room - done);
     switch (place) {
       case Place::kOrigin:
         start<Place::kOrigin>(e, random, p, n);

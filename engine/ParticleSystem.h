@@ -65,8 +65,9 @@ class ParticleSystem : public Behaviour {
   Color color_of(const Particle& p) const;
   // The turn by `degrees` a new particle flies off or sits out at: within a few units in the
   // last place of Turn::of_degrees (the cosine's and sine's own rounding), which no drawn pixel
-  // shows, and worked out inline without libm's call, because a blast starts a few hundred
-  // particles in one frame. Exact at the quarter turns.
+  // shows, and worked out without libm's call, because a blast starts a few hundred particles in
+  // one frame. Exact at the quarter turns. emit() works out four of these at once, in vector
+  // lanes that give each bit for bit.
   static Turn direction(float degrees);
 
   // Scene data.
