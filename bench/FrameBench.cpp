@@ -46,6 +46,15 @@
 #include "services/GameServiceSettings.h"
 #include "state/Economic.h"
 
+// Under callgrind, `PO_CALLGRIND_KIND` counts the instructions of one kind of frame alone (see
+// report_slowest_frames); without valgrind's header the switches do nothing.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define PO_COLLECT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define PO_COLLECT() ((void)0)
+#endif
+
 namespace {
 
 // Every 4 s, inside a frame (so the frame's timing includes it), the head takes a bomb
@@ -59,8 +68,7 @@ class BombEvery : public engine::Behaviour {
   void on_frame() override {
     if (++frames_ % kFrames != 0)
       return;
-    engine::Object& bomb =
-        world().instantiate(po::scenes::enemy_templates()[1], world().find("BlockMain"));
+    engine::Object& bomb = world().instantiate(bomb_, world().find("BlockMain"));
     bomb.set_world_position({0, 4});
     sphere->Detect(bomb);
   }
@@ -70,6 +78,9 @@ class BombEvery : public engine::Behaviour {
 
  private:
   int frames_ = 0;
+  // Taken once, as the spawner holds its templates: the list of them all is made anew on each
+  // call, which is the benchmark's own cost, not the game's.
+  engine::Template bomb_ = po::scenes::enemy_templates()[1];
 };
 
 // The play scene, running, with its head already turning and every power-up's looks at work.
@@ -412,7 +423,9 @@ struct SlowestRun {
 
 // With `cpu` set, the frames run on that CPU alone; the stores' threads (made before) may run on
 // any other, as they would in the game.
-SlowestRun replay_once(int frames, std::optional<int> cpu) {
+// With `collect`, callgrind counts only the frames it marks.
+SlowestRun replay_once(int frames, std::optional<int> cpu,
+                       const std::vector<bool>* collect = nullptr) {
   cpu_set_t all;
   CPU_ZERO(&all);
   for (int c = 0; c < CPU_SETSIZE; ++c) CPU_SET(c, &all);
@@ -445,11 +458,16 @@ SlowestRun replay_once(int frames, std::optional<int> cpu) {
     const int writes = prefs.writes, scores = services.scores, achievements = services.achievements;
     const double store_before = prefs.micros, service_before = services.micros;
     const std::uint64_t loads = world.scene_loads();
+    const bool counted = collect && (*collect)[static_cast<std::size_t>(i)];
+    if (counted)
+      PO_COLLECT();
     const auto start = std::chrono::steady_clock::now();
     world.input().begin_frame();
     world.step();
     files.prefs.deliver_written();
     const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    if (counted)
+      PO_COLLECT();
     if (world.scene_loads() != loads) {
       std::fprintf(stderr, "the busy run loaded a scene at frame %d\n", i);
       std::abort();
@@ -477,6 +495,35 @@ SlowestRun replay_once(int frames, std::optional<int> cpu) {
   return run;
 }
 
+// The kind a frame is counted under in the table.
+const char* kind_of(const FrameKind& k) {
+  return k.bomb                     ? "bomb chain"
+         : k.after_bomb             ? "after a bomb chain"
+         : k.scores                 ? "best: store write + leaderboard post"
+         : k.achievements           ? "achievement"
+         : k.writes                 ? "store write"
+         : k.created && k.destroyed ? "create + destroy"
+         : k.created                ? "create"
+         : k.destroyed              ? "destroy"
+                                    : "plain";
+}
+
+// `PO_CALLGRIND_KIND=KIND valgrind --tool=callgrind --collect-atstart=no bench_frame --slowest
+// FRAMES 1`: one more replay in which callgrind counts the frames of that kind (a name of the
+// table's first column) and nothing else, so its total over the count printed is what one
+// such frame runs, exactly and the same every time.
+void count_one_kind(int frames, std::optional<int> cpu, const SlowestRun& first,
+                    const char* wanted) {
+  std::vector<bool> collect(static_cast<std::size_t>(frames));
+  int n = 0;
+  for (int i = 0; i < frames; ++i) {
+    collect[static_cast<std::size_t>(i)] = std::strcmp(kind_of(first.kinds[i]), wanted) == 0;
+    n += collect[static_cast<std::size_t>(i)];
+  }
+  replay_once(frames, cpu, &collect);
+  std::printf("callgrind counted %d frames of the kind \"%s\"\n", n, wanted);
+}
+
 int report_slowest_frames(int frames, int repetitions) {
   // One CPU for the frames of the whole run: no migration between cores, the same caches every
   // repetition.
@@ -500,6 +547,8 @@ int report_slowest_frames(int frames, int repetitions) {
       }
     }
   }
+  if (const char* wanted = std::getenv("PO_CALLGRIND_KIND"))
+    count_one_kind(frames, cpu, least, wanted);
   std::vector<double> sorted = least.micros;
   std::sort(sorted.begin(), sorted.end());
   auto at = [&sorted](double fraction) {
@@ -513,17 +562,7 @@ int report_slowest_frames(int frames, int repetitions) {
   // By kind of frame: how many, their median and slowest.
   std::map<std::string, std::vector<double>> by_kind;
   for (int i = 0; i < frames; ++i) {
-    const FrameKind& k = least.kinds[i];
-    std::string kind = k.bomb                     ? "bomb chain"
-                       : k.after_bomb             ? "after a bomb chain"
-                       : k.scores                 ? "best: store write + leaderboard post"
-                       : k.achievements           ? "achievement"
-                       : k.writes                 ? "store write"
-                       : k.created && k.destroyed ? "create + destroy"
-                       : k.created                ? "create"
-                       : k.destroyed              ? "destroy"
-                                                  : "plain";
-    by_kind[kind].push_back(least.micros[i]);
+    by_kind[kind_of(least.kinds[i])].push_back(least.micros[i]);
   }
   std::printf("\n%-40s %6s %10s %10s %12s\n", "kind of frame", "count", "median", "max",
               "max/median");

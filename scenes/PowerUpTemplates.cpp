@@ -86,6 +86,7 @@ engine::Object& build_coin_burst(engine::World& world) {
 }
 
 engine::Object& build_explosion(engine::World& world) {
+  // One object with its four parts: a bomb makes up to a dozen of these in one frame.
   engine::Object& root = world.create_object("BombBlast");
   // The flash: the jagged burst, swelling and gone in a third of a second.
   Def flash = one_shot(1);
@@ -100,7 +101,7 @@ engine::Object& build_explosion(engine::World& world) {
   const float strength = flash_strength(world);
   flash.start_color.a = static_cast<std::uint8_t>(255 * strength);
   flash.end_size = 0.5f + (flash.end_size - 0.5f) * strength;
-  add_part(world, root, "Flash", 2, std::move(flash));
+  add_layer(root, 2, std::move(flash));
 
   // Embers: hot, fast, pulled down, cooling from yellow to a dull red.
   Def embers = one_shot(26);
@@ -115,9 +116,9 @@ engine::Object& build_explosion(engine::World& world) {
   embers.end_size = 0.03f;
   embers.start_color = rgba(0xffe45a);
   embers.end_color = rgba(0xd8301a, 0);
-  add_part(world, root, "Embers", 3, std::move(embers));
+  add_layer(root, 3, std::move(embers));
 
-  add_part(world, root, "Shock", 1, ring(0.4f, 1.7f, 0.32f, rgba(0xffc870, 200)));
+  add_layer(root, 1, ring(0.4f, 1.7f, 0.32f, rgba(0xffc870, 200)));
 
   // Smoke: slow, dark, swelling and rising as it fades, behind the rest.
   Def smoke = one_shot(6);
@@ -131,7 +132,7 @@ engine::Object& build_explosion(engine::World& world) {
   smoke.end_size = 0.85f;
   smoke.start_color = rgba(0x6a5a70, 170);
   smoke.end_color = rgba(0x3a3048, 0);
-  add_part(world, root, "Smoke", 0, std::move(smoke));
+  add_layer(root, 0, std::move(smoke));
   return root;
 }
 

@@ -30,22 +30,23 @@ Burst parts_of(const engine::Template& recipe, bool reduced, const std::string& 
   settings.change({.reduced_flashing = reduced});
   game.world.services().provide(settings);
   engine::Object& root = game.world.instantiate(recipe);
-  // A recipe's first part goes on the root itself, the others on children named after them: the
-  // flash is the child of its name, or the root's own part when the recipe begins with it.
+  // A recipe's first part goes on the root itself, the others on children named after them or
+  // (a bomb's blast) on the root too, after it: the flash is the child of its name, or the root's
+  // first part when the recipe begins with it.
   std::vector<engine::Object*> parts = {&root};
   for (engine::Object* child : root.children()) parts.push_back(child);
   bool flash_is_a_child = false;
   for (engine::Object* child : root.children()) flash_is_a_child |= child->name() == flash_name;
+  const auto* first = root.get<engine::ParticleSystem>();
   Burst out;
   for (engine::Object* part : parts) {
-    const auto* system = part->get<engine::ParticleSystem>();
-    if (!system)
-      continue;
-    const bool flash = flash_is_a_child ? part->name() == flash_name : part == &root;
-    if (flash)
-      out.flash = system->def;
-    else
-      out.others.push_back(system->def);
+    for (const auto* system : part->get_all<engine::ParticleSystem>()) {
+      const bool flash = flash_is_a_child ? part->name() == flash_name : system == first;
+      if (flash)
+        out.flash = system->def;
+      else
+        out.others.push_back(system->def);
+    }
   }
   game.world.clear();
   return out;
@@ -69,6 +70,7 @@ TEST(ReducedFlashing, TheBombTheCircleAndEveryHeadsDeathFlashDimWhileTheirOtherP
     ASSERT_GT(full.flash.start_color.a, 0) << "the recipe has a flash";
     EXPECT_LE(calm.flash.start_color.a, full.flash.start_color.a * kReducedFlash + 1);
     EXPECT_LE(calm.flash.end_size, full.flash.end_size);
+    ASSERT_FALSE(full.others.empty()) << "the recipe has parts besides its flash";
     ASSERT_EQ(calm.others.size(), full.others.size());
     for (std::size_t p = 0; p < full.others.size(); ++p) {
       EXPECT_EQ(calm.others[p].start_color, full.others[p].start_color) << "part " << p;
