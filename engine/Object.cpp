@@ -142,6 +142,10 @@ void Object::attach(std::unique_ptr<Behaviour> behaviour) {
   behaviour->object_ = this;
   behaviour->order_ = ++world_.behaviours_added_;
   Behaviour& b = *behaviour;
+  // Room for a few at once: most objects carry one to four, and an effect made by the dozen
+  // in one frame would otherwise grow the list two or three times each.
+  if (behaviours_.empty())
+    behaviours_.reserve(kBehavioursAtFirst);
   behaviours_.push_back(std::move(behaviour));
   if (created_) {
     world_.note_unstarted(*this);

@@ -140,6 +140,7 @@ class Object {
  private:
   friend class World;
 
+  static constexpr std::size_t kBehavioursAtFirst = 4;
   void attach(std::unique_ptr<Behaviour> behaviour);
   // Bumps this object's revision and forgets the remembered world values of its subtree.
   void transform_changed();
