@@ -46,16 +46,19 @@
 #include "services/GameServiceSettings.h"
 #include "state/Economic.h"
 
-// Under callgrind, `PO_CALLGRIND_KIND` counts the instructions of one kind of frame alone (see
-// report_slowest_frames); without valgrind's header the switches do nothing.
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
-#define PO_COLLECT() CALLGRIND_TOGGLE_COLLECT
-#else
-#define PO_COLLECT() ((void)0)
 #endif
 
 namespace {
+
+// Under callgrind, `PO_CALLGRIND_KIND` counts the instructions of one kind of frame alone (see
+// count_one_kind); without valgrind's header this does nothing.
+void toggle_collection() {
+#if __has_include(<valgrind/callgrind.h>)
+  CALLGRIND_TOGGLE_COLLECT;
+#endif
+}
 
 // Every 4 s, inside a frame (so the frame's timing includes it), the head takes a bomb
 // at the strongest level: a chain of explosions (one for each of the oldest falling objects, up
@@ -460,14 +463,14 @@ SlowestRun replay_once(int frames, std::optional<int> cpu,
     const std::uint64_t loads = world.scene_loads();
     const bool counted = collect && (*collect)[static_cast<std::size_t>(i)];
     if (counted)
-      PO_COLLECT();
+      toggle_collection();
     const auto start = std::chrono::steady_clock::now();
     world.input().begin_frame();
     world.step();
     files.prefs.deliver_written();
     const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
     if (counted)
-      PO_COLLECT();
+      toggle_collection();
     if (world.scene_loads() != loads) {
       std::fprintf(stderr, "the busy run loaded a scene at frame %d\n", i);
       std::abort();
