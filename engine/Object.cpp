@@ -148,14 +148,44 @@ void Object::attach(std::unique_ptr<Behaviour> behaviour) {
     behaviours_.reserve(kBehavioursAtFirst);
   behaviours_.push_back(std::move(behaviour));
   if (created_) {
+    // No longer what its recipe makes: it is not kept for the recipe's next copy.
+    kept_recipe_ = nullptr;
     world_.note_unstarted(*this);
     b.created_ = true;
     b.on_created();
   }
 }
 
+void Object::renew(ObjectId id) {
+  assert(children_.empty());
+  id_ = id;
+  tag_ = "Untagged";
+  layer_ = 0;
+  active_ = active_in_tree_ = true;
+  position_ = {};
+  rotation_ = 0;
+  scale_ = {1, 1};
+  turn_ = {};
+  transform_revision_ = world_revision_ = 0;
+  world_known_ = 0;
+  world_position_ = {};
+  world_rotation_ = 0;
+  world_scale_ = {};
+  parent_ = nullptr;
+  created_ = pending_destroy_ = survives_ = false;
+  for (auto& b : behaviours_) {
+    b->order_ = ++world_.behaviours_added_;
+    b->sequences_.clear();
+    b->next_sequence_ = 1;
+    b->skips_ = 0;
+    b->holds_sequences_listed_ = false;
+    b->created_ = b->started_ = b->removed_ = false;
+  }
+}
+
 void Object::remove(Behaviour& behaviour) {
   assert(behaviour.object_ == this);
+  kept_recipe_ = nullptr;
   behaviour.removed_ = true;
   behaviour.stop_all_sequences();
   world_.any_pending_removal_ = true;

@@ -141,6 +141,9 @@ class Object {
   friend class World;
 
   static constexpr std::size_t kBehavioursAtFirst = 4;
+  // Makes a kept copy's fields (its name and behaviours aside) those of a new object with `id`,
+  // and its behaviours' those of behaviours just added.
+  void renew(ObjectId id);
   void attach(std::unique_ptr<Behaviour> behaviour);
   // Bumps this object's revision and forgets the remembered world values of its subtree.
   void transform_changed();
@@ -177,6 +180,8 @@ class Object {
   bool created_ = false;
   bool pending_destroy_ = false;
   bool survives_ = false;
+  // The recipe whose copies the world keeps (World::keep_copies), when it made this one.
+  Object& (*kept_recipe_)(World&) = nullptr;
 };
 
 }  // namespace engine

@@ -28,6 +28,7 @@ World::~World() {
   // entry is emptied before its object goes, so a lookup meanwhile finds only live objects.
   for (auto& o : objects_) o.reset();
   objects_.clear();
+  kept_.clear();
 }
 
 void World::emit(std::string_view event, nlohmann::ordered_json fields) {
@@ -67,14 +68,73 @@ Object& World::create_object(std::string name, Object* parent) {
 }
 
 Object& World::instantiate(const Template& recipe, Object* parent) {
+  Kept* kept = kept_.empty() ? nullptr : kept_for(recipe_of(recipe));
+  if (kept && !kept->copies.empty())
+    return bring_back(*kept, parent);
   ++building_;
   Object& root = recipe(*this);
+  if (kept)
+    root.kept_recipe_ = kept->recipe;
   if (parent)
     root.set_parent(parent);
   --building_;
   if (building_ == 0)
     run_created_hooks();
   return root;
+}
+
+void World::keep_copies(const Template& recipe, std::function<void(Object&)> renew,
+                        std::size_t most) {
+  const Recipe plain = recipe_of(recipe);
+  assert(plain && "only a plain function's copies can be told apart");
+  if (!plain || kept_for(plain))
+    return;
+  kept_.push_back({plain, std::move(renew), most, {}});
+}
+
+World::Recipe World::recipe_of(const Template& recipe) {
+  const Recipe* plain = recipe.target<Recipe>();
+  return plain ? *plain : nullptr;
+}
+
+World::Kept* World::kept_for(Recipe recipe) {
+  if (!recipe)
+    return nullptr;
+  for (Kept& k : kept_) {
+    if (k.recipe == recipe)
+      return &k;
+  }
+  return nullptr;
+}
+
+Object& World::bring_back(Kept& kept, Object* parent) {
+  std::unique_ptr<Object> owned = std::move(kept.copies.back());
+  kept.copies.pop_back();
+  Object& o = *owned;
+  o.renew(next_id_++);
+  o.kept_recipe_ = kept.recipe;
+  ++building_;
+  kept.renew(o);
+  --building_;
+  ids_.push_back(o.id());
+  objects_.push_back(std::move(owned));
+  uncreated_.push_back(o.id());
+  if (parent)
+    o.set_parent(parent);
+  if (building_ == 0)
+    run_created_hooks();
+  return o;
+}
+
+bool World::keep(std::unique_ptr<Object>& doomed) {
+  Object& o = *doomed;
+  if (!o.kept_recipe_ || !o.children_.empty())
+    return false;
+  Kept* kept = kept_for(o.kept_recipe_);
+  if (!kept || kept->copies.size() >= kept->most)
+    return false;
+  kept->copies.push_back(std::move(doomed));
+  return true;
 }
 
 void World::run_created_hooks() {
@@ -179,6 +239,7 @@ void World::perform_scene_load(int index) {
       mark_for_destruction(*o);
   }
   destroy_pending();
+  kept_.clear();
   current_scene_ = index;
   ++scene_loads_;
   ++building_;
@@ -199,6 +260,7 @@ void World::clear() {
       mark_for_destruction(*o);
   }
   destroy_pending();
+  kept_.clear();
   timed_destroys_.clear();
 }
 
@@ -408,7 +470,8 @@ void World::destroy_pending() {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     if (objects_[i]->pending_destroy_) {
-      doomed.push_back(std::move(objects_[i]));
+      if (!keep(objects_[i]))
+        doomed.push_back(std::move(objects_[i]));
       continue;
     }
     if (kept != i) {

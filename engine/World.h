@@ -99,6 +99,20 @@ class World {
   // at the end of `instantiate` or a scene build, or at once for objects made outside both.
   Object& create_object(std::string name, Object* parent = nullptr);
   Object& instantiate(const Template& recipe, Object* parent = nullptr);
+  // Copies of `recipe`, a plain function that builds one object without children, are kept
+  // when they are destroyed and come back as its next copies instead of being built anew: for an
+  // effect made by the dozen in one frame. A kept copy comes back as a new object would: the next
+  // id, after every other object; its fields as an object's are when made (its name aside), no
+  // parent, and its behaviours, in their order, to be created and started again as new ones.
+  // Before that `renew` gets it, to do to it and its behaviours what the recipe does (a
+  // behaviour's fields and what it gathered as it ran), so that it is what the recipe would
+  // build now. A copy that was given children, or gained or lost a behaviour once made, is not
+  // kept, nor more than `most` at a time. A scene load forgets every kept copy and what is kept:
+  // a scene asks for it as it is built. Only for behaviours whose hooks may run again on the same
+  // behaviour (particle systems, sprites), never one that signs up somewhere as it is created and
+  // leaves as it is freed (a rigid body, a collider): a kept copy's behaviours are not freed.
+  void keep_copies(const Template& recipe, std::function<void(Object&)> renew,
+                   std::size_t most = 16);
   // Deferred to the end of this frame, or of the frame in which `after_seconds` have passed.
   // Destroys the object's descendants too.
   void destroy(Object& object, double after_seconds = 0);
@@ -186,6 +200,19 @@ class World {
   void resume_sequences();
   void destroy_pending();
   void perform_scene_load(int index);
+  // Kept copies of one recipe (see keep_copies).
+  using Recipe = Object& (*)(World&);
+  struct Kept {
+    Recipe recipe;
+    std::function<void(Object&)> renew;
+    std::size_t most;
+    std::vector<std::unique_ptr<Object>> copies;
+  };
+  Kept* kept_for(Recipe recipe);
+  static Recipe recipe_of(const Template& recipe);
+  Object& bring_back(Kept& kept, Object* parent);
+  // Whether a doomed object goes to the copies kept of its recipe instead of being freed.
+  bool keep(std::unique_ptr<Object>& doomed);
   void mark_for_destruction(Object& object);
   static bool runs_hooks(const Object& object);
 
@@ -225,6 +252,7 @@ class World {
   std::vector<Behaviour*> sequence_holders_;
   std::vector<Behaviour*> new_sequence_holders_;
   std::multimap<double, ObjectId> timed_destroys_;
+  std::vector<Kept> kept_;
   bool any_pending_destroy_ = false;
   bool any_pending_removal_ = false;
 

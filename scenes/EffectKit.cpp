@@ -22,12 +22,7 @@ engine::ParticleSystem::Def one_shot(int burst) {
 engine::ParticleSystem& add_part(engine::World& world, engine::Object& root, const char* name,
                                  int order, engine::ParticleSystem::Def def) {
   engine::Object& o = root.get<engine::ParticleSystem>() ? world.create_object(name, &root) : root;
-  return add_layer(o, order, std::move(def));
-}
-
-engine::ParticleSystem& add_layer(engine::Object& root, int order,
-                                  engine::ParticleSystem::Def def) {
-  auto& particles = root.add<engine::ParticleSystem>();
+  auto& particles = o.add<engine::ParticleSystem>();
   particles.def = std::move(def);
   particles.sorting_layer = kFront;
   particles.order = order;

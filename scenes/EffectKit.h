@@ -21,10 +21,4 @@ engine::ParticleSystem::Def one_shot(int burst);
 engine::ParticleSystem& add_part(engine::World& world, engine::Object& root, const char* name,
                                  int order, engine::ParticleSystem::Def def);
 
-// Adds one part of an effect on `root` itself, drawn in front of the play, after the parts it
-// has: for an effect made by the dozen in one frame (a bomb's blasts), which is one object with
-// all its parts instead of a root with a child for each. It draws the same: the parts keep their
-// order, and the children of a root sat on it with nothing of their own.
-engine::ParticleSystem& add_layer(engine::Object& root, int order, engine::ParticleSystem::Def def);
-
 }  // namespace po::scenes

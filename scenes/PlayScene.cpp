@@ -217,6 +217,7 @@ void build_play_scene(engine::World& world) {
   sphere.addMoney = &make_wallet_bar(world, nullptr);
   sphere.coinBom = coin_burst_template();
   sphere.bombEffect = explosion_template();
+  keep_explosions(world);
   sphere.starEffect = star_burst_template();
   sphere.snowexplo = snow_burst_template();
   sphere.icewall = ice_wall_template();

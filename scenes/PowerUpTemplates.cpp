@@ -1,5 +1,7 @@
 #include "scenes/PowerUpTemplates.h"
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -85,11 +87,24 @@ engine::Object& build_coin_burst(engine::World& world) {
   return root;
 }
 
-engine::Object& build_explosion(engine::World& world) {
-  // One object with its four parts: a bomb makes up to a dozen of these in one frame.
-  engine::Object& root = world.create_object("BombBlast");
+// The blast's four parts, in the order they are drawn in when their orders tie: one object
+// with all of them, as a bomb makes up to a dozen blasts in one frame.
+constexpr std::size_t kBlastParts = 4;
+
+// The blast's parts as the recipe has them, worked out once: each copy's systems are given
+// copies, which for a kept blast reuses the room its systems already have.
+struct BlastLooks {
+  Def flash;  // at full strength
+  Def embers;
+  Def shock;
+  Def smoke;
+};
+
+BlastLooks make_blast_looks() {
+  BlastLooks looks;
   // The flash: the jagged burst, swelling and gone in a third of a second.
-  Def flash = one_shot(1);
+  Def& flash = looks.flash;
+  flash = one_shot(1);
   flash.sprite = kBlast;
   flash.speed_min = flash.speed_max = 0;
   flash.lifetime_min = flash.lifetime_max = 0.32f;
@@ -97,14 +112,10 @@ engine::Object& build_explosion(engine::World& world) {
   flash.end_size = 1.5f;
   flash.start_color = rgba(0xffffff);
   flash.end_color = rgba(0xffb040, 0);
-  // Reduced flashing: a dimmer burst that swells less; the embers and smoke tell the blast.
-  const float strength = flash_strength(world);
-  flash.start_color.a = static_cast<std::uint8_t>(255 * strength);
-  flash.end_size = 0.5f + (flash.end_size - 0.5f) * strength;
-  add_layer(root, 2, std::move(flash));
 
   // Embers: hot, fast, pulled down, cooling from yellow to a dull red.
-  Def embers = one_shot(26);
+  Def& embers = looks.embers;
+  embers = one_shot(26);
   embers.additive = true;
   embers.emit_radius = 0.15f;
   embers.speed_min = 1.6f;
@@ -116,12 +127,12 @@ engine::Object& build_explosion(engine::World& world) {
   embers.end_size = 0.03f;
   embers.start_color = rgba(0xffe45a);
   embers.end_color = rgba(0xd8301a, 0);
-  add_layer(root, 3, std::move(embers));
 
-  add_layer(root, 1, ring(0.4f, 1.7f, 0.32f, rgba(0xffc870, 200)));
+  looks.shock = ring(0.4f, 1.7f, 0.32f, rgba(0xffc870, 200));
 
   // Smoke: slow, dark, swelling and rising as it fades, behind the rest.
-  Def smoke = one_shot(6);
+  Def& smoke = looks.smoke;
+  smoke = one_shot(6);
   smoke.emit_radius = 0.2f;
   smoke.speed_min = 0.2f;
   smoke.speed_max = 0.7f;
@@ -132,8 +143,48 @@ engine::Object& build_explosion(engine::World& world) {
   smoke.end_size = 0.85f;
   smoke.start_color = rgba(0x6a5a70, 170);
   smoke.end_color = rgba(0x3a3048, 0);
-  add_layer(root, 0, std::move(smoke));
+  return looks;
+}
+
+// Sets the blast's parts up, on a new copy's systems or on a kept copy's (see keep_explosions).
+void dress_explosion(engine::World& world, engine::Object& root) {
+  static const BlastLooks looks = make_blast_looks();
+  assert(root.behaviours().size() == kBlastParts);
+  auto part = [&root](std::size_t i, int order, const Def& def) -> Def& {
+    auto& particles = static_cast<engine::ParticleSystem&>(*root.behaviours()[i]);
+    particles.def = def;
+    particles.sorting_layer = kFront;
+    particles.order = order;
+    particles.visible = true;
+    return particles.def;
+  };
+  Def& flash = part(0, 2, looks.flash);
+  // Reduced flashing: a dimmer burst that swells less; the embers and smoke tell the blast.
+  const float strength = flash_strength(world);
+  flash.start_color.a = static_cast<std::uint8_t>(255 * strength);
+  flash.end_size = 0.5f + (flash.end_size - 0.5f) * strength;
+  part(1, 3, looks.embers);
+  part(2, 1, looks.shock);
+  part(3, 0, looks.smoke);
+}
+
+engine::Object& build_explosion(engine::World& world) {
+  engine::Object& root = world.create_object("BombBlast");
+  for (std::size_t i = 0; i < kBlastParts; ++i) root.add<engine::ParticleSystem>();
+  dress_explosion(world, root);
   return root;
+}
+
+// A kept blast, 1.5 s after it was made: what its systems gathered as they ran goes (every
+// particle is gone by then, and a one-shot system stopped by itself), then it is dressed as new.
+void renew_explosion(engine::Object& root) {
+  for (const auto& b : root.behaviours()) {
+    auto& particles = static_cast<engine::ParticleSystem&>(*b);
+    particles.clear();
+    particles.stop();
+  }
+  root.set_name("BombBlast");
+  dress_explosion(root.world(), root);
 }
 
 engine::Object& build_star_burst(engine::World& world) {
@@ -242,6 +293,10 @@ engine::Template snow_burst_template() {
 }
 engine::Template ice_wall_template() {
   return build_ice_wall;
+}
+
+void keep_explosions(engine::World& world) {
+  world.keep_copies(build_explosion, renew_explosion);
 }
 
 engine::Object& add_star_glow(engine::World& world, engine::Object& head) {

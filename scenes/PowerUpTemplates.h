@@ -14,6 +14,10 @@ engine::Template coin_burst_template();
 // The bomb's explosion, where the bomb is taken and at every object it destroys: a jagged
 // flash, embers, a shock ring and smoke.
 engine::Template explosion_template();
+// Has the world keep the explosions that go and make the next ones of them, renewed, instead of
+// building each anew: a bomb makes up to a dozen in one frame. A scene that makes explosions
+// calls it as it is built.
+void keep_explosions(engine::World& world);
 // Where a star is taken and where a hazard breaks on the star: a shower of golden glints.
 engine::Template star_burst_template();
 // Where a snowflake is taken: ice crystals and a cold ring.

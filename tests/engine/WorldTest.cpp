@@ -297,6 +297,146 @@ TEST(World, IdsFindTheirObjectsAfterUnevenDestructionAndNotTheDoomedWhileTheyAre
   EXPECT_EQ(world.get(engine::kNoObject), nullptr);
 }
 
+// A recipe whose copies the world keeps: one object with a spy, which it labels by build.
+std::vector<std::string> kept_journal;
+int kept_builds = 0;
+Object& build_kept(World& w) {
+  Object& o = w.create_object("spark");
+  o.add<Spy>(kept_journal, "spark");
+  ++kept_builds;
+  return o;
+}
+
+struct KeptCopies : ::testing::Test {
+  KeptCopies() {
+    kept_journal.clear();
+    kept_builds = 0;
+    world.keep_copies(build_kept, [this](Object& o) {
+      renewed.push_back(&o);
+      // What the recipe does besides adding the behaviours: here, nothing but the name.
+      o.set_name("spark");
+    });
+  }
+  // Makes a copy and lets it go at the end of the next frame.
+  Object& make_and_let_go() {
+    Object& o = world.instantiate(build_kept);
+    world.destroy(o);
+    world.step();
+    return o;
+  }
+  World world;
+  std::vector<Object*> renewed;
+};
+
+TEST_F(KeptCopies, ComeBackAsNewObjectsAfterEveryOtherWithTheirHooksRunAgain) {
+  Object& first = world.instantiate(build_kept);
+  const engine::ObjectHandle old_handle(first);
+  const engine::ObjectId old_id = first.id();
+  // Whatever the copy was made to be while it ran...
+  first.set_tag("Hot");
+  first.set_layer(5);
+  first.set_local_position({3, 4});
+  first.set_local_rotation(30);
+  first.set_local_scale({2, 2});
+  Object& holder = world.create_object("holder");
+  first.set_parent(&holder);
+  world.step();
+  world.destroy(first);
+  world.step();
+  EXPECT_FALSE(old_handle) << "a handle to the copy that went finds nothing";
+  EXPECT_EQ(world.get(old_id), nullptr);
+  ASSERT_TRUE(renewed.empty());
+
+  // Made after another object, it comes after it, with the next id, as a new object would.
+  Object& other = world.create_object("other");
+  other.add<Spy>(kept_journal, "other");
+  kept_journal.clear();
+  Object& again = world.instantiate(build_kept);
+  EXPECT_EQ(&again, &first) << "the very object that went";
+  EXPECT_EQ(kept_builds, 1) << "not built anew";
+  ASSERT_EQ(renewed, std::vector<Object*>{&again});
+  EXPECT_EQ(again.id(), other.id() + 1);
+  EXPECT_EQ(world.get(again.id()), &again);
+  EXPECT_EQ(world.objects().back().get(), &again);
+  EXPECT_EQ(again.name(), "spark");
+  EXPECT_EQ(again.tag(), "Untagged");
+  EXPECT_EQ(again.layer(), 0);
+  EXPECT_EQ(again.parent(), nullptr);
+  EXPECT_TRUE(holder.children().empty());
+  EXPECT_TRUE(again.active());
+  EXPECT_FALSE(again.pending_destroy());
+  EXPECT_EQ(again.local_position(), (Vec2{0, 0}));
+  EXPECT_EQ(again.local_rotation(), 0);
+  EXPECT_EQ(again.local_scale(), (Vec2{1, 1}));
+  EXPECT_EQ(again.world_position(), (Vec2{0, 0}));
+  EXPECT_EQ(again.world_rotation(), 0);
+  EXPECT_EQ(again.transform_revision(), 0u);
+  ASSERT_EQ(again.behaviours().size(), 1u);
+  EXPECT_FALSE(again.behaviours()[0]->started());
+  world.step();
+  EXPECT_EQ(kept_journal,
+            (std::vector<std::string>{"spark:created", "other:started", "spark:started",
+                                      "other:frame", "spark:frame", "other:after", "spark:after"}))
+      << "created and started again, and in the frame's order after the older object";
+}
+
+TEST_F(KeptCopies, AreNotKeptWhenGivenChildrenOrShortOfABehaviourOrBeyondTheMost) {
+  struct Extra : engine::Behaviour {};
+  // Given a child.
+  Object& parent = world.instantiate(build_kept);
+  world.create_object("child", &parent);
+  world.destroy(parent);
+  world.step();
+  // A behaviour removed in its last frame.
+  Object& shorter = world.instantiate(build_kept);
+  world.step();
+  shorter.remove(*shorter.behaviours()[0]);
+  world.destroy(shorter);
+  world.step();
+  // A behaviour added once it was made.
+  Object& longer = world.instantiate(build_kept);
+  longer.add<Extra>();
+  world.destroy(longer);
+  world.step();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(world.instantiate(build_kept).behaviours().size(), 1u);
+  EXPECT_EQ(kept_builds, 6) << "none came back";
+  EXPECT_TRUE(renewed.empty());
+
+  // At most `most` (here 2) wait at a time; the others are freed.
+  World small;
+  int renewals = 0;
+  small.keep_copies(
+      build_kept, [&renewals](Object&) { ++renewals; }, 2);
+  for (int i = 0; i < 3; ++i) small.destroy(small.instantiate(build_kept));
+  small.step();
+  for (int i = 0; i < 3; ++i) small.instantiate(build_kept);
+  EXPECT_EQ(renewals, 2);
+}
+
+TEST_F(KeptCopies, GoAtASceneLoadAndAreKeptOnlyWhenTheSceneAsksAgain) {
+  world.register_scene(0, [](World& w) { w.create_object("scene 0"); });
+  world.register_scene(1, [](World& w) {
+    w.create_object("scene 1");
+    w.keep_copies(build_kept, [](Object&) {});
+  });
+  make_and_let_go();
+  world.instantiate(build_kept);  // the kept one, held by the scene's objects...
+  world.load_scene(0);            // ...and it goes with them
+  world.destroy(world.instantiate(build_kept));
+  world.step();
+  world.instantiate(build_kept);
+  EXPECT_EQ(kept_builds, 3) << "scene 0 keeps nothing";
+  EXPECT_EQ(renewed.size(), 1u);
+
+  world.load_scene(1);
+  make_and_let_go();
+  world.instantiate(build_kept);
+  EXPECT_EQ(kept_builds, 4) << "scene 1 keeps them again";
+  // Kept copies still waiting when the world goes are freed with it (AddressSanitizer's leak
+  // check sees to that).
+  make_and_let_go();
+}
+
 TEST(World, RemovingABehaviourIsDeferredToTheEndOfTheFrame) {
   World world;
   std::vector<std::string> journal;

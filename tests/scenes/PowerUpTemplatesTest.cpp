@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +20,7 @@
 #include "engine/World.h"
 #include "gameplay/IceWall.h"
 #include "gameplay/SphereScr.h"
+#include "platform/SettingsFile.h"
 #include "scenes/EnemyTemplates.h"
 #include "scenes/PowerUpTemplates.h"
 #include "scenes/SceneKit.h"
@@ -98,6 +102,88 @@ TEST(PowerUpLooks, EveryBurstShowsAtOnceAndIsGoneBeforeTheGameRemovesIt) {
   }
 }
 
+// Everything a blast's systems are set to and hold, exactly (floats by their bits), for telling a
+// kept blast from a new one.
+std::string state_of(const engine::Object& blast) {
+  std::ostringstream out;
+  auto put = [&out](float f) { out << std::bit_cast<std::uint32_t>(f) << ' '; };
+  auto put_color = [&out](engine::Color c) {
+    out << int{c.r} << ',' << int{c.g} << ',' << int{c.b} << ',' << int{c.a} << ' ';
+  };
+  out << blast.name() << '|' << blast.tag() << '|' << blast.layer() << '|' << blast.active_self()
+      << '|' << (blast.parent() != nullptr) << '|' << blast.children().size() << '|';
+  for (float f : {blast.local_position().x, blast.local_position().y, blast.local_rotation(),
+                  blast.local_scale().x, blast.local_scale().y})
+    put(f);
+  for (const auto& b : blast.behaviours()) {
+    const auto* p = dynamic_cast<const engine::ParticleSystem*>(b.get());
+    if (!p) {
+      ADD_FAILURE() << "a blast is made of particle systems";
+      continue;
+    }
+    const engine::ParticleSystem::Def& d = p->def;
+    out << "\n"
+        << p->sorting_layer << ' ' << p->order << ' ' << p->visible << ' ' << p->playing() << ' '
+        << p->started() << ' ' << p->particles().size() << ' ';
+    for (float f : {d.rate, d.lifetime_min, d.lifetime_max, d.speed_min, d.speed_max, d.direction,
+                    d.spread, d.emit_radius, d.emit_box.x, d.emit_box.y, d.gravity.x, d.gravity.y,
+                    d.start_size, d.end_size, d.duration})
+      put(f);
+    put_color(d.start_color);
+    put_color(d.end_color);
+    out << d.burst << ' ' << d.sprite << ' ' << d.max_particles << ' ' << d.world_space << d.looping
+        << d.play_on_start << d.additive;
+    for (const auto& particle : p->particles()) {
+      out << "\n  ";
+      for (float f : {particle.position.x, particle.position.y, particle.velocity.x,
+                      particle.velocity.y, particle.age, particle.lifetime})
+        put(f);
+    }
+  }
+  return out.str();
+}
+
+TEST(PowerUpLooks, AKeptBlastComesBackAsANewOneAndBurstsTheSame) {
+  // Two worlds: one keeps its blasts as the play scene does and has had one come and go, the
+  // other makes its first. Reduced flashing is switched on in both after that first blast.
+  GameWorld kept_game;
+  GameWorld new_game;
+  engine::World& kept = kept_game.world;
+  engine::World& fresh = new_game.world;
+  scenes::keep_explosions(kept);
+  engine::Object& first = kept.instantiate(scenes::explosion_template());
+  first.set_world_position({1, 2});
+  first.set_local_rotation(40);
+  kept.destroy(first, 1.5);
+  for (int i = 0; i < 95; ++i) kept.step();
+  SettingsFile kept_settings({}, kept_game.log);
+  SettingsFile new_settings({}, new_game.log);
+  for (auto [world, settings] :
+       {std::pair{&kept, &kept_settings}, std::pair{&fresh, &new_settings}}) {
+    settings->change({.reduced_flashing = true});
+    world->services().provide(*settings);
+  }
+
+  engine::Object& again = kept.instantiate(scenes::explosion_template());
+  ASSERT_EQ(&again, &first) << "the blast that went comes back";
+  engine::Object& made = fresh.instantiate(scenes::explosion_template());
+  EXPECT_EQ(state_of(again), state_of(made));
+  EXPECT_LT(static_cast<const engine::ParticleSystem&>(*again.behaviours()[0]).def.start_color.a,
+            255)
+      << "the flash follows the setting of now, not of the blast it was";
+
+  // From the same cosmetic draws, at the same place, the same particles.
+  for (engine::World* world : {&kept, &fresh}) world->cosmetic_random().reseed(99);
+  again.set_world_position({-1, 3});
+  made.set_world_position({-1, 3});
+  for (int i = 0; i < 3; ++i) {
+    kept.step();
+    fresh.step();
+  }
+  EXPECT_GT(live_particles(again), 10u);
+  EXPECT_EQ(state_of(again), state_of(made));
+}
+
 TEST(PowerUpLooks, ThePlaySceneWiresEveryPickupsLooksSoundsAndWallet) {
   PlayScene scene;
   SphereScr& sphere = *scene.sphere;
@@ -117,6 +203,12 @@ TEST(PowerUpLooks, ThePlaySceneWiresEveryPickupsLooksSoundsAndWallet) {
   EXPECT_EQ(glow.name(), "StarGlow");
   EXPECT_NE(glow.get<engine::ParticleSystem>(), nullptr);
   EXPECT_FALSE(glow.active_self());
+
+  // The scene keeps its blasts: one that goes comes back as the next.
+  engine::Object& blast = scene.world().instantiate(sphere.bombEffect);
+  scene.world().destroy(blast);
+  scene.world().step();
+  EXPECT_EQ(&scene.world().instantiate(sphere.bombEffect), &blast);
 
   engine::Object& wall = scene.world().instantiate(sphere.icewall);
   EXPECT_NE(wall.get<engine::ParticleSystem>(), nullptr) << "the frost the snowflake thins";
