@@ -168,6 +168,7 @@ void World::mark_for_destruction(Object& object) {
   if (!object.pending_destroy_) {
     object.pending_destroy_ = true;
     any_pending_destroy_ = true;
+    doomed_.push_back(&object);
     for (auto& b : object.behaviours_) b->stop_all_sequences();
   }
   for (auto* c : object.children_) mark_for_destruction(*c);
@@ -441,10 +442,13 @@ void World::destroy_pending() {
   if (!any_pending_removal_ && !any_pending_destroy_)
     return;
   if (any_pending_destroy_) {
-    // A child made under (or moved under) a doomed object after it was marked goes with it.
-    for (auto& o : objects_) {
-      if (o->pending_destroy_)
-        mark_for_destruction(*o);
+    // A child made under (or moved under) a doomed object after it was marked goes with it. The
+    // list grows as they are marked, and each of them is looked at in turn.
+    for (std::size_t i = 0; i < doomed_.size(); ++i) {
+      for (Object* c : doomed_[i]->children_) {
+        if (!c->pending_destroy_)
+          mark_for_destruction(*c);
+      }
     }
   }
   forget_doomed_behaviours();
@@ -457,19 +461,28 @@ void World::destroy_pending() {
   if (!any_pending_destroy_)
     return;
   any_pending_destroy_ = false;
+  // Taken out: what the freeing below marks waits for the next time.
+  std::vector<Object*> marked = std::move(doomed_);
+  doomed_.clear();
   // Detach the doomed from parents that stay.
-  std::vector<std::unique_ptr<Object>> doomed;
-  for (auto& o : objects_) {
-    if (!o->pending_destroy_)
-      continue;
+  for (Object* o : marked) {
     if (o->parent_ && !o->parent_->pending_destroy_)
-      std::erase(o->parent_->children_, o.get());
+      std::erase(o->parent_->children_, o);
   }
   // The survivors close up, ids with them, before any doomed object is freed: from here on
-  // the doomed are not found.
+  // the doomed are not found. Only the two lists are read: the doomed are told by their ids,
+  // in ascending order as the lists hold them, so no other object is visited.
+  std::vector<ObjectId> gone;
+  gone.reserve(marked.size());
+  for (const Object* o : marked) gone.push_back(o->id_);
+  std::sort(gone.begin(), gone.end());
+  std::vector<std::unique_ptr<Object>> doomed;
+  doomed.reserve(marked.size());
   std::size_t kept = 0;
+  std::size_t next_gone = 0;
   for (std::size_t i = 0; i < objects_.size(); ++i) {
-    if (objects_[i]->pending_destroy_) {
+    if (next_gone < gone.size() && ids_[i] == gone[next_gone]) {
+      ++next_gone;
       if (!keep(objects_[i]))
         doomed.push_back(std::move(objects_[i]));
       continue;
@@ -480,6 +493,7 @@ void World::destroy_pending() {
     }
     ++kept;
   }
+  assert(next_gone == gone.size() && "every doomed object is in the list");
   objects_.resize(kept);
   ids_.resize(kept);
   // Free the deepest first, so that no behaviour's destructor meets a freed ancestor.

@@ -252,6 +252,8 @@ class World {
   std::vector<Behaviour*> sequence_holders_;
   std::vector<Behaviour*> new_sequence_holders_;
   std::multimap<double, ObjectId> timed_destroys_;
+  // Objects marked for destruction since the last deferred destruction, in the order marked.
+  std::vector<Object*> doomed_;
   std::vector<Kept> kept_;
   bool any_pending_destroy_ = false;
   bool any_pending_removal_ = false;
