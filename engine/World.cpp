@@ -84,12 +84,32 @@ Object& World::instantiate(const Template& recipe, Object* parent) {
 }
 
 void World::keep_copies(const Template& recipe, std::function<void(Object&)> renew,
-                        std::size_t most) {
+                        std::size_t most, std::size_t ready) {
   const Recipe plain = recipe_of(recipe);
   assert(plain && "only a plain function's copies can be told apart");
   if (!plain || kept_for(plain))
     return;
   kept_.push_back({plain, std::move(renew), most, {}});
+  Kept& kept = kept_.back();
+  while (kept.copies.size() < std::min(ready, most)) {
+    const std::size_t before = objects_.size();
+    ++building_;
+    Object& o = recipe(*this);
+    --building_;
+    // Taken straight back out of the world, before anything hears of it: the recipe's one new
+    // object is the last in the lists.
+    const bool one = objects_.size() == before + 1 && objects_.back().get() == &o &&
+                     !uncreated_.empty() && uncreated_.back() == o.id() && o.children_.empty() &&
+                     !o.parent_;
+    assert(one && "a kept recipe builds one object");
+    if (!one)
+      break;
+    o.kept_recipe_ = plain;
+    uncreated_.pop_back();
+    ids_.pop_back();
+    kept.copies.push_back(std::move(objects_.back()));
+    objects_.pop_back();
+  }
 }
 
 World::Recipe World::recipe_of(const Template& recipe) {

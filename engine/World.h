@@ -111,8 +111,9 @@ class World {
   // a scene asks for it as it is built. Only for behaviours whose hooks may run again on the same
   // behaviour (particle systems, sprites), never one that signs up somewhere as it is created and
   // leaves as it is freed (a rigid body, a collider): a kept copy's behaviours are not freed.
+  // `ready` copies are built at once and kept, never seen in the world, for the first ones asked.
   void keep_copies(const Template& recipe, std::function<void(Object&)> renew,
-                   std::size_t most = 16);
+                   std::size_t most = 16, std::size_t ready = 0);
   // Deferred to the end of this frame, or of the frame in which `after_seconds` have passed.
   // Destroys the object's descendants too.
   void destroy(Object& object, double after_seconds = 0);

@@ -296,7 +296,12 @@ engine::Template ice_wall_template() {
 }
 
 void keep_explosions(engine::World& world) {
-  world.keep_copies(build_explosion, renew_explosion);
+  // A bomb at its strongest blows up eleven objects (the bomb itself among them) and shows one
+  // more blast where it was taken: that many are made with the scene, so that a run's first
+  // bomb finds them; two bombs in quick succession keep a few more.
+  constexpr std::size_t kReady = 12;
+  constexpr std::size_t kMost = 24;
+  world.keep_copies(build_explosion, renew_explosion, kMost, kReady);
 }
 
 engine::Object& add_star_glow(engine::World& world, engine::Object& head) {

@@ -15,8 +15,8 @@ engine::Template coin_burst_template();
 // flash, embers, a shock ring and smoke.
 engine::Template explosion_template();
 // Has the world keep the explosions that go and make the next ones of them, renewed, instead of
-// building each anew: a bomb makes up to a dozen in one frame. A scene that makes explosions
-// calls it as it is built.
+// building each anew, and builds a bomb's worth ahead: a bomb makes up to a dozen in one frame.
+// A scene that makes explosions calls it as it is built.
 void keep_explosions(engine::World& world);
 // Where a star is taken and where a hazard breaks on the star: a shower of golden glints.
 engine::Template star_burst_template();

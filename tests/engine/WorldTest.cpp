@@ -413,6 +413,27 @@ TEST_F(KeptCopies, AreNotKeptWhenGivenChildrenOrShortOfABehaviourOrBeyondTheMost
   EXPECT_EQ(renewals, 2);
 }
 
+TEST_F(KeptCopies, MadeReadyWaitForTheFirstOnesAskedWithoutBeingSeenInTheWorld) {
+  World ready_world;
+  ready_world.create_object("first");
+  int renewals = 0;
+  ready_world.keep_copies(
+      build_kept, [&renewals](Object&) { ++renewals; }, 3, 2);
+  EXPECT_EQ(kept_builds, 2);
+  EXPECT_EQ(ready_world.objects().size(), 1u);
+  EXPECT_TRUE(kept_journal.empty()) << "no hook ran";
+  ready_world.step();
+  EXPECT_TRUE(kept_journal.empty());
+  Object& a = ready_world.instantiate(build_kept);
+  Object& b = ready_world.instantiate(build_kept);
+  EXPECT_EQ(renewals, 2);
+  EXPECT_EQ(kept_builds, 2);
+  EXPECT_LT(ready_world.objects().front()->id(), a.id());
+  EXPECT_LT(a.id(), b.id());
+  ready_world.instantiate(build_kept);
+  EXPECT_EQ(kept_builds, 3) << "the third is built";
+}
+
 TEST_F(KeptCopies, GoAtASceneLoadAndAreKeptOnlyWhenTheSceneAsksAgain) {
   world.register_scene(0, [](World& w) { w.create_object("scene 0"); });
   world.register_scene(1, [](World& w) {
