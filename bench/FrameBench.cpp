@@ -514,7 +514,8 @@ const char* kind_of(const FrameKind& k) {
 // `PO_CALLGRIND_KIND=KIND valgrind --tool=callgrind --collect-atstart=no bench_frame --slowest
 // FRAMES 1`: one more replay in which callgrind counts the frames of that kind (a name of the
 // table's first column) and nothing else, so its total over the count printed is what one
-// such frame runs, exactly and the same every time.
+// such frame runs, exactly and the same every time. `PO_CALLGRIND_FRAME=N` does the same for
+// frame N alone (a frame of the slowest list).
 void count_one_kind(int frames, std::optional<int> cpu, const SlowestRun& first,
                     const char* wanted) {
   std::vector<bool> collect(static_cast<std::size_t>(frames));
@@ -552,6 +553,14 @@ int report_slowest_frames(int frames, int repetitions) {
   }
   if (const char* wanted = std::getenv("PO_CALLGRIND_KIND"))
     count_one_kind(frames, cpu, least, wanted);
+  if (const char* frame = std::getenv("PO_CALLGRIND_FRAME")) {
+    std::vector<bool> collect(static_cast<std::size_t>(frames));
+    const int f = std::atoi(frame);
+    if (f >= 0 && f < frames)
+      collect[static_cast<std::size_t>(f)] = true;
+    replay_once(frames, cpu, &collect);
+    std::printf("callgrind counted frame %d alone\n", f);
+  }
   std::vector<double> sorted = least.micros;
   std::sort(sorted.begin(), sorted.end());
   auto at = [&sorted](double fraction) {
