@@ -1123,6 +1123,9 @@ Assets::Texture Assets::rounded_rect(int width_px, int height_px, int radius_px,
   height_px = std::clamp(height_px, 1, kMaxRasterSide);
   radius_px = std::clamp(radius_px, 0, std::min(width_px, height_px) / 2);
   border_px = std::clamp(border_px, 0, std::min(width_px, height_px) / 2);
+  // Without a border its colour shows nowhere: a panel fading its unseen border keeps its shape.
+  if (border_px == 0)
+    border = Color{0, 0, 0, 0};
   const ShapeKey key{width_px, height_px, radius_px, fill, border, border_px};
   if (const Texture* hit = impl_->shapes.find(key, frame_))
     return *hit;

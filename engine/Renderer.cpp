@@ -142,6 +142,9 @@ void Renderer::render(World& world) {
     std::erase_if(text_colours_, [this](const auto& entry) {
       return frame_ - entry.second.last_frame > kTextSteadyFrames;
     });
+    std::erase_if(panel_colours_, [this](const auto& entry) {
+      return frame_ - entry.second.last_frame > kTextSteadyFrames;
+    });
   }
   // A line not drawn in the last frame has gone or been hidden: what was kept of it goes.
   std::erase_if(kept_strips_, [this](const KeptStrip& k) { return frame_ - k.last_frame > 1; });
@@ -810,6 +813,26 @@ void Renderer::draw_image(const UiImage& image) {
   copy_centred(renderer_, t, c.x, c.y, w, h, 0, SDL_FLIP_NONE);
 }
 
+bool Renderer::panel_steady(const UiPanel& panel) {
+  PanelColours& seen = panel_colours_[&panel];
+  const auto packed = [](Color c) {
+    return static_cast<std::uint32_t>(c.r) << 24 | static_cast<std::uint32_t>(c.g) << 16 |
+           static_cast<std::uint32_t>(c.b) << 8 | c.a;
+  };
+  const std::uint32_t fill = packed(panel.color);
+  const std::uint32_t border = packed(panel.border_color);
+  if (seen.last_frame == 0) {
+    // First drawn: steady until it changes.
+    seen.changed = frame_ - kTextSteadyFrames;
+  } else if (seen.fill != fill || seen.border != border) {
+    seen.changed = frame_;
+  }
+  seen.fill = fill;
+  seen.border = border;
+  seen.last_frame = frame_;
+  return frame_ - seen.changed >= kTextSteadyFrames;
+}
+
 void Renderer::draw_panel(const UiPanel& panel) {
   const ButtonLook look = button_look(panel.object());
   const float s = letterbox_.scale * look.scale;
@@ -824,10 +847,17 @@ void Renderer::draw_panel(const UiPanel& panel) {
     t = assets_.sprite(panel.sprite, w, h);
     tint = panel.color;
   } else {
+    const int border_px = static_cast<int>(std::lround(panel.border_width * s));
+    // A panel whose fill keeps changing (fading in, flashing) is the white shape tinted, as a
+    // shape per colour would cost a rasterisation in every frame; a steady one is its own
+    // colour, a plain blended copy. A border in a colour of its own cannot ride on one tint.
+    const bool tinted = !panel_steady(panel) && (border_px == 0 || panel.border_color.a == 0);
     t = assets_.rounded_rect(static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)),
-                             static_cast<int>(std::lround(panel.corner_radius * s)), panel.color,
-                             panel.border_color,
-                             static_cast<int>(std::lround(panel.border_width * s)));
+                             static_cast<int>(std::lround(panel.corner_radius * s)),
+                             tinted ? Color{255, 255, 255, 255} : panel.color, panel.border_color,
+                             tinted ? 0 : border_px);
+    if (tinted)
+      tint = panel.color;
   }
   if (!t.texture)
     return;
