@@ -23,6 +23,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/UiButton.h"
 #include "engine/UiImage.h"
+#include "engine/UiPanel.h"
 #include "engine/UiSystem.h"
 #include "engine/UiText.h"
 #include "engine/WindowBackend.h"
@@ -272,6 +273,40 @@ TEST_F(RenderTest, ASteadyFrameRasterisesNothingNew) {
   render();
   render();
   EXPECT_EQ(assets_->rasterisations(), after_first);
+}
+
+TEST_F(RenderTest, APanelFadingInIsOneShapeTintedAndLooksTheSameOnceSteady) {
+  // A backdrop fading in the way a group fades it: fill and (unseen) border alpha together.
+  Object& o = world_.create_object("Backdrop");
+  auto& panel = o.add<UiPanel>();
+  panel.rect = {270, 480, 300, 200};
+  panel.corner_radius = 12;
+  const auto step = [&](int alpha) {
+    const auto a = static_cast<std::uint8_t>(alpha);
+    panel.color = {200, 100, 50, a};
+    panel.border_color = {255, 255, 255, a};
+    render();
+  };
+  step(0);
+  const auto before = assets_->rasterisations();
+  for (int alpha = 15; alpha <= 255; alpha += 15) step(alpha);
+  // The white shape, once: not a shape per step.
+  EXPECT_LE(assets_->rasterisations() - before, 1u);
+  const std::vector<Color> tinted = frame();
+  for (int i = 0; i < 31; ++i) step(255);
+  const std::vector<Color> steady = frame();
+  ASSERT_EQ(tinted.size(), steady.size());
+  int worst = 0;
+  for (std::size_t i = 0; i < tinted.size(); ++i) {
+    worst = std::max({worst, std::abs(tinted[i].r - steady[i].r),
+                      std::abs(tinted[i].g - steady[i].g), std::abs(tinted[i].b - steady[i].b)});
+  }
+  // Only the antialiased rim rounds differently, the tint applied after the coverage.
+  EXPECT_LE(worst, 2);
+  const Color centre = pixel(surface_->w / 2, surface_->h / 2);
+  EXPECT_EQ(centre.r, 200);
+  EXPECT_EQ(centre.g, 100);
+  EXPECT_EQ(centre.b, 50);
 }
 
 TEST_F(RenderTest, ATextDrawsInItsColourInsideItsRectangle) {
