@@ -65,6 +65,7 @@ class Assets {
   // Always rasterise at exactly the size drawn, whatever was drawn before: the same frame then
   // gives the same pixels however many frames were rendered before it (headless screenshots).
   void set_exact_sizes(bool on) { exact_sizes_ = on; }
+  bool exact_sizes() const { return exact_sizes_; }
   // Keeps rasterised SVGs in `folder` between runs (see RasterCache); empty turns that off.
   void use_raster_cache(std::filesystem::path folder);
   // The same with a cache made earlier, which may be reading ahead for the first frame already.

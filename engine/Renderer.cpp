@@ -851,7 +851,9 @@ void Renderer::draw_panel(const UiPanel& panel) {
     // A panel whose fill keeps changing (fading in, flashing) is the white shape tinted, as a
     // shape per colour would cost a rasterisation in every frame; a steady one is its own
     // colour, a plain blended copy. A border in a colour of its own cannot ride on one tint.
-    const bool tinted = !panel_steady(panel) && (border_px == 0 || panel.border_color.a == 0);
+    // Screenshots that must not depend on the frames before keep the exact shape.
+    const bool tinted = !panel_steady(panel) && !assets_.exact_sizes() &&
+                        (border_px == 0 || panel.border_color.a == 0);
     t = assets_.rounded_rect(static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)),
                              static_cast<int>(std::lround(panel.corner_radius * s)),
                              tinted ? Color{255, 255, 255, 255} : panel.color, panel.border_color,
