@@ -815,6 +815,8 @@ void Renderer::draw_image(const UiImage& image) {
 
 bool Renderer::panel_steady(const UiPanel& panel) {
   PanelColours& seen = panel_colours_[&panel];
+  if (seen.owner != panel.object().id())
+    seen = PanelColours{.owner = panel.object().id()};
   const auto packed = [](Color c) {
     return static_cast<std::uint32_t>(c.r) << 24 | static_cast<std::uint32_t>(c.g) << 16 |
            static_cast<std::uint32_t>(c.b) << 8 | c.a;
@@ -909,6 +911,8 @@ void Renderer::draw_text(const UiText& text) {
   // alpha alone; a part whose colour keeps changing (a shimmer) takes the white picture tinted
   // instead, as a picture per colour would cost a rendering in every frame.
   TextColours& seen = text_colours_[&text];
+  if (seen.owner != text.object().id())
+    seen = TextColours{.owner = text.object().id()};
   if (seen.last_frame == 0) {
     // First drawn: steady until it changes.
     for (std::int64_t& f : seen.changed) f = frame_ - kTextSteadyFrames;

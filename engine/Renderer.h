@@ -10,6 +10,7 @@
 
 #include "engine/Assets.h"
 #include "engine/Letterbox.h"
+#include "engine/ObjectId.h"
 #include "engine/StripRaster.h"
 
 namespace engine {
@@ -161,7 +162,11 @@ class Renderer {
   };
   std::vector<KeptStrip> kept_strips_;
   // The colours each text's letters, shadow and outline were last drawn in, and since when.
+  // Kept by the text's address, with its object's id: a text made where a gone one was is new,
+  // not the old one changing colour (which addresses come back depends on the heap's history,
+  // and a headless picture must not).
   struct TextColours {
+    ObjectId owner = kNoObject;
     std::uint32_t rgb[3] = {0, 0, 0};
     bool drawn[3] = {false, false, false};
     std::int64_t changed[3] = {0, 0, 0};
@@ -170,6 +175,7 @@ class Renderer {
   std::unordered_map<const UiText*, TextColours> text_colours_;
   // The same for a panel's fill and border, alpha included (a fade changes only that).
   struct PanelColours {
+    ObjectId owner = kNoObject;
     std::uint32_t fill = 0;
     std::uint32_t border = 0;
     std::int64_t changed = 0;
