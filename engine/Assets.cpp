@@ -53,6 +53,9 @@ constexpr std::int64_t kPruneFrame = 180;
 
 // Frames without a rasterisation after which a sprite's size counts as steady.
 constexpr std::int64_t kSettleFrames = 30;
+// Sizes of one sprite followed at once to see whether one holds (copies drawn at sizes of their
+// own); more in one frame are not followed, and they never count as holding.
+constexpr std::size_t kMostAskedSizes = 8;
 
 // Rounds a drawn size up to the next size on the grid.
 int size_bucket(float pixels) {
@@ -434,7 +437,8 @@ struct Assets::SpriteFile {
     int key_h;
     Texture texture;
     std::uint64_t last_used;
-    std::int64_t last_frame;  // the frame it was last drawn in
+    std::int64_t last_frame;   // the frame it was last drawn in
+    std::int64_t first_frame;  // the frame it was made in
   };
   std::string path;  // relative to the root
   bool failed = false;
@@ -444,6 +448,16 @@ struct Assets::SpriteFile {
   std::int64_t last_raster_frame = -kSettleFrames;
   Texture whole;  // a PNG, at its own size
   std::vector<Sized> sizes;
+  // The sizes asked for in the last frames (not with exact sizes), each with the frame since
+  // which it has been asked for in every frame: a sprite that never holds a size (breathing,
+  // pulsing) keeps the rasterisation that covers it instead of getting each size sharp in turn.
+  struct Asked {
+    int w;
+    int h;
+    std::int64_t since;
+    std::int64_t last;
+  };
+  std::vector<Asked> asked;
 };
 
 struct Assets::Impl {
@@ -945,6 +959,22 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
   const int want_w = std::clamp(static_cast<int>(std::lround(width_px)), 1, kMaxRasterSide);
   const int want_h = std::clamp(static_cast<int>(std::lround(height_px)), 1, kMaxRasterSide);
   const std::uint64_t now = ++impl_->use_clock;
+  std::int64_t asked_since = frame_;
+  if (!exact_sizes_) {
+    auto same = std::find_if(file.asked.begin(), file.asked.end(), [&](const SpriteFile::Asked& a) {
+      return a.w == want_w && a.h == want_h;
+    });
+    if (same == file.asked.end()) {
+      std::erase_if(file.asked, [&](const SpriteFile::Asked& a) { return a.last < frame_ - 1; });
+      if (file.asked.size() < kMostAskedSizes)
+        file.asked.push_back({want_w, want_h, frame_, frame_});
+    } else {
+      if (same->last < frame_ - 1)
+        same->since = frame_;
+      same->last = frame_;
+      asked_since = same->since;
+    }
+  }
   SpriteFile::Sized* cover = nullptr;
   for (auto& s : file.sizes) {
     if (s.key_w == want_w && s.key_h == want_h) {
@@ -959,17 +989,43 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
     }
   }
   // A file rasterised moments ago is changing size (pulsing, easing in, several sizes at once):
-  // it makes do with near sizes and bucketed new ones. Once it has been quiet for a while, the
-  // size it is drawn at gets rasterised exactly, so a steady sprite ends up sharp and is copied
-  // without scaling.
+  // it makes do with near sizes and bucketed new ones. Once it has been quiet for a while and
+  // the size it is drawn at has held as long, that size gets rasterised exactly, so a steady
+  // sprite ends up sharp and is copied without scaling.
   const bool changing = !exact_sizes_ && frame_ - file.last_raster_frame < kSettleFrames;
-  if (cover && changing) {
+  const bool holding = exact_sizes_ || frame_ - asked_since >= kSettleFrames;
+  if (cover && (changing || !holding)) {
     cover->last_used = now;
     cover->last_frame = frame_;
     return cover->texture;
   }
   const int bw = changing ? size_bucket(width_px) : want_w;
   const int bh = changing ? size_bucket(height_px) : want_h;
+  // The width that also covers the height asked for, for artwork of the given proportions.
+  auto covering_width = [&](float aspect) {
+    const float need = static_cast<float>(bh) / aspect;
+    if (need <= static_cast<float>(bw) + 0.5f)
+      return bw;
+    return changing ? size_bucket(need) : static_cast<int>(std::ceil(need - 0.01f));
+  };
+  // The rasteriser fits the width alone: sizes that differ only in a height the width covers
+  // anyway (a line's texture at each of its widths) come out as one picture, made once. While
+  // it changes size, the picture made exactly for this size does as well as a bucketed one.
+  if (file.aspect > 0) {
+    const int width = covering_width(file.aspect);
+    const float need = static_cast<float>(want_h) / file.aspect;
+    const int exact_width = need <= static_cast<float>(want_w) + 0.5f
+                                ? want_w
+                                : static_cast<int>(std::ceil(need - 0.01f));
+    for (auto& s : file.sizes) {
+      if ((s.texture.width == width && s.texture.height >= bh - 1) ||
+          (s.texture.width == exact_width && s.texture.height >= want_h - 1)) {
+        s.last_used = now;
+        s.last_frame = frame_;
+        return s.texture;
+      }
+    }
+  }
   file.last_raster_frame = frame_;
 
   // The rasteriser keeps the artwork's proportions and fits the width asked for; a sprite drawn
@@ -985,13 +1041,6 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
     ++rasterisations_;
     return impl_->rasterise_svg(*bytes, *file.content_hash, std::clamp(width, 1, kMaxRasterSide),
                                 0);
-  };
-  // The width that also covers the height asked for, for artwork of the given proportions.
-  auto covering_width = [&](float aspect) {
-    const float need = static_cast<float>(bh) / aspect;
-    if (need <= static_cast<float>(bw) + 0.5f)
-      return bw;
-    return changing ? size_bucket(need) : static_cast<int>(std::ceil(need - 0.01f));
   };
   SDL_Surface* surface = rasterise(file.aspect > 0 ? covering_width(file.aspect) : bw);
   if (surface) {
@@ -1014,9 +1063,11 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
   }
   // A sprite changing size has moved on from the sizes it was not drawn at in this frame: they
   // go now rather than when idle, so a growing sprite holds a couple of textures, not a dozen.
+  // One drawn in the last frame and the frames before is kept: another copy of the sprite,
+  // standing still at its size while this one grows, may draw it later in this frame.
   if (changing) {
     std::erase_if(file.sizes, [&](const SpriteFile::Sized& s) {
-      if (s.last_frame >= frame_)
+      if (s.last_frame >= frame_ || (s.last_frame == frame_ - 1 && s.first_frame < frame_ - 1))
         return false;
       SDL_DestroyTexture(s.texture.texture);
       --impl_->sprite_textures;
@@ -1024,7 +1075,7 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
     });
   }
   impl_->evict_sprite_if_full();
-  file.sizes.push_back({bw, bh, texture, now, frame_});
+  file.sizes.push_back({bw, bh, texture, now, frame_, frame_});
   ++impl_->sprite_textures;
   return texture;
 }

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,80 @@ TEST_F(AssetsTest, AGrowingSpriteHoldsAFewTexturesAndWhatIsNoLongerDrawnIsLetGo)
   // And drawing it again just makes it anew.
   assets.begin_frame();
   EXPECT_EQ(assets.sprite("sprites/dot.svg", 300, 300).width, 300);
+}
+
+TEST_F(AssetsTest, SizesWhoseHeightTheWidthCoversShareOnePicture) {
+  // A line's texture: asked for at one length and at each power of two across as the line
+  // thins, it comes out the same picture every time, the rasteriser fitting the width alone.
+  std::ofstream(root_ / "sprites" / "streak.svg")
+      << "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='10'>"
+      << "<rect width='40' height='10' rx='5' fill='#ffd080'/></svg>";
+  for (const bool exact : {false, true}) {
+    SCOPED_TRACE(exact ? "exact sizes" : "window");
+    Assets assets(renderer_, root_.string());
+    assets.set_exact_sizes(exact);
+    assets.begin_frame();
+    const Assets::Texture first = assets.sprite("sprites/streak.svg", 256, 32);
+    ASSERT_FALSE(first.placeholder);
+    EXPECT_EQ(first.width, 256);
+    EXPECT_EQ(first.height, 64);
+    const std::uint64_t before = assets.rasterisations();
+    for (const int across : {16, 8, 4, 2, 1, 64, 32}) {
+      assets.begin_frame();
+      EXPECT_EQ(assets.sprite("sprites/streak.svg", 256, static_cast<float>(across)).texture,
+                first.texture)
+          << across;
+    }
+    EXPECT_EQ(assets.rasterisations(), before);
+    EXPECT_EQ(assets.live_textures(), 1u);
+    // Taller than the width covers, it is a picture of its own.
+    assets.begin_frame();
+    EXPECT_GE(assets.sprite("sprites/streak.svg", 256, 100).height, 99);
+  }
+}
+
+TEST_F(AssetsTest, ASpriteThatNeverHoldsASizeKeepsTheRasterisationThatCoversIt) {
+  Assets assets(renderer_, root_.string());
+  // Rays behind a prize, breathing: 4% larger and back every three seconds, for ten seconds.
+  std::uint64_t after_first_second = 0;
+  for (int frame = 0; frame < 600; ++frame) {
+    assets.begin_frame();
+    const double breath = 0.5 + 0.5 * std::sin(frame / 60.0 * 2 * std::numbers::pi / 3);
+    const float side = 520 * static_cast<float>(1 + 0.04 * breath);
+    const Assets::Texture t = assets.sprite("sprites/dot.svg", side, side);
+    EXPECT_GE(t.width + 1, static_cast<int>(side)) << frame;
+    if (frame == 60)
+      after_first_second = assets.rasterisations();
+  }
+  // Not made sharp at each size it passes, one after another.
+  EXPECT_EQ(assets.rasterisations(), after_first_second);
+  EXPECT_LE(assets.live_textures(), 2u);
+  // Once it holds a size for a moment, that size is made exactly.
+  Assets::Texture held;
+  for (int frame = 0; frame < 40; ++frame) {
+    assets.begin_frame();
+    held = assets.sprite("sprites/dot.svg", 530, 530);
+  }
+  EXPECT_EQ(held.width, 530);
+}
+
+TEST_F(AssetsTest, ACopyStandingStillKeepsItsTextureWhileAnotherCopyGrows) {
+  Assets assets(renderer_, root_.string());
+  // Hazards of one kind: one already in place at 48 px, and every 48 frames a new one popping
+  // in over six frames, drawn before it.
+  Assets::Texture standing;
+  for (int frame = 0; frame < 40; ++frame) {
+    assets.begin_frame();
+    standing = assets.sprite("sprites/dot.svg", 48, 48);
+  }
+  ASSERT_EQ(standing.width, 48);
+  for (int frame = 0; frame < 480; ++frame) {
+    assets.begin_frame();
+    const int age = frame % 48;
+    if (age < 6)
+      assets.sprite("sprites/dot.svg", 12.0f + age * 6.0f, 12.0f + age * 6.0f);
+    EXPECT_EQ(assets.sprite("sprites/dot.svg", 48, 48).texture, standing.texture) << frame;
+  }
 }
 
 TEST_F(AssetsTest, APanelFadingInHoldsAFewShapesWhileStillPanelsKeepTheirs) {
