@@ -231,6 +231,19 @@ struct ShapeKey {
   friend bool operator==(const ShapeKey&, const ShapeKey&) = default;
 };
 
+// A shape's key, its sizes clamped to what can be rasterised.
+ShapeKey shape_key(int width_px, int height_px, int radius_px, Color fill, Color border,
+                   int border_px) {
+  width_px = std::clamp(width_px, 1, kMaxRasterSide);
+  height_px = std::clamp(height_px, 1, kMaxRasterSide);
+  radius_px = std::clamp(radius_px, 0, std::min(width_px, height_px) / 2);
+  border_px = std::clamp(border_px, 0, std::min(width_px, height_px) / 2);
+  // Without a border its colour shows nowhere: a panel fading its unseen border keeps its shape.
+  if (border_px == 0)
+    border = Color{0, 0, 0, 0};
+  return {width_px, height_px, radius_px, fill, border, border_px};
+}
+
 struct ShapeKeyHash {
   std::size_t operator()(const ShapeKey& k) const {
     auto packed = [](Color c) {
@@ -275,6 +288,17 @@ class TextureLru {
   // Destroys every texture last drawn before `frame`.
   void drop_unused_since(std::int64_t frame) {
     while (!entries_.empty() && entries_.back().last_frame < frame) pop_back();
+  }
+  // Destroys the texture of `key` unless it was drawn in `frame`.
+  void drop_unless_drawn_in(const Key& key, std::int64_t frame) {
+    auto it = index_.find(key);
+    if (it == index_.end() || it->second->last_frame >= frame)
+      return;
+    const auto entry = it->second;
+    if (entry->owned && entry->texture.texture)
+      SDL_DestroyTexture(entry->texture.texture);
+    index_.erase(it);
+    entries_.erase(entry);
   }
   // Destroys every texture for whose key and last frame `drop` holds.
   template <class Drop>
@@ -1168,16 +1192,20 @@ Assets::Texture Assets::text(std::string_view utf8, int pixel_size, bool bold, i
   return impl_->texts.insert(std::move(owned), t, true, frame_);
 }
 
+void Assets::forget_rounded_rect(int width_px, int height_px, int radius_px, Color fill,
+                                 Color border, int border_px) {
+  impl_->shapes.drop_unless_drawn_in(
+      shape_key(width_px, height_px, radius_px, fill, border, border_px), frame_);
+}
+
 Assets::Texture Assets::rounded_rect(int width_px, int height_px, int radius_px, Color fill,
                                      Color border, int border_px) {
-  width_px = std::clamp(width_px, 1, kMaxRasterSide);
-  height_px = std::clamp(height_px, 1, kMaxRasterSide);
-  radius_px = std::clamp(radius_px, 0, std::min(width_px, height_px) / 2);
-  border_px = std::clamp(border_px, 0, std::min(width_px, height_px) / 2);
-  // Without a border its colour shows nowhere: a panel fading its unseen border keeps its shape.
-  if (border_px == 0)
-    border = Color{0, 0, 0, 0};
-  const ShapeKey key{width_px, height_px, radius_px, fill, border, border_px};
+  const ShapeKey key = shape_key(width_px, height_px, radius_px, fill, border, border_px);
+  width_px = key.width;
+  height_px = key.height;
+  radius_px = key.radius;
+  border = key.border;
+  border_px = key.border_px;
   if (const Texture* hit = impl_->shapes.find(key, frame_))
     return *hit;
 

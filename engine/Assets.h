@@ -104,6 +104,10 @@ class Assets {
   // An antialiased rounded rectangle, filled and with an optional border inside its edge.
   Texture rounded_rect(int width_px, int height_px, int radius_px, Color fill, Color border,
                        int border_px);
+  // Lets that shape go now unless it was drawn in this frame: a panel done with a shape (the
+  // white one it was tinted from while it faded) frees it before its next one is made.
+  void forget_rounded_rect(int width_px, int height_px, int radius_px, Color fill, Color border,
+                           int border_px);
   // A white round dot with soft edges, for particles without a sprite.
   Texture soft_dot();
 

@@ -142,7 +142,7 @@ void Renderer::render(World& world) {
     std::erase_if(text_colours_, [this](const auto& entry) {
       return frame_ - entry.second.last_frame > kTextSteadyFrames;
     });
-    std::erase_if(panel_colours_, [this](const auto& entry) {
+    std::erase_if(panel_seen_, [this](const auto& entry) {
       return frame_ - entry.second.last_frame > kTextSteadyFrames;
     });
   }
@@ -813,10 +813,10 @@ void Renderer::draw_image(const UiImage& image) {
   copy_centred(renderer_, t, c.x, c.y, w, h, 0, SDL_FLIP_NONE);
 }
 
-bool Renderer::panel_steady(const UiPanel& panel) {
-  PanelColours& seen = panel_colours_[&panel];
+Renderer::PanelSeen& Renderer::panel_seen(const UiPanel& panel, int width_px) {
+  PanelSeen& seen = panel_seen_[&panel];
   if (seen.owner != panel.object().id())
-    seen = PanelColours{.owner = panel.object().id()};
+    seen = PanelSeen{.owner = panel.object().id()};
   const auto packed = [](Color c) {
     return static_cast<std::uint32_t>(c.r) << 24 | static_cast<std::uint32_t>(c.g) << 16 |
            static_cast<std::uint32_t>(c.b) << 8 | c.a;
@@ -826,13 +826,18 @@ bool Renderer::panel_steady(const UiPanel& panel) {
   if (seen.last_frame == 0) {
     // First drawn: steady until it changes.
     seen.changed = frame_ - kTextSteadyFrames;
-  } else if (seen.fill != fill || seen.border != border) {
-    seen.changed = frame_;
+    seen.width_changed = frame_ - kTextSteadyFrames;
+  } else {
+    if (seen.fill != fill || seen.border != border)
+      seen.changed = frame_;
+    if (seen.width_px != width_px)
+      seen.width_changed = frame_;
   }
   seen.fill = fill;
   seen.border = border;
+  seen.width_px = width_px;
   seen.last_frame = frame_;
-  return frame_ - seen.changed >= kTextSteadyFrames;
+  return seen;
 }
 
 void Renderer::draw_panel(const UiPanel& panel) {
@@ -843,30 +848,99 @@ void Renderer::draw_panel(const UiPanel& panel) {
   if (w < 0.5f || h < 0.5f)
     return;
   const Vec2 c = letterbox_.to_output(panel.rect.centre());
-  Assets::Texture t;
-  Color tint;
   if (!panel.sprite.empty()) {
-    t = assets_.sprite(panel.sprite, w, h);
-    tint = panel.color;
-  } else {
-    const int border_px = static_cast<int>(std::lround(panel.border_width * s));
-    // A panel whose fill keeps changing (fading in, flashing) is the white shape tinted, as a
-    // shape per colour would cost a rasterisation in every frame; a steady one is its own
-    // colour, a plain blended copy. A border in a colour of its own cannot ride on one tint.
-    // Screenshots that must not depend on the frames before keep the exact shape.
-    const bool tinted = !panel_steady(panel) && !assets_.exact_sizes() &&
-                        (border_px == 0 || panel.border_color.a == 0);
-    t = assets_.rounded_rect(static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)),
-                             static_cast<int>(std::lround(panel.corner_radius * s)),
-                             tinted ? Color{255, 255, 255, 255} : panel.color, panel.border_color,
-                             tinted ? 0 : border_px);
-    if (tinted)
-      tint = panel.color;
+    const Assets::Texture t = assets_.sprite(panel.sprite, w, h);
+    if (!t.texture)
+      return;
+    set_modulation(t.texture, t.placeholder ? Color{} : panel.color, look.shade, look.alpha);
+    copy_centred(renderer_, t, c.x, c.y, w, h, 0, SDL_FLIP_NONE);
+    return;
   }
+  const int width_px = static_cast<int>(std::lround(w));
+  const int height_px = static_cast<int>(std::lround(h));
+  const int radius_px = static_cast<int>(std::lround(panel.corner_radius * s));
+  const int border_px = static_cast<int>(std::lround(panel.border_width * s));
+  PanelSeen& seen = panel_seen(panel, width_px);
+  const bool border_shows = border_px > 0 && panel.border_color.a > 0;
+  // Nothing of it shows (a panel about to fade in): no shape for it.
+  if (panel.color.a == 0 && !border_shows)
+    return;
+  const bool exact = assets_.exact_sizes();
+  const Color white{255, 255, 255, 255};
+  auto forget_white = [&] {
+    assets_.forget_rounded_rect(seen.tinted_w, seen.tinted_h, seen.tinted_r, white, Color{}, 0);
+    seen.tinted_w = 0;
+  };
+  if (!exact && radius_px == 0 && !border_shows) {
+    // A plain rectangle (a veil, a backdrop) needs no shape in a window: it is filled where a
+    // copy of its shape would go, blended as that copy would be to within a level or two. A
+    // full-screen one costs no full-screen texture.
+    if (seen.tinted_w > 0)
+      forget_white();
+    const SDL_Rect rect{static_cast<int>(std::round(c.x - static_cast<float>(width_px) * 0.5f)),
+                        static_cast<int>(std::round(c.y - static_cast<float>(height_px) * 0.5f)),
+                        width_px, height_px};
+    const std::uint8_t alpha = shade(panel.color.a, look.alpha);
+    SDL_SetRenderDrawColor(renderer_, shade(panel.color.r, look.shade),
+                           shade(panel.color.g, look.shade), shade(panel.color.b, look.shade),
+                           alpha);
+    SDL_SetRenderDrawBlendMode(renderer_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderFillRect(renderer_, &rect);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return;
+  }
+  // A panel whose fill keeps changing (fading in, flashing) is the white shape tinted, as a
+  // shape per colour would cost a rasterisation in every frame; a steady one is its own
+  // colour, a plain blended copy. A border in a colour of its own cannot ride on one tint.
+  // Screenshots that must not depend on the frames before keep the exact shape.
+  const bool steady = frame_ - seen.changed >= kTextSteadyFrames;
+  const bool tinted = !steady && !exact && !border_shows;
+  // A panel growing or shrinking in width (a bar filling up) is cut from a wider shape: its
+  // left part with the left end, then the right end, both copied at their own size. The
+  // middle of a shape is the same column over and over, so this is its shape at any width
+  // past its two ends, from a shape per doubling of the width rather than one per frame.
+  const int end_px = std::max(radius_px, border_px) + 1;
+  const bool cut = !exact && frame_ - seen.width_changed < kTextSteadyFrames &&
+                   width_px > 2 * end_px && radius_px * 2 <= height_px;
+  const int shape_w =
+      cut ? static_cast<int>(std::bit_ceil(static_cast<unsigned>(width_px))) : width_px;
+  if (seen.tinted_w > 0 && (!tinted || seen.tinted_w != shape_w || seen.tinted_h != height_px ||
+                            seen.tinted_r != radius_px)) {
+    // Done with the white shape it was tinted from: it goes before the next shape is made.
+    forget_white();
+  }
+  const Assets::Texture t =
+      assets_.rounded_rect(shape_w, height_px, radius_px, tinted ? white : panel.color,
+                           panel.border_color, tinted ? 0 : border_px);
   if (!t.texture)
     return;
-  set_modulation(t.texture, t.placeholder ? Color{} : tint, look.shade, look.alpha);
-  copy_centred(renderer_, t, c.x, c.y, w, h, 0, SDL_FLIP_NONE);
+  if (tinted && !t.placeholder) {
+    seen.tinted_w = shape_w;
+    seen.tinted_h = height_px;
+    seen.tinted_r = radius_px;
+  }
+  set_modulation(t.texture,
+                 t.placeholder ? Color{}
+                 : tinted      ? panel.color
+                               : Color{},
+                 look.shade, look.alpha);
+  if (!cut || t.placeholder || t.width != shape_w) {
+    copy_centred(renderer_, t, c.x, c.y, w, h, 0, SDL_FLIP_NONE);
+    return;
+  }
+  Uint8 alpha = 255;
+  SDL_GetTextureAlphaMod(t.texture, &alpha);
+  SDL_SetTextureBlendMode(t.texture,
+                          !t.opaque || alpha != 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  // Placed on whole pixels as a copy of the shape at its exact width would be.
+  const int x = static_cast<int>(std::round(c.x - static_cast<float>(width_px) * 0.5f));
+  const int y = static_cast<int>(std::round(c.y - static_cast<float>(t.height) * 0.5f));
+  const SDL_Rect left_src{0, 0, width_px - end_px, t.height};
+  const SDL_Rect left_dst{x, y, width_px - end_px, t.height};
+  const SDL_Rect right_src{shape_w - end_px, 0, end_px, t.height};
+  const SDL_Rect right_dst{x + width_px - end_px, y, end_px, t.height};
+  SDL_RenderCopy(renderer_, t.texture, &left_src, &left_dst);
+  SDL_RenderCopy(renderer_, t.texture, &right_src, &right_dst);
 }
 
 void Renderer::draw_focus_ring(const UiButton& button, double seconds) {

@@ -173,17 +173,23 @@ class Renderer {
     std::int64_t last_frame = 0;
   };
   std::unordered_map<const UiText*, TextColours> text_colours_;
-  // The same for a panel's fill and border, alpha included (a fade changes only that).
-  struct PanelColours {
+  // The same for a panel's fill and border, alpha included (a fade changes only that), and
+  // its width; and the white shape it was last tinted from, if it was (0 wide: none).
+  struct PanelSeen {
     ObjectId owner = kNoObject;
     std::uint32_t fill = 0;
     std::uint32_t border = 0;
     std::int64_t changed = 0;
+    int width_px = 0;
+    std::int64_t width_changed = 0;
+    int tinted_w = 0;
+    int tinted_h = 0;
+    int tinted_r = 0;
     std::int64_t last_frame = 0;
   };
-  std::unordered_map<const UiPanel*, PanelColours> panel_colours_;
-  // Whether the panel's colours have held for a while (and notes them for the next frame).
-  bool panel_steady(const UiPanel& panel);
+  std::unordered_map<const UiPanel*, PanelSeen> panel_seen_;
+  // Notes the panel's colours and width in this frame.
+  PanelSeen& panel_seen(const UiPanel& panel, int width_px);
   // Whether a part is drawn exactly as `kept` was last drawn.
   bool same_strip(const StripPart& part, const KeptStrip& kept, const SDL_Rect& clip) const;
   // The steps of a particle's life drawn from a sheet: its side in pixels and colour at each.

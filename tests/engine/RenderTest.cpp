@@ -139,6 +139,17 @@ class RenderTest : public ::testing::Test {
     return all;
   }
 
+  // The most any channel of any pixel differs between two frames.
+  static int worst_difference(const std::vector<Color>& a, const std::vector<Color>& b) {
+    EXPECT_EQ(a.size(), b.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+      worst = std::max(
+          {worst, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b)});
+    }
+    return worst;
+  }
+
   // A picture of `width`×`height` in one colour, stretched to whatever size it is drawn at.
   void write_plate(const std::string& name, const std::string& fill, int width, int height) {
     std::ofstream(root_ / "sprites" / (name + ".svg"))
@@ -288,25 +299,91 @@ TEST_F(RenderTest, APanelFadingInIsOneShapeTintedAndLooksTheSameOnceSteady) {
     render();
   };
   step(0);
+  // Nothing of it shows yet: it has no shape.
+  EXPECT_EQ(assets_->live_textures(), 0u);
   const auto before = assets_->rasterisations();
   for (int alpha = 15; alpha <= 255; alpha += 15) step(alpha);
   // The white shape, once: not a shape per step.
   EXPECT_LE(assets_->rasterisations() - before, 1u);
   const std::vector<Color> tinted = frame();
   for (int i = 0; i < 31; ++i) step(255);
-  const std::vector<Color> steady = frame();
-  ASSERT_EQ(tinted.size(), steady.size());
-  int worst = 0;
-  for (std::size_t i = 0; i < tinted.size(); ++i) {
-    worst = std::max({worst, std::abs(tinted[i].r - steady[i].r),
-                      std::abs(tinted[i].g - steady[i].g), std::abs(tinted[i].b - steady[i].b)});
-  }
+  // Steady in its own colour: the white shape went as that one was made, not a second later.
+  EXPECT_EQ(assets_->live_textures(), 1u);
   // Only the antialiased rim rounds differently, the tint applied after the coverage.
-  EXPECT_LE(worst, 2);
+  EXPECT_LE(worst_difference(tinted, frame()), 2);
   const Color centre = pixel(surface_->w / 2, surface_->h / 2);
   EXPECT_EQ(centre.r, 200);
   EXPECT_EQ(centre.g, 100);
   EXPECT_EQ(centre.b, 50);
+}
+
+TEST_F(RenderTest, ABarFillingUpIsCutFromAShapePerDoublingAndLooksLikeItsExactShape) {
+  // A countdown's bar: 14 px high with round ends, a little wider every frame, over a track.
+  Object& o = world_.create_object("Bar");
+  auto& bar = o.add<UiPanel>();
+  bar.color = {255, 138, 36, 255};
+  bar.corner_radius = 7;
+  struct Case {
+    const char* name;
+    float border;
+    int off_by;  // the most a channel may differ from the exact shape's
+  };
+  // A border's right end is stroked at another distance from the left in the wider shape, and
+  // rounds a level differently here and there.
+  for (const Case c : {Case{"plain", 0, 0}, Case{"with a border", 2, 1}}) {
+    SCOPED_TRACE(c.name);
+    bar.border_width = c.border;
+    bar.border_color = {90, 30, 10, 255};
+    const auto fill_to = [&](float width) {
+      bar.rect = {50 + width / 2, 100, width, 14};
+      render();
+    };
+    const auto before = assets_->rasterisations();
+    for (float width = 1; width <= 440; width += 1.47f) fill_to(width);
+    // Its exact shapes only while narrower than its two ends, then one per doubling: a few
+    // dozen, not one for each of the 300 frames.
+    EXPECT_LE(assets_->rasterisations() - before, 30u);
+    const std::vector<Color> cut = frame();
+    // Held at its width, it is drawn from its exact shape again: the same pixels.
+    for (int i = 0; i < 31; ++i) fill_to(bar.rect.width);
+    EXPECT_LE(worst_difference(cut, frame()), c.off_by);
+    // Cut at an odd width between doublings, it is still its exact shape.
+    fill_to(301);
+    fill_to(302.4f);
+    const std::vector<Color> cut_302 = frame();
+    for (int i = 0; i < 31; ++i) fill_to(302.4f);
+    EXPECT_LE(worst_difference(cut_302, frame()), c.off_by);
+  }
+}
+
+TEST_F(RenderTest, APlainRectangleIsFilledWithoutAShapeAndLooksAsItsShapeWould) {
+  // A veil over the game: square corners, no border, see-through or not.
+  // The game under it: a night sky from dark blue to orange.
+  std::ofstream(root_ / "sprites" / "dusk.svg")
+      << "<svg xmlns='http://www.w3.org/2000/svg' width='540' height='960'>"
+      << "<linearGradient id='g' x2='0' y2='1'><stop offset='0' stop-color='#102080'/>"
+      << "<stop offset='1' stop-color='#ff9020'/></linearGradient>"
+      << "<rect width='540' height='960' fill='url(#g)'/></svg>";
+  sprite("dusk", {0, 0}, {5.625f, 10});
+  Object& o = world_.create_object("Veil");
+  auto& veil = o.add<UiPanel>();
+  veil.rect = {270, 480, 540, 960};
+  veil.corner_radius = 0;
+  for (const std::uint8_t alpha : {255, 190, 40}) {
+    SCOPED_TRACE(static_cast<int>(alpha));
+    veil.color = {8, 4, 22, alpha};
+    assets_->set_exact_sizes(true);
+    render();
+    const std::vector<Color> shaped = frame();
+    assets_->set_exact_sizes(false);
+    for (int i = 0; i < 3; ++i) render();
+    // The rasterised shape keeps its colour a little off where it is faint (a level or two,
+    // from its alpha): the fill is the colour itself.
+    EXPECT_LE(worst_difference(shaped, frame()), 2);
+    // Held a while: of the textures only the picture under it is left.
+    for (int i = 0; i < 100; ++i) render();
+    EXPECT_EQ(assets_->live_textures(), 1u);
+  }
 }
 
 TEST_F(RenderTest, ATextDrawsInItsColourInsideItsRectangle) {
