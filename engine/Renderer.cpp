@@ -164,10 +164,18 @@ void Renderer::render(World& world) {
   // What is drawn is collected before anything is drawn, so that the clear can be left out
   // where the first thing drawn is an opaque backdrop over the whole screen.
   collect(world);
-  rasterise_ahead(camera);
+  // An opaque picture over the whole screen in the UI (a full-screen advertisement's sky) hides
+  // the world and the UI under it: they are not drawn, and what only they drew is let go.
+  std::size_t first_ui = ui_items_.size();
+  while (first_ui > 0 && !ui_covers_screen(ui_items_[first_ui - 1])) --first_ui;
+  const bool ui_covered = first_ui > 0;
+  first_ui = ui_covered ? first_ui - 1 : 0;
+  if (!ui_covered)
+    rasterise_ahead(camera);
   const bool covered =
-      camera && !world_items_.empty() && world_items_.front().kind == Kind::Sprite &&
-      covers_screen(*camera, static_cast<const SpriteRenderer&>(*world_items_.front().behaviour));
+      ui_covered ||
+      (camera && !world_items_.empty() && world_items_.front().kind == Kind::Sprite &&
+       covers_screen(*camera, static_cast<const SpriteRenderer&>(*world_items_.front().behaviour)));
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   // Bars black, the screen its background; with no bars one clear does both.
@@ -186,7 +194,7 @@ void Renderer::render(World& world) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RenderSetClipRect(renderer_, &screen_);
 
-  if (camera) {
+  if (camera && !ui_covered) {
     for (std::size_t i = 0; i < world_items_.size(); ++i) {
       const Item& item = world_items_[i];
       switch (item.kind) {
@@ -209,7 +217,8 @@ void Renderer::render(World& world) {
       }
     }
   }
-  for (const Item& item : ui_items_) {
+  for (std::size_t i = first_ui; i < ui_items_.size(); ++i) {
+    const Item& item = ui_items_[i];
     switch (item.kind) {
       case Kind::Image:
         draw_image(static_cast<const UiImage&>(*item.behaviour));
@@ -372,6 +381,34 @@ bool Renderer::covers_screen(const Camera& camera, const SpriteRenderer& sprite)
     return false;
   const float x = std::round(place.centre.x - static_cast<float>(t.width) * 0.5f);
   const float y = std::round(place.centre.y - static_cast<float>(t.height) * 0.5f);
+  return x <= static_cast<float>(screen_.x) && y <= static_cast<float>(screen_.y) &&
+         x + static_cast<float>(t.width) >= static_cast<float>(screen_.x + screen_.w) &&
+         y + static_cast<float>(t.height) >= static_cast<float>(screen_.y + screen_.h);
+}
+
+bool Renderer::ui_covers_screen(const Item& item) {
+  if (item.kind != Kind::Image)
+    return false;
+  const auto& image = static_cast<const UiImage&>(*item.behaviour);
+  const ButtonLook look = button_look(image.object());
+  if (image.tint.a != 255 || shade(255, look.alpha) != 255)
+    return false;
+  const float s = letterbox_.scale * look.scale;
+  const float w = image.rect.width * s;
+  const float h = image.rect.height * s;
+  const Vec2 c = letterbox_.to_output(image.rect.centre());
+  // Too small to cover the screen, whatever its picture: not even looked up.
+  if (w + 1 < static_cast<float>(screen_.w) || h + 1 < static_cast<float>(screen_.h))
+    return false;
+  const Assets::Texture t = assets_.sprite(image.sprite, w, h);
+  if (!t.texture || t.placeholder || !t.opaque)
+    return false;
+  // Only a copy at the texture's own size, placed on whole pixels as copy_centred places it.
+  if (std::abs(static_cast<float>(t.width) - w) > 1 ||
+      std::abs(static_cast<float>(t.height) - h) > 1)
+    return false;
+  const float x = std::round(c.x - static_cast<float>(t.width) * 0.5f);
+  const float y = std::round(c.y - static_cast<float>(t.height) * 0.5f);
   return x <= static_cast<float>(screen_.x) && y <= static_cast<float>(screen_.y) &&
          x + static_cast<float>(t.width) >= static_cast<float>(screen_.x + screen_.w) &&
          y + static_cast<float>(t.height) >= static_cast<float>(screen_.y + screen_.h);

@@ -386,6 +386,56 @@ TEST_F(RenderTest, APlainRectangleIsFilledWithoutAShapeAndLooksAsItsShapeWould) 
   }
 }
 
+TEST_F(RenderTest, AnOpaquePictureOverTheWholeScreenHidesWhatIsUnderIt) {
+  write_plate("sky", "#00ff00", 540, 960);
+  sprite("red", {0, 0}, {1, 1});
+  Object& under = world_.create_object("Under");
+  auto& panel = under.add<UiPanel>();
+  panel.rect = {270, 480, 200, 100};
+  panel.color = {0, 0, 255, 255};
+  panel.order = 1;
+  Object& cover = world_.create_object("Sky");
+  auto& sky = cover.add<UiImage>();
+  sky.sprite = "sprites/sky.svg";
+  sky.rect = {270, 480, 540, 960};
+  sky.order = 2;
+  Object& over = world_.create_object("Over");
+  auto& mark = over.add<UiPanel>();
+  mark.rect = {40, 40, 20, 20};
+  mark.color = {255, 0, 255, 255};
+  mark.order = 3;
+
+  struct Case {
+    const char* name;
+    Color tint;
+    Vec2 size;
+    bool hides;
+  };
+  const Case cases[] = {
+      {"opaque and whole", {255, 255, 255, 255}, {540, 960}, true},
+      {"see-through", {255, 255, 255, 200}, {540, 960}, false},
+      {"short of the edges", {255, 255, 255, 255}, {500, 960}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sky.tint = c.tint;
+    sky.rect.width = c.size.x;
+    sky.rect.height = c.size.y;
+    for (int i = 0; i < 100; ++i) render();
+    // What is over it always shows; the middle is the sky, or has the panel under it in it.
+    EXPECT_EQ(pixel(40, 40), kMagenta);
+    const Color middle = pixel(270, 480);
+    if (c.hides) {
+      EXPECT_EQ(middle, kGreen);
+      // Not drawn for a while, what only the hidden things drew is let go: the sky and the mark
+      // are left.
+      EXPECT_EQ(assets_->live_textures(), 2u);
+    } else {
+      EXPECT_EQ(assets_->live_textures(), 4u);
+    }
+  }
+}
+
 TEST_F(RenderTest, ATextDrawsInItsColourInsideItsRectangle) {
   Object& label = world_.create_object("label");
   auto& text = label.add<UiText>();
