@@ -17,6 +17,12 @@ int main(int argc, char** argv) {
   // sound) allocate little and seldom: one malloc arena for them all keeps each from holding
   // pages of an arena of its own, about 0.5 MB in a window.
   mallopt(M_ARENA_MAX, 1);
+  // Pictures (a software renderer's textures, a full-screen one 2 MB) are made and let go as
+  // scenes and panels come and go. glibc would raise its mmap threshold to the largest block
+  // freed so far and carve later pictures out of the heap, where what they leave behind stays
+  // resident; a fixed threshold keeps each picture of 128 KiB and more in pages of its own,
+  // given back whole when it goes, so memory stays flat over a long session.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
   SDL_SetMainReady();
   auto parsed = po::parse_command_line(argc, argv);
