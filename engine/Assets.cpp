@@ -697,6 +697,13 @@ void Assets::begin_frame() {
   impl_->shapes.drop_unused_since(since);
 }
 
+void Assets::let_go_of_undrawn() {
+  impl_->drop_sprites_unused_since(frame_);
+  impl_->drop_sheets_unused_since(frame_);
+  impl_->texts.drop_unused_since(frame_);
+  impl_->shapes.drop_unused_since(frame_);
+}
+
 void Assets::use_raster_cache(std::filesystem::path folder) {
   impl_->cache = RasterCache(std::move(folder), log_);
 }
@@ -1051,6 +1058,20 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
     }
   }
   file.last_raster_frame = frame_;
+  // A sprite changing size has moved on from the sizes it was not drawn at in this frame: they
+  // go now, before its next picture is made, rather than when idle, so a growing sprite holds a
+  // couple of textures, not a dozen. One drawn in the last frame and the frames before is
+  // kept: another copy of the sprite, standing still at its size while this one grows, may draw
+  // it later in this frame.
+  if (changing) {
+    std::erase_if(file.sizes, [&](const SpriteFile::Sized& s) {
+      if (s.last_frame >= frame_ || (s.last_frame == frame_ - 1 && s.first_frame < frame_ - 1))
+        return false;
+      SDL_DestroyTexture(s.texture.texture);
+      --impl_->sprite_textures;
+      return true;
+    });
+  }
 
   // The rasteriser keeps the artwork's proportions and fits the width asked for; a sprite drawn
   // stretched taller than its artwork is rasterised wide enough to cover the height too.
@@ -1084,19 +1105,6 @@ Assets::Texture Assets::sprite(std::string_view path, float width_px, float heig
     log("Assets: cannot rasterise sprite '" + file.path + "' (" + SDL_GetError() +
         "); drawing a magenta placeholder");
     return placeholder();
-  }
-  // A sprite changing size has moved on from the sizes it was not drawn at in this frame: they
-  // go now rather than when idle, so a growing sprite holds a couple of textures, not a dozen.
-  // One drawn in the last frame and the frames before is kept: another copy of the sprite,
-  // standing still at its size while this one grows, may draw it later in this frame.
-  if (changing) {
-    std::erase_if(file.sizes, [&](const SpriteFile::Sized& s) {
-      if (s.last_frame >= frame_ || (s.last_frame == frame_ - 1 && s.first_frame < frame_ - 1))
-        return false;
-      SDL_DestroyTexture(s.texture.texture);
-      --impl_->sprite_textures;
-      return true;
-    });
   }
   impl_->evict_sprite_if_full();
   file.sizes.push_back({bw, bh, texture, now, frame_, frame_});

@@ -62,6 +62,10 @@ class Assets {
   // Marks the start of a frame's drawing; the renderer calls it. Textures not drawn for a while
   // are destroyed here, never within a frame.
   void begin_frame();
+  // Destroys now every texture not drawn in this frame, rather than once idle for a while: the
+  // renderer calls it when what the screen showed before is gone (a new scene, a picture over
+  // all of it), so that its pictures and the next ones do not weigh at once.
+  void let_go_of_undrawn();
   // Always rasterise at exactly the size drawn, whatever was drawn before: the same frame then
   // gives the same pixels however many frames were rendered before it (headless screenshots).
   void set_exact_sizes(bool on) { exact_sizes_ = on; }

@@ -236,6 +236,15 @@ void Renderer::render(World& world) {
   if (focus_ring_)
     draw_focus_ring(*focus_ring_, world.time());
   SDL_RenderSetClipRect(renderer_, nullptr);
+  // What the screen showed is gone (a new scene, or a picture over all of it): what only it
+  // drew goes now, not a second from now while the next pictures are made. Not for headless
+  // pictures: a sprite made again is sized by the proportions its first picture gave, and may
+  // come out a pixel different from the one it would have kept.
+  if (!assets_.exact_sizes() &&
+      (world.scene_loads() != scene_loads_drawn_ || (ui_covered && !ui_covered_before_)))
+    assets_.let_go_of_undrawn();
+  scene_loads_drawn_ = world.scene_loads();
+  ui_covered_before_ = ui_covered;
 }
 
 void Renderer::collect(World& world) {

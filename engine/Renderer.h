@@ -130,6 +130,9 @@ class Renderer {
   std::vector<int> indices_;
   std::vector<Assets::Wanted> wanted_;
   std::int64_t frame_ = 0;
+  // The world's scene loads at the last render, and whether a UI picture covered it all then.
+  std::uint64_t scene_loads_drawn_ = 0;
+  bool ui_covered_before_ = false;
 
   // Lines drawn in memory (see set_lines_in_memory): the streaming texture each is drawn into
   // and copied from, grown to the largest line's box so far (null until the first), and the

@@ -412,8 +412,8 @@ TEST_F(RenderTest, AnOpaquePictureOverTheWholeScreenHidesWhatIsUnderIt) {
     bool hides;
   };
   const Case cases[] = {
-      {"opaque and whole", {255, 255, 255, 255}, {540, 960}, true},
       {"see-through", {255, 255, 255, 200}, {540, 960}, false},
+      {"opaque and whole", {255, 255, 255, 255}, {540, 960}, true},
       {"short of the edges", {255, 255, 255, 255}, {500, 960}, false},
   };
   for (const Case& c : cases) {
@@ -421,19 +421,48 @@ TEST_F(RenderTest, AnOpaquePictureOverTheWholeScreenHidesWhatIsUnderIt) {
     sky.tint = c.tint;
     sky.rect.width = c.size.x;
     sky.rect.height = c.size.y;
-    for (int i = 0; i < 100; ++i) render();
-    // What is over it always shows; the middle is the sky, or has the panel under it in it.
+    render();
+    // What is over it always shows.
     EXPECT_EQ(pixel(40, 40), kMagenta);
-    const Color middle = pixel(270, 480);
     if (c.hides) {
-      EXPECT_EQ(middle, kGreen);
-      // Not drawn for a while, what only the hidden things drew is let go: the sky and the mark
-      // are left.
+      EXPECT_EQ(pixel(270, 480), kGreen);
+      // What only the hidden things drew is let go as soon as they are hidden: the sky and the
+      // mark are left.
       EXPECT_EQ(assets_->live_textures(), 2u);
     } else {
       EXPECT_EQ(assets_->live_textures(), 4u);
     }
   }
+}
+
+TEST_F(RenderTest, ANewScenesFirstFrameLetsGoOfWhatOnlyTheSceneBeforeDrew) {
+  write_plate("sky", "#00ff00", 540, 960);
+  auto scene = [this](std::vector<std::string> sprites) {
+    return [this, sprites](World&) {
+      Object& cam = world_.create_object("Main Camera");
+      cam.add<Camera>().background = kBackground;
+      for (std::size_t i = 0; i < sprites.size(); ++i) {
+        const float side = sprites[i] == "sky" ? 10 : sprites[i] == "red" ? 2 : 1;
+        sprite(sprites[i], {0, 0}, {side * (sprites[i] == "sky" ? 0.5625f : 1), side},
+               static_cast<int>(i));
+      }
+    };
+  };
+  world_.register_scene(0, scene({"sky", "red", "blue"}));
+  world_.register_scene(1, scene({"sky", "blue"}));
+  world_.load_scene(0);
+  world_.step();
+  for (int i = 0; i < 3; ++i) render();
+  EXPECT_EQ(assets_->live_textures(), 3u);
+  const auto drawn = assets_->rasterisations();
+  world_.load_scene(1);
+  world_.step();
+  render();
+  // The sky and blue are drawn again from what was kept; red is gone at once.
+  EXPECT_EQ(assets_->rasterisations(), drawn);
+  EXPECT_EQ(assets_->live_textures(), 2u);
+  EXPECT_EQ(pixel(2, 480), kGreen);
+  EXPECT_EQ(pixel(270, 480), kBlue);
 }
 
 TEST_F(RenderTest, ATextDrawsInItsColourInsideItsRectangle) {
