@@ -56,6 +56,9 @@ constexpr std::int64_t kLinePictureIdleFrames = 60;
 // A text part whose colour has not changed for this many frames is drawn from a picture in its
 // colour; one whose colour changed more recently, tinted.
 constexpr std::int64_t kTextSteadyFrames = 30;
+// Panels of this many output pixels and more are drawn from a shape of their corners and edges
+// in a window (a 256×256 shape is 256 KiB).
+constexpr std::int64_t kFramedPanelArea = 256 * 256;
 // The strip texture grows in steps of this many pixels, so a growing trail resizes it rarely.
 constexpr int kStripGrain = 64;
 
@@ -941,28 +944,37 @@ void Renderer::draw_panel(const UiPanel& panel) {
   // Screenshots that must not depend on the frames before keep the exact shape.
   const bool steady = frame_ - seen.changed >= kTextSteadyFrames;
   const bool tinted = !steady && !exact && !border_shows;
-  // A panel growing or shrinking in width (a bar filling up) is cut from a wider shape: its
-  // left part with the left end, then the right end, both copied at their own size. The
+  // A large panel (a dialog's plate, a frame) is drawn from a small shape of its corners and
+  // edges: the corners copied as they are, the edges stretched along themselves and the middle
+  // filled, as a shape of its full size would cost a picture of the whole panel, and one of
+  // each size it passes through while it swells.
+  const int end_px = std::max(radius_px, border_px) + 1;
+  const int side = 2 * end_px + 1;
+  const bool framed = !exact && width_px > side && height_px > side &&
+                      static_cast<std::int64_t>(width_px) * height_px >= kFramedPanelArea;
+  // A smaller one growing or shrinking in width (a bar filling up) is cut from a wider shape:
+  // its left part with the left end, then the right end, both copied at their own size. The
   // middle of a shape is the same column over and over, so this is its shape at any width
   // past its two ends, from a shape per doubling of the width rather than one per frame.
-  const int end_px = std::max(radius_px, border_px) + 1;
-  const bool cut = !exact && frame_ - seen.width_changed < kTextSteadyFrames &&
+  const bool cut = !exact && !framed && frame_ - seen.width_changed < kTextSteadyFrames &&
                    width_px > 2 * end_px && radius_px * 2 <= height_px;
-  const int shape_w =
-      cut ? static_cast<int>(std::bit_ceil(static_cast<unsigned>(width_px))) : width_px;
-  if (seen.tinted_w > 0 && (!tinted || seen.tinted_w != shape_w || seen.tinted_h != height_px ||
+  const int shape_w = cut      ? static_cast<int>(std::bit_ceil(static_cast<unsigned>(width_px)))
+                      : framed ? side
+                               : width_px;
+  const int shape_h = framed ? side : height_px;
+  if (seen.tinted_w > 0 && (!tinted || seen.tinted_w != shape_w || seen.tinted_h != shape_h ||
                             seen.tinted_r != radius_px)) {
     // Done with the white shape it was tinted from: it goes before the next shape is made.
     forget_white();
   }
   const Assets::Texture t =
-      assets_.rounded_rect(shape_w, height_px, radius_px, tinted ? white : panel.color,
+      assets_.rounded_rect(shape_w, shape_h, radius_px, tinted ? white : panel.color,
                            panel.border_color, tinted ? 0 : border_px);
   if (!t.texture)
     return;
   if (tinted && !t.placeholder) {
     seen.tinted_w = shape_w;
-    seen.tinted_h = height_px;
+    seen.tinted_h = shape_h;
     seen.tinted_r = radius_px;
   }
   set_modulation(t.texture,
@@ -970,7 +982,7 @@ void Renderer::draw_panel(const UiPanel& panel) {
                  : tinted      ? panel.color
                                : Color{},
                  look.shade, look.alpha);
-  if (!cut || t.placeholder || t.width != shape_w) {
+  if ((!cut && !framed) || t.placeholder || t.width != shape_w || t.height != shape_h) {
     copy_centred(renderer_, t, c.x, c.y, w, h, 0, SDL_FLIP_NONE);
     return;
   }
@@ -978,9 +990,31 @@ void Renderer::draw_panel(const UiPanel& panel) {
   SDL_GetTextureAlphaMod(t.texture, &alpha);
   SDL_SetTextureBlendMode(t.texture,
                           !t.opaque || alpha != 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-  // Placed on whole pixels as a copy of the shape at its exact width would be.
+  // Placed on whole pixels as a copy of the shape at its exact size would be.
   const int x = static_cast<int>(std::round(c.x - static_cast<float>(width_px) * 0.5f));
-  const int y = static_cast<int>(std::round(c.y - static_cast<float>(t.height) * 0.5f));
+  const int y = static_cast<int>(std::round(c.y - static_cast<float>(height_px) * 0.5f));
+  if (framed) {
+    const int e = end_px;
+    const int across = width_px - 2 * e;
+    const int down = height_px - 2 * e;
+    const SDL_Rect pieces[][2] = {
+        {{0, 0, e, e}, {x, y, e, e}},
+        {{side - e, 0, e, e}, {x + width_px - e, y, e, e}},
+        {{0, side - e, e, e}, {x, y + height_px - e, e, e}},
+        {{side - e, side - e, e, e}, {x + width_px - e, y + height_px - e, e, e}},
+        {{e, 0, 1, e}, {x + e, y, across, e}},
+        {{e, side - e, 1, e}, {x + e, y + height_px - e, across, e}},
+        {{0, e, e, 1}, {x, y + e, e, down}},
+        {{side - e, e, e, 1}, {x + width_px - e, y + e, e, down}},
+        {{e, e, 1, 1}, {x + e, y + e, across, down}},
+    };
+    // Stretched, an edge's row or column repeats (and the middle is one pixel): no smoothing
+    // between its pixels.
+    SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
+    for (const auto& [src, dst] : pieces) SDL_RenderCopy(renderer_, t.texture, &src, &dst);
+    SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+    return;
+  }
   const SDL_Rect left_src{0, 0, width_px - end_px, t.height};
   const SDL_Rect left_dst{x, y, width_px - end_px, t.height};
   const SDL_Rect right_src{shape_w - end_px, 0, end_px, t.height};

@@ -356,6 +356,48 @@ TEST_F(RenderTest, ABarFillingUpIsCutFromAShapePerDoublingAndLooksLikeItsExactSh
   }
 }
 
+TEST_F(RenderTest, ALargePanelIsDrawnFromItsCornersAndEdgesAndLooksAsItsShapeWould) {
+  // A dialog's plate over the game: round corners, a border or none, see-through or not.
+  std::ofstream(root_ / "sprites" / "dusk.svg")
+      << "<svg xmlns='http://www.w3.org/2000/svg' width='540' height='960'>"
+      << "<linearGradient id='g' x2='0' y2='1'><stop offset='0' stop-color='#102080'/>"
+      << "<stop offset='1' stop-color='#ff9020'/></linearGradient>"
+      << "<rect width='540' height='960' fill='url(#g)'/></svg>";
+  sprite("dusk", {0, 0}, {5.625f, 10});
+  Object& o = world_.create_object("Plate");
+  auto& plate = o.add<UiPanel>();
+  plate.rect = {270, 480, 460, 640};
+  plate.corner_radius = 32;
+  plate.border_color = {255, 200, 120, 255};
+  struct Case {
+    const char* name;
+    Color fill;
+    float border;
+  };
+  const Case cases[] = {
+      {"opaque", {26, 15, 61, 255}, 0},
+      {"see-through with a border", {26, 15, 61, 245}, 5},
+      {"a border alone", {0, 0, 0, 0}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plate.color = c.fill;
+    plate.border_width = c.border;
+    assets_->set_exact_sizes(true);
+    render();
+    const std::vector<Color> shaped = frame();
+    assets_->set_exact_sizes(false);
+    render();
+    EXPECT_LE(worst_difference(shaped, frame()), 2);
+    // Its shape is its corners and edges alone: another size of it is not a picture more.
+    const auto before = assets_->rasterisations();
+    plate.rect.width = 470;
+    render();
+    plate.rect.width = 460;
+    EXPECT_EQ(assets_->rasterisations(), before);
+  }
+}
+
 TEST_F(RenderTest, APlainRectangleIsFilledWithoutAShapeAndLooksAsItsShapeWould) {
   // A veil over the game: square corners, no border, see-through or not.
   // The game under it: a night sky from dark blue to orange.
