@@ -173,6 +173,10 @@ void Renderer::render(World& world) {
   while (first_ui > 0 && !ui_covers_screen(ui_items_[first_ui - 1])) --first_ui;
   const bool ui_covered = first_ui > 0;
   first_ui = ui_covered ? first_ui - 1 : 0;
+  // The picture over the whole screen has gone (an advertisement closed): what only it drew
+  // goes before the screen under it is made again, so that the two never weigh at once.
+  if (!assets_.exact_sizes() && ui_covered_before_ && !ui_covered)
+    assets_.let_go_of_undrawn();
   if (!ui_covered)
     rasterise_ahead(camera);
   const bool covered =
@@ -399,6 +403,8 @@ bool Renderer::covers_screen(const Camera& camera, const SpriteRenderer& sprite)
 }
 
 bool Renderer::ui_covers_screen(const Item& item) {
+  if (item.kind == Kind::Panel)
+    return panel_covers_screen(static_cast<const UiPanel&>(*item.behaviour));
   if (item.kind != Kind::Image)
     return false;
   const auto& image = static_cast<const UiImage&>(*item.behaviour);
@@ -424,6 +430,26 @@ bool Renderer::ui_covers_screen(const Item& item) {
   return x <= static_cast<float>(screen_.x) && y <= static_cast<float>(screen_.y) &&
          x + static_cast<float>(t.width) >= static_cast<float>(screen_.x + screen_.w) &&
          y + static_cast<float>(t.height) >= static_cast<float>(screen_.y + screen_.h);
+}
+
+bool Renderer::panel_covers_screen(const UiPanel& panel) const {
+  // Only where draw_panel fills a plain rectangle (in a window): an opaque one, square-cornered
+  // and without a border, filled over the whole screen.
+  if (assets_.exact_sizes() || !panel.sprite.empty())
+    return false;
+  const ButtonLook look = button_look(panel.object());
+  const float s = letterbox_.scale * look.scale;
+  const int width_px = static_cast<int>(std::lround(panel.rect.width * s));
+  const int height_px = static_cast<int>(std::lround(panel.rect.height * s));
+  const bool border_shows = std::lround(panel.border_width * s) > 0 && panel.border_color.a > 0;
+  if (std::lround(panel.corner_radius * s) != 0 || border_shows ||
+      shade(panel.color.a, look.alpha) != 255)
+    return false;
+  const Vec2 c = letterbox_.to_output(panel.rect.centre());
+  const int x = static_cast<int>(std::round(c.x - static_cast<float>(width_px) * 0.5f));
+  const int y = static_cast<int>(std::round(c.y - static_cast<float>(height_px) * 0.5f));
+  return x <= screen_.x && y <= screen_.y && x + width_px >= screen_.x + screen_.w &&
+         y + height_px >= screen_.y + screen_.h;
 }
 
 void Renderer::draw_sprite(const Camera& camera, const SpriteRenderer& sprite) {

@@ -79,8 +79,10 @@ class Renderer {
   // The sprite is opaque and copied unscaled and unturned over the whole screen: nothing under it
   // shows, so the screen need not be cleared first.
   bool covers_screen(const Camera& camera, const SpriteRenderer& sprite);
-  // The same for a UI image (an opaque picture copied at its own size over the whole screen).
+  // The same for a UI image (an opaque picture copied at its own size over the whole screen) or,
+  // in a window, a panel filled as an opaque rectangle over all of it.
   bool ui_covers_screen(const Item& item);
+  bool panel_covers_screen(const UiPanel& panel) const;
   void draw_sprite(const Camera& camera, const SpriteRenderer& sprite);
   void draw_sprite_piece(const Camera& camera, const SpriteRenderer& sprite,
                          const Assets::Texture& texture);

@@ -177,7 +177,10 @@ HouseAdScreen::HouseAdScreen(World& world, const HouseAdPromotion& promotion,
   root.add<engine::UiModal>().on_close = std::move(on_close);
 
   engine::Object* rays = rays_.get();
-  intro_.collect(root, [rays](const engine::UiElement& e) { return &e.object() != rays; });
+  night_.collect_own(root);
+  intro_.collect(root, [rays, &root](const engine::UiElement& e) {
+    return &e.object() != rays && &e.object() != &root;
+  });
 }
 
 void HouseAdScreen::show_countdown(double left, double total) {
@@ -214,8 +217,12 @@ void HouseAdScreen::show_earned() {
 void HouseAdScreen::animate(double seconds) {
   constexpr double kTau = 6.283185307179586;
   if (!intro_done_ && root_) {
+    // The first half darkens the game to the night, the second brings the advertisement up.
     const double t = std::clamp(seconds / kIntroSeconds, 0.0, 1.0);
-    intro_.fade(static_cast<float>(t * (2 - t)));  // quick at first, easing into place
+    const auto eased = [](double x) { return static_cast<float>(x * (2 - x)); };
+    night_.fade(eased(std::min(1.0, 2 * t)));
+    shown_ = eased(std::max(0.0, 2 * t - 1));
+    intro_.fade(shown_);
     intro_done_ = t >= 1;
   }
   // A sharp rise and a slow fall, like a heart.
@@ -229,7 +236,7 @@ void HouseAdScreen::animate(double seconds) {
   if (Object* o = rays_.get()) {
     auto* rays = o->get<engine::UiImage>();
     const double breath = 0.5 + 0.5 * std::sin(seconds * kTau / 3);
-    rays->tint.a = static_cast<std::uint8_t>(90 + 70 * breath);
+    rays->tint.a = static_cast<std::uint8_t>((90 + 70 * breath) * shown_);
     rays->rect.width = kRays.width * static_cast<float>(1 + 0.04 * breath);
     rays->rect.height = kRays.height * static_cast<float>(1 + 0.04 * breath);
   }

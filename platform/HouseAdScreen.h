@@ -38,8 +38,10 @@ class HouseAdScreen {
   void show_countdown(double left, double total);
   // The reward is earned: a full golden bar and "Reward earned!".
   void show_earned();
-  // `seconds` after it opened: it fades in over its first moment, the pumpkin beats and the
-  // rays behind it breathe.
+  // `seconds` after it opened: over its first moment the night closes over the game, then the
+  // advertisement shows on it (the game under it and the advertisement are never both drawn,
+  // which would hold both screens' pictures at once); the pumpkin beats and the rays behind it
+  // breathe.
   void animate(double seconds);
   // Destroys its objects.
   void close();
@@ -51,8 +53,11 @@ class HouseAdScreen {
   engine::ObjectHandle words_;
   engine::ObjectHandle head_;
   engine::ObjectHandle rays_;
-  // Everything but the rays (which breathe by themselves), faded in as it opens.
+  // The night behind everything, then everything on it but the rays (which breathe by
+  // themselves, as far as `shown_` lets them), faded in as it opens.
+  engine::UiGroup night_;
   engine::UiGroup intro_;
+  float shown_ = 0;
   bool intro_done_ = false;
   int shown_seconds_ = -1;
 };

@@ -422,9 +422,10 @@ TEST_F(RenderTest, APlainRectangleIsFilledWithoutAShapeAndLooksAsItsShapeWould) 
     // The rasterised shape keeps its colour a little off where it is faint (a level or two,
     // from its alpha): the fill is the colour itself.
     EXPECT_LE(worst_difference(shaped, frame()), 2);
-    // Held a while: of the textures only the picture under it is left.
+    // Held a while: of the textures only the picture under it is left, and not even that under
+    // an opaque veil, which hides it.
     for (int i = 0; i < 100; ++i) render();
-    EXPECT_EQ(assets_->live_textures(), 1u);
+    EXPECT_EQ(assets_->live_textures(), alpha == 255 ? 0u : 1u);
   }
 }
 
@@ -475,6 +476,45 @@ TEST_F(RenderTest, AnOpaquePictureOverTheWholeScreenHidesWhatIsUnderIt) {
       EXPECT_EQ(assets_->live_textures(), 4u);
     }
   }
+}
+
+// A full-screen advertisement first closes a plain night over the game, then shows on it: the
+// night hides the world as an opaque picture does, and what only the screen over it drew goes
+// before the world's pictures are made again when it has gone.
+TEST_F(RenderTest, AnOpaqueRectangleOverTheWholeScreenHidesWhatIsUnderItToo) {
+  sprite("red", {0, 0}, {1, 1});
+  Object& night_object = world_.create_object("Night");
+  auto& night = night_object.add<UiPanel>();
+  night.rect = {270, 480, 540, 960};
+  night.color = {0, 0, 255, 200};
+  night.corner_radius = 0;
+  night.order = 1;
+  Object& art = world_.create_object("Art");
+  auto& mark = art.add<UiImage>();
+  mark.sprite = "sprites/blue.svg";
+  mark.rect = {40, 40, 20, 20};
+  mark.order = 2;
+
+  render();  // see-through: the world shows, and its red square is kept
+  EXPECT_EQ(assets_->live_textures(), 2u);
+  night.color.a = 255;
+  render();
+  EXPECT_EQ(pixel(270, 480), kBlue);
+  EXPECT_EQ(assets_->live_textures(), 1u) << "the red square under the night is let go";
+  // Rounded, it does not cover the corners, and hides nothing.
+  night.corner_radius = 8;
+  render();
+  EXPECT_EQ(pixel(270, 480), kBlue);
+  EXPECT_EQ(assets_->live_textures(), 3u);
+  night.corner_radius = 0;
+  render();
+
+  // The night and its art go: the mark's picture is let go before the red one is made again.
+  night_object.set_active(false);
+  art.set_active(false);
+  render();
+  EXPECT_EQ(pixel(270, 480), kRed);
+  EXPECT_EQ(assets_->live_textures(), 1u);
 }
 
 TEST_F(RenderTest, ANewScenesFirstFrameLetsGoOfWhatOnlyTheSceneBeforeDrew) {
