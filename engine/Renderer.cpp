@@ -328,6 +328,9 @@ void Renderer::rasterise_ahead(const Camera* camera) {
     const std::string* path = nullptr;
     if (item.kind == Kind::Image) {
       const auto& image = static_cast<const UiImage&>(*item.behaviour);
+      // As draw_image: a picture about to fade in is made once it shows.
+      if (shade(image.tint.a, button_look(image.object()).alpha) == 0)
+        continue;
       rect = &image.rect;
       path = &image.sprite;
     } else if (item.kind == Kind::Panel) {
@@ -879,6 +882,9 @@ void Renderer::draw_image(const UiImage& image) {
   const float w = image.rect.width * s;
   const float h = image.rect.height * s;
   if (w < 0.5f || h < 0.5f)
+    return;
+  // Nothing of it shows (a picture about to fade in): no picture is made for it.
+  if (shade(image.tint.a, look.alpha) == 0)
     return;
   const Vec2 c = letterbox_.to_output(image.rect.centre());
   const Assets::Texture t = assets_.sprite(image.sprite, w, h);
