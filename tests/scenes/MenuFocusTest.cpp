@@ -15,6 +15,7 @@
 #include "services/GetAdds.h"
 #include "services/GoogleAdsInitialize.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/UiPress.h"
 
 namespace po {
 namespace {
@@ -40,24 +41,12 @@ class MenuFocus : public ::testing::Test {
     world.input().begin_frame();
     world.step();
   }
-  void key(engine::Key k) {
-    world.input().begin_frame();
-    world.input().press_key(k);
-    world.step();
-    world.input().release_key(k);
-    step();
-  }
+  void key(engine::Key k) { test::key(world, k); }
   std::string focused() const {
     const engine::UiButton* b = ui.focused();
     return b ? b->object().name() : "";
   }
-  std::string ring() const {
-    for (const auto& o : world.objects()) {
-      if (const auto* b = o->get<engine::UiButton>(); b && b->focus_ring_shown())
-        return o->name();
-    }
-    return "";
-  }
+  std::string ring() const { return test::ring(world); }
 
   engine::Physics physics;
   engine::UiSystem ui;

@@ -58,20 +58,8 @@ class ShopScene : public ::testing::Test {
     test::tap(world, o->get<engine::UiButton>()->rect.centre());
     step();  // a scene load happens at the end of the click's frame; let the new one start
   }
-  void key(engine::Key k) {
-    world.input().begin_frame();
-    world.input().press_key(k);
-    world.step();
-    world.input().release_key(k);
-    step();
-  }
-  std::string ring() const {
-    for (const auto& o : world.objects()) {
-      if (const auto* b = o->get<engine::UiButton>(); b && b->focus_ring_shown())
-        return o->name();
-    }
-    return "";
-  }
+  void key(engine::Key k) { test::key(world, k); }
+  std::string ring() const { return test::ring(world); }
   int count(std::string_view event) const {
     int n = 0;
     std::istringstream lines(log_text.str());

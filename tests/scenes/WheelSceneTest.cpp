@@ -86,13 +86,7 @@ class WheelScene : public ::testing::Test {
     test::tap(world, o->get<engine::UiButton>()->rect.centre());
     step();
   }
-  void key(engine::Key k) {
-    world.input().begin_frame();
-    world.input().press_key(k);
-    world.step();
-    world.input().release_key(k);
-    step();
-  }
+  void key(engine::Key k) { test::key(world, k); }
   bool shown(std::string_view name) const { return world.find(name) != nullptr; }
   std::string text(std::string_view name) const {
     const engine::Object* o = world.find(name);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/UiButton.h"
 #include "engine/UiSystem.h"
 #include "engine/World.h"
 
@@ -24,6 +28,26 @@ inline void press(engine::World& world, const char* name) {
   const auto centre = engine::UiSystem::centre_of(world, name);
   ASSERT_TRUE(centre) << name;
   tap(world, *centre);
+}
+
+// A key pressed in one frame and let go before the next, which then runs: what a menu's focus
+// keys need to take effect (a scene load at the end of the press's frame has started).
+inline void key(engine::World& world, engine::Key k) {
+  world.input().begin_frame();
+  world.input().press_key(k);
+  world.step();
+  world.input().release_key(k);
+  world.input().begin_frame();
+  world.step();
+}
+
+// The name of the object whose button shows the focus ring; empty when none does.
+inline std::string ring(const engine::World& world) {
+  for (const auto& o : world.objects()) {
+    if (const auto* b = o->get<engine::UiButton>(); b && b->focus_ring_shown())
+      return o->name();
+  }
+  return "";
 }
 
 }  // namespace po::test
