@@ -435,24 +435,27 @@ bool Renderer::ui_covers_screen(const Item& item) {
          y + static_cast<float>(t.height) >= static_cast<float>(screen_.y + screen_.h);
 }
 
-bool Renderer::panel_covers_screen(const UiPanel& panel) const {
-  // Only where draw_panel fills a plain rectangle (in a window): an opaque one, square-cornered
-  // and without a border, filled over the whole screen.
+std::optional<SDL_Rect> Renderer::plain_fill(const UiPanel& panel) const {
   if (assets_.exact_sizes() || !panel.sprite.empty())
-    return false;
-  const ButtonLook look = button_look(panel.object());
-  const float s = letterbox_.scale * look.scale;
+    return std::nullopt;
+  const float s = letterbox_.scale * button_look(panel.object()).scale;
   const int width_px = static_cast<int>(std::lround(panel.rect.width * s));
   const int height_px = static_cast<int>(std::lround(panel.rect.height * s));
   const bool border_shows = std::lround(panel.border_width * s) > 0 && panel.border_color.a > 0;
-  if (std::lround(panel.corner_radius * s) != 0 || border_shows ||
-      shade(panel.color.a, look.alpha) != 255)
-    return false;
+  if (std::lround(panel.corner_radius * s) != 0 || border_shows)
+    return std::nullopt;
   const Vec2 c = letterbox_.to_output(panel.rect.centre());
-  const int x = static_cast<int>(std::round(c.x - static_cast<float>(width_px) * 0.5f));
-  const int y = static_cast<int>(std::round(c.y - static_cast<float>(height_px) * 0.5f));
-  return x <= screen_.x && y <= screen_.y && x + width_px >= screen_.x + screen_.w &&
-         y + height_px >= screen_.y + screen_.h;
+  return SDL_Rect{static_cast<int>(std::round(c.x - static_cast<float>(width_px) * 0.5f)),
+                  static_cast<int>(std::round(c.y - static_cast<float>(height_px) * 0.5f)),
+                  width_px, height_px};
+}
+
+bool Renderer::panel_covers_screen(const UiPanel& panel) const {
+  // Only where draw_panel fills a plain rectangle (in a window): an opaque one over all of it.
+  const std::optional<SDL_Rect> r = plain_fill(panel);
+  return r && shade(panel.color.a, button_look(panel.object()).alpha) == 255 && r->x <= screen_.x &&
+         r->y <= screen_.y && r->x + r->w >= screen_.x + screen_.w &&
+         r->y + r->h >= screen_.y + screen_.h;
 }
 
 void Renderer::draw_sprite(const Camera& camera, const SpriteRenderer& sprite) {
@@ -952,21 +955,18 @@ void Renderer::draw_panel(const UiPanel& panel) {
     assets_.forget_rounded_rect(seen.tinted_w, seen.tinted_h, seen.tinted_r, white, Color{}, 0);
     seen.tinted_w = 0;
   };
-  if (!exact && radius_px == 0 && !border_shows) {
+  if (const std::optional<SDL_Rect> rect = plain_fill(panel)) {
     // A plain rectangle (a veil, a backdrop) needs no shape in a window: it is filled where a
     // copy of its shape would go, blended as that copy would be to within a level or two. A
     // full-screen one costs no full-screen texture.
     if (seen.tinted_w > 0)
       forget_white();
-    const SDL_Rect rect{static_cast<int>(std::round(c.x - static_cast<float>(width_px) * 0.5f)),
-                        static_cast<int>(std::round(c.y - static_cast<float>(height_px) * 0.5f)),
-                        width_px, height_px};
     const std::uint8_t alpha = shade(panel.color.a, look.alpha);
     SDL_SetRenderDrawColor(renderer_, shade(panel.color.r, look.shade),
                            shade(panel.color.g, look.shade), shade(panel.color.b, look.shade),
                            alpha);
     SDL_SetRenderDrawBlendMode(renderer_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_RenderFillRect(renderer_, &rect);
+    SDL_RenderFillRect(renderer_, &*rect);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     return;
   }

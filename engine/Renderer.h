@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -83,6 +84,9 @@ class Renderer {
   // in a window, a panel filled as an opaque rectangle over all of it.
   bool ui_covers_screen(const Item& item);
   bool panel_covers_screen(const UiPanel& panel) const;
+  // Where a window fills a panel as a plain rectangle, without a shape (no picture of its own,
+  // square corners, no border showing); nothing for any other panel, and always headless.
+  std::optional<SDL_Rect> plain_fill(const UiPanel& panel) const;
   void draw_sprite(const Camera& camera, const SpriteRenderer& sprite);
   void draw_sprite_piece(const Camera& camera, const SpriteRenderer& sprite,
                          const Assets::Texture& texture);
