@@ -312,6 +312,23 @@ std::vector<Collider*> Physics::overlap_point_all(Vec2 world_point) const {
   return std::move(query.hits);
 }
 
+void Physics::prepare_outlines(const Collider& c) {
+  // The body the pieces would hang on: the nearest RigidBody up the tree, as owner_of finds it
+  // among registered ones (one in a world without physics is not registered), else the
+  // collider's own object.
+  const Object* body_object = &c.object();
+  for (const Object* o = &c.object(); o; o = o->parent()) {
+    if (const auto* rb = o->get<RigidBody>(); rb && !rb->removed()) {
+      body_object = o;
+      break;
+    }
+  }
+  for (const ColliderShape& s : shapes_in_body_frame(c, *body_object)) {
+    if (!s.circle)
+      polygon_shape(s);
+  }
+}
+
 // ---- registration ----
 
 void Physics::add_body(RigidBody& rb) {

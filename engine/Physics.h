@@ -73,6 +73,13 @@ class Physics : public System {
   // True only while the simulation steps; no game hook ever sees it true.
   bool stepping() const;
 
+  // Builds Box2D's polygons for the collider's pieces as they stand now (shaped by the
+  // transforms from its object up to the nearest one with a RigidBody, and that one's scale)
+  // and keeps them, so that a collider later shaped the same, bit for bit, finds them made. The
+  // collider may belong to another world, one without physics (a copy of a template made only
+  // to be measured): nothing of it enters the simulation. Pieces Box2D could not use are left.
+  void prepare_outlines(const Collider& collider);
+
  private:
   friend class Collider;
   friend class RigidBody;

@@ -5,10 +5,6 @@
 
 namespace po {
 
-namespace {
-constexpr SizePulse kPulse{0.15f, 0.2f, 0.3f};
-}  // namespace
-
 void LampRandom::on_started() {
   start_sequence(Rand());
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Sequence.h"
+#include "gameplay/HazardMotion.h"
 
 namespace po {
 
@@ -9,6 +10,9 @@ namespace po {
 // its full size of 0.3: a hazard that suddenly becomes bigger than it looked.
 class LampRandom : public engine::Behaviour {
  public:
+  // The sizes its pulse goes through (pulse_then_grow).
+  static constexpr SizePulse kPulse{0.15f, 0.2f, 0.3f};
+
   void on_started() override;
 
  private:

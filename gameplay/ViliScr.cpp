@@ -8,7 +8,6 @@ namespace po {
 namespace {
 constexpr int kMinRate = 50;
 constexpr int kMaxRate = 149;
-constexpr SizePulse kPulse{0.21f, 0.2f, 0.3f};
 }  // namespace
 
 void ViliScr::on_created() {

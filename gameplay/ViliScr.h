@@ -2,6 +2,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Sequence.h"
+#include "gameplay/HazardMotion.h"
 
 namespace po {
 
@@ -9,6 +10,9 @@ namespace po {
 // grows to its full size of 0.3.
 class ViliScr : public engine::Behaviour {
  public:
+  // The sizes its pulse goes through (pulse_then_grow).
+  static constexpr SizePulse kPulse{0.21f, 0.2f, 0.3f};
+
   // Draws the spin direction.
   void on_created() override;
   void on_started() override;

@@ -31,6 +31,7 @@
 #include "scenes/Announcements.h"
 #include "scenes/ContinuePanel.h"
 #include "scenes/EnemyTemplates.h"
+#include "scenes/FallingOutlines.h"
 #include "scenes/Palette.h"
 #include "scenes/PowerUpTemplates.h"
 #include "scenes/SceneKit.h"
@@ -231,6 +232,8 @@ void build_play_scene(engine::World& world) {
   auto& game = spawner.add<GameControll>();
   game.enemys = enemy_templates();
   game.blockMain = &block_main;
+  if (auto* physics = world.services().find<engine::Physics>())
+    prepare_outlines(*physics, block_main, game.enemys);
   game.timerScr = &timer;
   game.sphereScr = &sphere;
   sphere.gameControll = &game;
