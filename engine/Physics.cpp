@@ -200,7 +200,21 @@ struct Physics::PolygonCache {
   };
   // Outlines that keep changing (a collider scaled smoothly) must not pile up.
   static constexpr std::size_t kMax = 512;
-  std::unordered_map<Key, b2PolygonShape, Hash> kept;
+  struct Entry {
+    b2PolygonShape polygon;
+    bool prepared = false;
+  };
+  std::unordered_map<Key, Entry, Hash> kept;
+
+  // Room for one more: the outlines frames built go first, the prepared ones only when they
+  // alone fill the cache.
+  void make_room() {
+    if (kept.size() < kMax)
+      return;
+    std::erase_if(kept, [](const auto& entry) { return !entry.second.prepared; });
+    if (kept.size() >= kMax)
+      kept.clear();
+  }
 };
 
 class Physics::ContactListener : public b2ContactListener, public b2ContactFilter {
@@ -312,7 +326,7 @@ std::vector<Collider*> Physics::overlap_point_all(Vec2 world_point) const {
   return std::move(query.hits);
 }
 
-void Physics::prepare_outlines(const Collider& c) {
+int Physics::prepare_outlines(const Collider& c) {
   // The body the pieces would hang on: the nearest RigidBody up the tree, as owner_of finds it
   // among registered ones (one in a world without physics is not registered), else the
   // collider's own object.
@@ -323,10 +337,12 @@ void Physics::prepare_outlines(const Collider& c) {
       break;
     }
   }
+  int built = 0;
   for (const ColliderShape& s : shapes_in_body_frame(c, *body_object)) {
     if (!s.circle)
-      polygon_shape(s);
+      built += keep_polygon(s, true).built;
   }
+  return built;
 }
 
 // ---- registration ----
@@ -640,7 +656,7 @@ void Physics::rebuild_fixtures(Collider& c, b2Body& body, RigidBody* owner,
     owner->mass_stale_ = true;
 }
 
-const b2PolygonShape* Physics::polygon_shape(const ColliderShape& s) {
+Physics::KeptPolygon Physics::keep_polygon(const ColliderShape& s, bool prepared) {
   // The key is the points' bits, so only the very same floats share a shape (a negative zero
   // is not a zero here), and Box2D would have built exactly what is kept.
   PolygonCache::Key key{};
@@ -652,19 +668,21 @@ const b2PolygonShape* Physics::polygon_shape(const ColliderShape& s) {
     key[static_cast<std::size_t>(2 + 2 * i)] = std::bit_cast<std::uint32_t>(p.y);
   }
   auto& kept = polygons_->kept;
-  if (auto it = kept.find(key); it != kept.end())
-    return &it->second;
+  if (auto it = kept.find(key); it != kept.end()) {
+    it->second.prepared = it->second.prepared || prepared;
+    return {&it->second.polygon, false};
+  }
   if (!usable(s))
-    return nullptr;
+    return {nullptr, false};
   std::array<b2Vec2, ColliderShape::kMaxPoints> points;
   for (int i = 0; i < count; ++i) {
     points[static_cast<std::size_t>(i)] = to_b2(s.points[static_cast<std::size_t>(i)]);
   }
-  if (kept.size() >= PolygonCache::kMax)
-    kept.clear();
-  b2PolygonShape& polygon = kept[key];
-  polygon.Set(points.data(), count);
-  return &polygon;
+  polygons_->make_room();
+  PolygonCache::Entry& entry = kept[key];
+  entry.prepared = prepared;
+  entry.polygon.Set(points.data(), count);
+  return {&entry.polygon, true};
 }
 
 // Same pieces: change what can change in place, keeping the contacts.

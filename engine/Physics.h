@@ -75,10 +75,11 @@ class Physics : public System {
 
   // Builds Box2D's polygons for the collider's pieces as they stand now (shaped by the
   // transforms from its object up to the nearest one with a RigidBody, and that one's scale)
-  // and keeps them, so that a collider later shaped the same, bit for bit, finds them made. The
-  // collider may belong to another world, one without physics (a copy of a template made only
-  // to be measured): nothing of it enters the simulation. Pieces Box2D could not use are left.
-  void prepare_outlines(const Collider& collider);
+  // and keeps them for good, so that a collider later shaped the same, bit for bit, finds them
+  // made. The collider may belong to another world, one without physics (a copy of a template
+  // made only to be measured): nothing of it enters the simulation. Pieces Box2D could not use
+  // are left. Returns how many polygons it had to build (none when all were kept already).
+  int prepare_outlines(const Collider& collider);
 
  private:
   friend class Collider;
@@ -113,8 +114,15 @@ class Physics : public System {
   void rebuild_fixtures(Collider& collider, b2Body& body, RigidBody* owner,
                         std::vector<ColliderShape> shapes);
   // Box2D's polygon for a usable piece, or null: built once for each outline (Box2D works out
-  // the hull, centroid and normals) and kept.
-  const b2PolygonShape* polygon_shape(const ColliderShape& shape);
+  // the hull, centroid and normals) and kept; a prepared one is kept for good.
+  struct KeptPolygon {
+    const b2PolygonShape* polygon;
+    bool built;  // now, by this call
+  };
+  KeptPolygon keep_polygon(const ColliderShape& shape, bool prepared);
+  const b2PolygonShape* polygon_shape(const ColliderShape& shape) {
+    return keep_polygon(shape, false).polygon;
+  }
   void update_fixtures_in_place(Collider& collider, b2Body& body);
   void apply_mass(RigidBody& body);
   void sync_body(RigidBody& body, float dt);
@@ -158,7 +166,8 @@ class Physics : public System {
   std::set<Pair> began_this_step_;
 
   // Polygons built, by the bits of their points: every copy of a template, and a pulsing hazard
-  // at each of its sizes, gives the same few outlines again.
+  // at each of its sizes, gives the same few outlines again. Those prepared ahead outlast the
+  // ones a frame built (a head cut into pieces of its own at every death, say).
   struct PolygonCache;
   std::unique_ptr<PolygonCache> polygons_;
 

@@ -667,6 +667,55 @@ TEST_F(PhysicsTest, OutlinesAreFoundAtTheSizeAndPlaceTheyHaveNowWhetherBuiltBefo
   }
 }
 
+// Outlines can be made ahead from a copy in a world without physics (as a scene does while it
+// loads): a copy later shaped the same here, through the same transforms, finds every one of them
+// made, and they stay kept while the outlines frames build come and go.
+TEST_F(PhysicsTest, OutlinesPreparedAheadAreFoundByCopiesShapedTheSameAndOutlastTheRest) {
+  // Two pieces Box2D can use and a speck it cannot, on a turned part with an offset, under a
+  // scaled body in a scaled container: every step from the pieces to the body's frame.
+  const std::vector<std::vector<Vec2>> pieces = {{{0, 0}, {1, 0}, {0, 1}},
+                                                 {{0, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 0.5f}},
+                                                 {{0, 0}, {1e-4f, 0}, {0, 1e-4f}}};
+  auto make = [&pieces](World& w, float size) -> PolygonCollider& {
+    Object& container = w.create_object("container");
+    container.set_local_scale({1.5f, 1.5f});
+    Object& body = w.create_object("body", &container);
+    body.set_local_position({0.7f, 3.1f});
+    body.set_local_rotation(25);
+    body.set_local_scale({size, size});
+    body.add<RigidBody>();
+    Object& part = w.create_object("part", &body);
+    part.set_local_position({0.3f, -0.2f});
+    part.set_local_rotation(17);
+    auto& collider = part.add<PolygonCollider>(pieces);
+    collider.offset = {0.1f, 0.05f};
+    return collider;
+  };
+  World measuring;
+  for (const float size : {0.2f, 0.3f})
+    EXPECT_EQ(physics.prepare_outlines(make(measuring, size)), 2);
+  EXPECT_EQ(physics.prepare_outlines(make(measuring, 0.2f)), 0);
+
+  PolygonCollider& copy = make(world, 0.3f);
+  EXPECT_EQ(physics.prepare_outlines(copy), 0);
+  world.step();
+  EXPECT_NE(copy.attached_body(), nullptr);
+
+  // Far more distinct outlines built in frames than the cache keeps.
+  for (int i = 0; i < 700; ++i) {
+    Object& o = world.create_object("sliver");
+    o.set_local_position({0, 10.0f + static_cast<float>(i)});
+    const float w = 0.5f + 0.001f * static_cast<float>(i);
+    o.add<PolygonCollider>().set_points({{0, 0}, {w, 0}, {w, 0.5f}, {0, 0.5f}});
+  }
+  world.step();
+  World later;
+  EXPECT_EQ(physics.prepare_outlines(make(later, 0.2f)), 0);
+  EXPECT_EQ(physics.prepare_outlines(make(later, 0.3f)), 0);
+  // A size never prepared is built, so the zeros above were found, not skipped.
+  EXPECT_EQ(physics.prepare_outlines(make(later, 0.25f)), 2);
+}
+
 TEST_F(PhysicsTest, AKinematicBodyMovesByItsOwnVelocityAndWritesItBack) {
   Object& platform = world.create_object("platform");
   RigidBody& body = platform.add<RigidBody>();
