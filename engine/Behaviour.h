@@ -55,6 +55,12 @@ class Behaviour {
   friend class Object;
   friend class World;
 
+  // For a behaviour that signs up with a system as it is created and leaves it as it is freed (a
+  // rigid body, a collider): leaves now, so that its destructor has nothing more to do outside
+  // the behaviour. The world calls it, in the order the destructors would run, when the object
+  // goes but is freed some frames later (Object::set_freed_late).
+  virtual void leave_systems() {}
+
   struct Running {
     SequenceId id;
     Sequence sequence;

@@ -6,6 +6,10 @@
 namespace engine {
 
 Collider::~Collider() {
+  leave_systems();
+}
+
+void Collider::leave_systems() {
   if (physics_)
     physics_->remove_collider(*this);
 }

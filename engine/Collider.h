@@ -62,6 +62,8 @@ class Collider : public Behaviour {
  private:
   friend class Physics;
 
+  void leave_systems() override;
+
   // Runtime state, owned by physics; all null or empty while detached.
   Physics* physics_ = nullptr;
   std::uint64_t order_ = 0;  // registration order: a stable tie-break for queries and contacts

@@ -172,7 +172,7 @@ void Object::renew(ObjectId id) {
   world_rotation_ = 0;
   world_scale_ = {};
   parent_ = nullptr;
-  created_ = pending_destroy_ = survives_ = false;
+  created_ = pending_destroy_ = survives_ = freed_late_ = false;
   for (auto& b : behaviours_) {
     b->order_ = ++world_.behaviours_added_;
     b->sequences_.clear();

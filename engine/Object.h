@@ -136,6 +136,15 @@ class Object {
   // Makes this object (a root) survive scene loads, with its children.
   void keep_across_loads();
   bool survives_loads() const { return survives_; }
+  // Whether the object may be freed some frames after it goes: at its destruction it leaves the
+  // world and physics as any object does, and its memory is given back later, a few objects a
+  // frame (always before the next scene is built), so a frame in which many go does not also
+  // pay for freeing them all. Only for objects whose behaviours' destructors do nothing but free
+  // what the behaviour owns, or leave physics (a rigid body, a collider): they run late and
+  // must not reach other objects or the game. Set in scene assembly by the recipe, which knows
+  // every behaviour the object will carry.
+  void set_freed_late(bool late) { freed_late_ = late; }
+  bool freed_late() const { return freed_late_; }
 
  private:
   friend class World;
@@ -180,6 +189,7 @@ class Object {
   bool created_ = false;
   bool pending_destroy_ = false;
   bool survives_ = false;
+  bool freed_late_ = false;
   // The recipe whose copies the world keeps (World::keep_copies), when it made this one.
   Object& (*kept_recipe_)(World&) = nullptr;
 };

@@ -15,6 +15,10 @@ constexpr float kRadiansPerDegree = std::numbers::pi_v<float> / 180;
 }  // namespace
 
 RigidBody::~RigidBody() {
+  leave_systems();
+}
+
+void RigidBody::leave_systems() {
   if (physics_)
     physics_->remove_body(*this);
 }

@@ -73,6 +73,8 @@ class RigidBody : public Behaviour {
  private:
   friend class Physics;
 
+  void leave_systems() override;
+
   // Runtime state, owned by physics; null while the world has no physics.
   Physics* physics_ = nullptr;
   b2Body* body_ = nullptr;

@@ -13,6 +13,11 @@ namespace {
 // The cosmetic source is derived from the gameplay seed, so one number reproduces a whole run,
 // and drawing from one never shifts the other.
 constexpr std::uint64_t kCosmeticSalt = 0xc0ffee5eedULL;
+// Objects freed late go back one a frame: a hazard's memory costs about as much to free as the
+// rest of an ordinary frame's work on it. Past this many waiting, the excess goes at once, so a
+// long run of mass destruction keeps no more than a few hazards' worth of memory.
+constexpr std::size_t kFreedLatePerFrame = 1;
+constexpr std::size_t kMostWaitingToFree = 64;
 }  // namespace
 
 World::World(WorldDef def)
@@ -28,6 +33,7 @@ World::~World() {
   // entry is emptied before its object goes, so a lookup meanwhile finds only live objects.
   for (auto& o : objects_) o.reset();
   objects_.clear();
+  waiting_to_free_.clear();
   kept_.clear();
 }
 
@@ -260,6 +266,7 @@ void World::perform_scene_load(int index) {
       mark_for_destruction(*o);
   }
   destroy_pending();
+  free_waiting(waiting_to_free_.size());
   kept_.clear();
   current_scene_ = index;
   ++scene_loads_;
@@ -281,6 +288,7 @@ void World::clear() {
       mark_for_destruction(*o);
   }
   destroy_pending();
+  free_waiting(waiting_to_free_.size());
   kept_.clear();
   timed_destroys_.clear();
 }
@@ -447,7 +455,9 @@ void World::step() {
     }
   }
 
-  // The one point where objects go away and scenes change.
+  // The one point where objects go away and scenes change. Objects freed late that went in
+  // earlier frames are freed first, so that a frame frees none of those it took out itself.
+  free_waiting(kFreedLatePerFrame);
   destroy_pending();
   if (pending_scene_ >= 0) {
     const int index = std::exchange(pending_scene_, -1);
@@ -496,11 +506,17 @@ void World::destroy_pending() {
   gone.reserve(marked.size());
   for (const Object* o : marked) gone.push_back(o->id_);
   std::sort(gone.begin(), gone.end());
+  if (gone.empty())
+    return;
   std::vector<std::unique_ptr<Object>> doomed;
   doomed.reserve(marked.size());
-  std::size_t kept = 0;
+  // Everything before the oldest doomed object stays where it is (most of a scene is older
+  // than what comes and goes in it).
+  const auto first = static_cast<std::size_t>(
+      std::lower_bound(ids_.begin(), ids_.end(), gone.front()) - ids_.begin());
+  std::size_t kept = first;
   std::size_t next_gone = 0;
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
+  for (std::size_t i = first; i < objects_.size(); ++i) {
     if (next_gone < gone.size() && ids_[i] == gone[next_gone]) {
       ++next_gone;
       if (!keep(objects_[i]))
@@ -526,7 +542,27 @@ void World::destroy_pending() {
   order.reserve(doomed.size());
   for (std::size_t i = 0; i < doomed.size(); ++i) order.emplace_back(-depth(*doomed[i]), i);
   std::sort(order.begin(), order.end());
-  for (const auto& [negative_depth, i] : order) doomed[i].reset();
+  // One freed late leaves physics here, where its destructor would have, so that every
+  // destroyed body and fixture goes in the same order as if all were freed now.
+  for (const auto& [negative_depth, i] : order) {
+    if (doomed[i]->freed_late_) {
+      for (auto& b : doomed[i]->behaviours_) b->leave_systems();
+      waiting_to_free_.push_back(std::move(doomed[i]));
+    } else {
+      doomed[i].reset();
+    }
+  }
+}
+
+void World::free_waiting(std::size_t most) {
+  if (waiting_to_free_.empty())
+    return;
+  std::size_t n = std::min(most, waiting_to_free_.size());
+  if (waiting_to_free_.size() - n > kMostWaitingToFree)
+    n = waiting_to_free_.size() - kMostWaitingToFree;
+  const auto end = waiting_to_free_.begin() + static_cast<std::ptrdiff_t>(n);
+  for (auto it = waiting_to_free_.begin(); it != end; ++it) it->reset();
+  waiting_to_free_.erase(waiting_to_free_.begin(), end);
 }
 
 }  // namespace engine

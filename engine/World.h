@@ -200,6 +200,9 @@ class World {
   void call_listed(std::vector<Behaviour*>& listed, std::uint8_t skip_flag, Hook hook);
   void resume_sequences();
   void destroy_pending();
+  // Frees the oldest of the objects waiting to be freed (Object::set_freed_late), at most `most`
+  // of them, and more when too many wait.
+  void free_waiting(std::size_t most);
   void perform_scene_load(int index);
   // Kept copies of one recipe (see keep_copies).
   using Recipe = Object& (*)(World&);
@@ -255,6 +258,9 @@ class World {
   std::multimap<double, ObjectId> timed_destroys_;
   // Objects marked for destruction since the last deferred destruction, in the order marked.
   std::vector<Object*> doomed_;
+  // Destroyed objects freed late, out of every list and out of physics, in the order they went
+  // (deepest first within a frame); the oldest are freed first.
+  std::vector<std::unique_ptr<Object>> waiting_to_free_;
   std::vector<Kept> kept_;
   bool any_pending_destroy_ = false;
   bool any_pending_removal_ = false;

@@ -155,9 +155,21 @@ void add_disc(engine::Object& o, Vec2 centre, float radius) {
   collider.is_trigger = true;
 }
 
+// Every object these recipes make is freed late: a bomb takes up to eleven falling objects in
+// one frame, and freeing them all there would cost that frame as much again as the rest of its
+// work on them. What they carry frees only its own memory as it goes, besides leaving physics:
+// sprites, bodies, colliders, a fireball's particles, and the hazards' own behaviours (DestroObj,
+// which the spawner adds, included), whose sequences hold nothing that reaches outside.
+engine::Object& make_part(engine::World& world, std::string name,
+                          engine::Object* parent = nullptr) {
+  engine::Object& o = world.create_object(std::move(name), parent);
+  o.set_freed_late(true);
+  return o;
+}
+
 engine::Object& make_root(engine::World& world, std::string name, TagsEnum tag, const Art& art,
                           float gravity_scale) {
-  engine::Object& o = world.create_object(std::move(name));
+  engine::Object& o = make_part(world, std::move(name));
   o.set_tag(std::string(name_of(tag)));
   o.set_layer(kFallingLayer);
   add_sprite(o, art);
@@ -193,34 +205,53 @@ engine::Template pickup(Pickup p) {
 
 // ---- hazards, in wave order ----
 
-engine::Object& make_tombstone(engine::World& world) {
-  engine::Object& o = make_root(world, "Tombstone", TagsEnum::block, kTombstone, kTombstoneFall);
+// Each kind's outline is worked out once, as its template is made (with the play scene), and
+// every copy gets the same pieces: a skull's nine, some of them turned, cost more to work out
+// than the rest of its copy does.
+using Outline = Polygons (*)();
+using Recipe = engine::Object& (*)(engine::World&, const Polygons&);
+
+engine::Template hazard(Recipe make, Outline outline) {
+  return [make, pieces = outline()](engine::World& world) -> engine::Object& {
+    return make(world, pieces);
+  };
+}
+
+Polygons tombstone_outline() {
   const Art& a = kTombstone;
-  add_outline(
-      o,
-      {a.outline({{14, 110}, {14, 44}, {22, 20}, {38, 8}, {62, 8}, {78, 20}, {86, 44}, {86, 110}}),
-       // the grassy mound it stands on
-       a.outline({{14, 102}, {86, 102}, {95, 116}, {5, 116}})});
+  return {
+      a.outline({{14, 110}, {14, 44}, {22, 20}, {38, 8}, {62, 8}, {78, 20}, {86, 44}, {86, 110}}),
+      // the grassy mound it stands on
+      a.outline({{14, 102}, {86, 102}, {95, 116}, {5, 116}})};
+}
+
+engine::Object& make_tombstone(engine::World& world, const Polygons& outline) {
+  engine::Object& o = make_root(world, "Tombstone", TagsEnum::block, kTombstone, kTombstoneFall);
+  add_outline(o, outline);
   return o;
 }
 
-engine::Object& make_lantern(engine::World& world) {
-  engine::Object& o = make_root(world, "Lantern", TagsEnum::block, kLantern, kLanternFall);
+Polygons lantern_outline() {
   const Art& a = kLantern;
   // The iron cage and its glass, the roof, the base and its point, and the ring it swings from;
   // the cold halo around it is only light.
-  add_outline(o, {a.outline({{17, 36}, {83, 36}, {83, 104}, {17, 104}}),
-                  a.outline({{50, 18}, {80, 37}, {20, 37}}),
-                  a.outline({{29, 102}, {71, 102}, {61, 114}, {39, 114}}),
-                  a.outline({{44, 112}, {56, 112}, {50, 123}}), a.octagon(50, 11, 8.5f, 8.5f),
-                  a.outline({{47, 15}, {53, 15}, {53, 25}, {47, 25}})});
+  return {a.outline({{17, 36}, {83, 36}, {83, 104}, {17, 104}}),
+          a.outline({{50, 18}, {80, 37}, {20, 37}}),
+          a.outline({{29, 102}, {71, 102}, {61, 114}, {39, 114}}),
+          a.outline({{44, 112}, {56, 112}, {50, 123}}),
+          a.octagon(50, 11, 8.5f, 8.5f),
+          a.outline({{47, 15}, {53, 15}, {53, 25}, {47, 25}})};
+}
+
+engine::Object& make_lantern(engine::World& world, const Polygons& outline) {
+  engine::Object& o = make_root(world, "Lantern", TagsEnum::block, kLantern, kLanternFall);
+  add_outline(o, outline);
   o.set_local_scale({kLanternStartScale, kLanternStartScale});
   o.add<LampRandom>();
   return o;
 }
 
-engine::Object& make_skull(engine::World& world) {
-  engine::Object& o = make_root(world, "Skull", TagsEnum::block, kSkull, kDrawnFall);
+Polygons skull_outline() {
   const Art& a = kSkull;
   // A bone's shaft, 13 wide with its dark rim, between the centres of its ends.
   auto shaft = [&a](Vec2 from, Vec2 to) {
@@ -248,63 +279,96 @@ engine::Object& make_skull(engine::World& world) {
   const auto face = a.outline({{20, 44}, {80, 44}, {70, 70}, {30, 70}});
   const auto jaw =
       a.outline({{32, 68}, {68, 68}, {67, 81}, {61, 88}, {50, 90}, {39, 88}, {33, 81}});
-  add_outline(o, {dome, face, jaw, shaft({22, 26}, {80, 84}), shaft({78, 26}, {20, 84}),
-                  knobs({21, 17}, {13, 25}), knobs({79, 17}, {87, 25}), knobs({13, 84}, {21, 92}),
-                  knobs({87, 84}, {79, 92})});
+  return {dome,
+          face,
+          jaw,
+          shaft({22, 26}, {80, 84}),
+          shaft({78, 26}, {20, 84}),
+          knobs({21, 17}, {13, 25}),
+          knobs({79, 17}, {87, 25}),
+          knobs({13, 84}, {21, 92}),
+          knobs({87, 84}, {79, 92})};
+}
+
+engine::Object& make_skull(engine::World& world, const Polygons& outline) {
+  engine::Object& o = make_root(world, "Skull", TagsEnum::block, kSkull, kDrawnFall);
+  add_outline(o, outline);
   // Sets the skull's fall rate: anything from a drift to a plunge.
   o.add<MoveSkull>();
   return o;
 }
 
-engine::Object& make_broom(engine::World& world) {
-  engine::Object& o = make_root(world, "Broom", TagsEnum::block, kBroom, kBroomFall);
+Polygons broom_outline() {
   const Art& a = kBroom;
-  add_outline(o, {a.outline({{19.5f, 4}, {28.5f, 4}, {28.5f, 110}, {19.5f, 110}}),
-                  a.outline({{14, 108}, {34, 108}, {38, 126}, {45, 167}, {3, 167}, {10, 126}})});
+  return {a.outline({{19.5f, 4}, {28.5f, 4}, {28.5f, 110}, {19.5f, 110}}),
+          a.outline({{14, 108}, {34, 108}, {38, 126}, {45, 167}, {3, 167}, {10, 126}})};
+}
+
+engine::Object& make_broom(engine::World& world, const Polygons& outline) {
+  engine::Object& o = make_root(world, "Broom", TagsEnum::block, kBroom, kBroomFall);
+  add_outline(o, outline);
   o.add<MetlaRotet>();
   return o;
 }
 
-engine::Object& make_cauldron(engine::World& world) {
-  engine::Object& o = make_root(world, "Cauldron", TagsEnum::block, kCauldron, kCauldronFall);
+Polygons cauldron_outline() {
   const Art& a = kCauldron;
   // Rim, handles, belly and feet; the bubbles above are only steam.
-  add_outline(
-      o, {a.outline(
-             {{4, 31}, {116, 31}, {117, 56}, {100, 88}, {92, 99}, {28, 99}, {20, 88}, {3, 56}})});
+  return {
+      a.outline({{4, 31}, {116, 31}, {117, 56}, {100, 88}, {92, 99}, {28, 99}, {20, 88}, {3, 56}})};
+}
+
+engine::Object& make_cauldron(engine::World& world, const Polygons& outline) {
+  engine::Object& o = make_root(world, "Cauldron", TagsEnum::block, kCauldron, kCauldronFall);
+  add_outline(o, outline);
   o.add<CotlsMove>();
   return o;
 }
 
-engine::Object& make_pitchfork(engine::World& world) {
-  engine::Object& o = make_root(world, "Pitchfork", TagsEnum::block, kPitchfork, kPitchforkFall);
+Polygons pitchfork_outline() {
   const Art& a = kPitchfork;
   const std::initializer_list<Vec2> outer_tine = {
       {5.8f, 42}, {2.6f, 14}, {5, 1.2f}, {15.3f, 17.6f}, {14.3f, 42}};
-  add_outline(o, {a.outline({{19.8f, 48}, {30.2f, 48}, {30.2f, 147.2f}, {19.8f, 147.2f}}),
-                  a.outline({{5.8f, 38.8f}, {44.2f, 38.8f}, {42, 48}, {34, 59}, {16, 59}, {8, 48}}),
-                  a.outline(outer_tine), a.mirrored(outer_tine),
-                  a.outline({{19.7f, 42}, {15.6f, 20}, {25, 0}, {34.4f, 20}, {30.3f, 42}})});
+  return {a.outline({{19.8f, 48}, {30.2f, 48}, {30.2f, 147.2f}, {19.8f, 147.2f}}),
+          a.outline({{5.8f, 38.8f}, {44.2f, 38.8f}, {42, 48}, {34, 59}, {16, 59}, {8, 48}}),
+          a.outline(outer_tine), a.mirrored(outer_tine),
+          a.outline({{19.7f, 42}, {15.6f, 20}, {25, 0}, {34.4f, 20}, {30.3f, 42}})};
+}
+
+engine::Object& make_pitchfork(engine::World& world, const Polygons& outline) {
+  engine::Object& o = make_root(world, "Pitchfork", TagsEnum::block, kPitchfork, kPitchforkFall);
+  add_outline(o, outline);
   o.set_local_scale({kPulseFullScale, kPulseFullScale});
   o.add<ViliScr>();
   return o;
 }
 
-engine::Object& make_sword(engine::World& world) {
-  engine::Object& o = make_root(world, "Sword", TagsEnum::block, kSword, kDrawnFall);
+Polygons sword_outline() {
   const Art& a = kSword;
-  add_outline(o, {a.outline({{22, 2}, {29.5f, 17}, {29.5f, 119}, {14.5f, 119}, {14.5f, 17}}),
-                  a.outline({{2, 117}, {42, 117}, {42, 128}, {2, 128}}),
-                  a.outline({{16, 127}, {28, 127}, {29.5f, 160}, {22, 168}, {14.5f, 160}})});
+  return {a.outline({{22, 2}, {29.5f, 17}, {29.5f, 119}, {14.5f, 119}, {14.5f, 17}}),
+          a.outline({{2, 117}, {42, 117}, {42, 128}, {2, 128}}),
+          a.outline({{16, 127}, {28, 127}, {29.5f, 160}, {22, 168}, {14.5f, 160}})};
+}
+
+engine::Object& make_sword(engine::World& world, const Polygons& outline) {
+  engine::Object& o = make_root(world, "Sword", TagsEnum::block, kSword, kDrawnFall);
+  add_outline(o, outline);
   // Spins fast and sets its own fall rate.
   o.add<swordScr>();
   return o;
 }
 
+Polygons arrow_outline() {
+  const Art& a = kArrow;
+  return {a.outline({{4, 2}, {20, 2}, {20, 24}, {12, 32}, {4, 24}}),
+          a.outline({{10, 30}, {14, 30}, {14, 115}, {10, 115}}),
+          a.outline({{3, 114}, {21, 114}, {12, 139}})};
+}
+
 // The arrow waits nocked on its bow, out of the simulation: it rides with the bow and cannot
 // hit anything until it is shot. Its first child is the glint that warns of the shot.
-engine::Object& make_arrow(engine::World& world, engine::Object& bow) {
-  engine::Object& arrow = world.create_object("Arrow", &bow);
+engine::Object& make_arrow(engine::World& world, engine::Object& bow, const Polygons& outline) {
+  engine::Object& arrow = make_part(world, "Arrow", &bow);
   arrow.set_tag(std::string(name_of(TagsEnum::block)));
   arrow.set_layer(kFallingLayer);
   // Nock on the drawn string (the string's apex in the bow's artwork).
@@ -315,14 +379,11 @@ engine::Object& make_arrow(engine::World& world, engine::Object& bow) {
   // stick, and still a straight one, since it falls along its flight.
   engine::RigidBody& body = add_body(arrow, 2);
   body.simulated = false;
-  const Art& a = kArrow;
-  add_outline(arrow, {a.outline({{4, 2}, {20, 2}, {20, 24}, {12, 32}, {4, 24}}),
-                      a.outline({{10, 30}, {14, 30}, {14, 115}, {10, 115}}),
-                      a.outline({{3, 114}, {21, 114}, {12, 139}})});
+  add_outline(arrow, outline);
   // Once shot it no longer belongs to the spawner's copy, so it removes itself.
   arrow.add<DestroObj>();
 
-  engine::Object& glint = world.create_object("Glint", &arrow);
+  engine::Object& glint = make_part(world, "Glint", &arrow);
   glint.set_local_position(kArrow.at(12, 124));
   add_sprite(glint, kArrowGlint, kFallingOrder + 2);
   glint.set_active(false);
@@ -331,37 +392,51 @@ engine::Object& make_arrow(engine::World& world, engine::Object& bow) {
   return arrow;
 }
 
-engine::Object& make_bow(engine::World& world) {
-  engine::Object& o = make_root(world, "Bow", TagsEnum::block, kBow, kBowFall);
+Polygons bow_outline() {
   const Art& a = kBow;
   // Each limb in two pieces, and the grip; the string is too thin to count.
   const std::initializer_list<Vec2> tip = {{0, 4}, {16, 8}, {29.5f, 35}, {21, 44.5f}};
   const std::initializer_list<Vec2> limb = {{29.5f, 35}, {52, 55}, {49, 68.5f}, {21, 44.5f}};
-  add_outline(o, {a.outline(tip), a.outline(limb),
-                  a.outline({{52, 55}, {108, 55}, {111, 68.5f}, {92, 78}, {68, 78}, {49, 68.5f}}),
-                  a.mirrored(limb), a.mirrored(tip)});
-  make_arrow(world, o);
+  return {a.outline(tip), a.outline(limb),
+          a.outline({{52, 55}, {108, 55}, {111, 68.5f}, {92, 78}, {68, 78}, {49, 68.5f}}),
+          a.mirrored(limb), a.mirrored(tip)};
+}
+
+engine::Object& make_bow(engine::World& world, const Polygons& outline,
+                         const Polygons& arrow_outline) {
+  engine::Object& o = make_root(world, "Bow", TagsEnum::block, kBow, kBowFall);
+  add_outline(o, outline);
+  make_arrow(world, o, arrow_outline);
   return o;
 }
 
-engine::Object& make_staff(engine::World& world) {
+engine::Template bow() {
+  return [pieces = bow_outline(), arrow = arrow_outline()](
+             engine::World& world) -> engine::Object& { return make_bow(world, pieces, arrow); };
+}
+
+engine::Object& make_staff(engine::World& world, const Polygons& outline) {
   engine::Object& o = make_root(world, "Staff", TagsEnum::block, kStaff, kStaffFall);
   const Art& a = kStaff;
-  add_outline(
-      o, {a.outline({{12, 12}, {20, 5}, {30, 5}, {38, 12}, {41, 28}, {32, 45}, {18, 45}, {9, 28}}),
-          a.outline({{18, 44}, {32, 44}, {32, 167}, {18, 167}})});
+  add_outline(o, outline);
   // The axis it shoots along: the firing end in the orb, and a point down the shaft.
-  world.create_object("FiringEnd", &o).set_local_position(a.at(25, 21));
-  world.create_object("AxisBack", &o).set_local_position(a.at(25, 85));
+  make_part(world, "FiringEnd", &o).set_local_position(a.at(25, 21));
+  make_part(world, "AxisBack", &o).set_local_position(a.at(25, 85));
   o.add<StafScr>().bols = fireball_template();
   return o;
+}
+
+Polygons staff_outline() {
+  const Art& a = kStaff;
+  return {a.outline({{12, 12}, {20, 5}, {30, 5}, {38, 12}, {41, 28}, {32, 45}, {18, 45}, {9, 28}}),
+          a.outline({{18, 44}, {32, 44}, {32, 167}, {18, 167}})};
 }
 
 }  // namespace
 
 engine::Template fireball_template() {
   return [](engine::World& world) -> engine::Object& {
-    engine::Object& o = world.create_object("Fireball");
+    engine::Object& o = make_part(world, "Fireball");
     o.set_tag(std::string(name_of(TagsEnum::block)));
     o.set_layer(kFallingLayer);
     add_sprite(o, kFireball, kFallingOrder + 2);
@@ -371,7 +446,7 @@ engine::Template fireball_template() {
     body.simulated = false;
     add_disc(o, kFireball.at(32, 32), kFireball.length(20));
 
-    engine::Object& trail = world.create_object("Trail", &o);
+    engine::Object& trail = make_part(world, "Trail", &o);
     auto& sparks = trail.add<engine::ParticleSystem>();
     engine::ParticleSystem::Def& d = sparks.def;
     // While it aims, a slow swirl of green flame licking upward; in flight FireBool shortens the
@@ -403,10 +478,19 @@ engine::Template fireball_template() {
 std::vector<engine::Template> enemy_templates() {
   // The pickups, then the hazards in wave order.
   std::vector<engine::Template> t = {
-      pickup(kCoinPickup), pickup(kBombPickup), pickup(kStarPickup), pickup(kSnowflakePickup),
-      make_tombstone,      make_lantern,        make_skull,          make_broom,
-      make_cauldron,       make_pitchfork,      make_sword,          make_bow,
-      make_staff,
+      pickup(kCoinPickup),
+      pickup(kBombPickup),
+      pickup(kStarPickup),
+      pickup(kSnowflakePickup),
+      hazard(make_tombstone, tombstone_outline),
+      hazard(make_lantern, lantern_outline),
+      hazard(make_skull, skull_outline),
+      hazard(make_broom, broom_outline),
+      hazard(make_cauldron, cauldron_outline),
+      hazard(make_pitchfork, pitchfork_outline),
+      hazard(make_sword, sword_outline),
+      bow(),
+      hazard(make_staff, staff_outline),
   };
   return t;
 }
