@@ -13,10 +13,12 @@ namespace {
 // The cosmetic source is derived from the gameplay seed, so one number reproduces a whole run,
 // and drawing from one never shifts the other.
 constexpr std::uint64_t kCosmeticSalt = 0xc0ffee5eedULL;
-// Objects freed late go back one a frame: a hazard's memory costs about as much to free as the
-// rest of an ordinary frame's work on it. Past this many waiting, the excess goes at once, so a
-// long run of mass destruction keeps no more than a few hazards' worth of memory.
+// Objects freed late go back one a frame, from the second frame after the one that took them out
+// on: the frame right after many went is often busy with what came with them (a bomb's blasts
+// start their particles there). Past this many waiting, the excess goes at once, so a long run of
+// mass destruction keeps no more than a few hazards' worth of memory.
 constexpr std::size_t kFreedLatePerFrame = 1;
+constexpr std::int64_t kFramesBeforeFreeing = 2;
 constexpr std::size_t kMostWaitingToFree = 64;
 }  // namespace
 
@@ -184,7 +186,11 @@ void World::run_created_hooks() {
 
 void World::destroy(Object& object, double after_seconds) {
   if (after_seconds > 0) {
-    timed_destroys_.emplace(time() + after_seconds, object.id());
+    const double due = time() + after_seconds;
+    const auto at = std::upper_bound(
+        timed_destroys_.begin(), timed_destroys_.end(), due,
+        [](double t, const std::pair<double, ObjectId>& timed) { return t < timed.first; });
+    timed_destroys_.insert(at, {due, object.id()});
     return;
   }
   mark_for_destruction(object);
@@ -266,7 +272,7 @@ void World::perform_scene_load(int index) {
       mark_for_destruction(*o);
   }
   destroy_pending();
-  free_waiting(waiting_to_free_.size());
+  free_all_waiting();
   kept_.clear();
   current_scene_ = index;
   ++scene_loads_;
@@ -288,7 +294,7 @@ void World::clear() {
       mark_for_destruction(*o);
   }
   destroy_pending();
-  free_waiting(waiting_to_free_.size());
+  free_all_waiting();
   kept_.clear();
   timed_destroys_.clear();
 }
@@ -448,16 +454,18 @@ void World::step() {
     call_listed(after_frame_hooks_, Behaviour::kSkipsAfterFrame,
                 [](Behaviour& b) { b.on_after_frame(); });
     const double t = time();
-    while (!timed_destroys_.empty() && timed_destroys_.begin()->first <= t + 1e-6) {
-      if (Object* o = get(timed_destroys_.begin()->second))
+    std::size_t due = 0;
+    for (; due < timed_destroys_.size() && timed_destroys_[due].first <= t + 1e-6; ++due) {
+      if (Object* o = get(timed_destroys_[due].second))
         mark_for_destruction(*o);
-      timed_destroys_.erase(timed_destroys_.begin());
     }
+    timed_destroys_.erase(timed_destroys_.begin(),
+                          timed_destroys_.begin() + static_cast<std::ptrdiff_t>(due));
   }
 
   // The one point where objects go away and scenes change. Objects freed late that went in
   // earlier frames are freed first, so that a frame frees none of those it took out itself.
-  free_waiting(kFreedLatePerFrame);
+  free_waiting();
   destroy_pending();
   if (pending_scene_ >= 0) {
     const int index = std::exchange(pending_scene_, -1);
@@ -492,8 +500,9 @@ void World::destroy_pending() {
     return;
   any_pending_destroy_ = false;
   // Taken out: what the freeing below marks waits for the next time.
-  std::vector<Object*> marked = std::move(doomed_);
-  doomed_.clear();
+  std::vector<Object*>& marked = marked_;
+  marked.clear();
+  marked.swap(doomed_);
   // Detach the doomed from parents that stay.
   for (Object* o : marked) {
     if (o->parent_ && !o->parent_->pending_destroy_)
@@ -502,14 +511,14 @@ void World::destroy_pending() {
   // The survivors close up, ids with them, before any doomed object is freed: from here on
   // the doomed are not found. Only the two lists are read: the doomed are told by their ids,
   // in ascending order as the lists hold them, so no other object is visited.
-  std::vector<ObjectId> gone;
-  gone.reserve(marked.size());
+  std::vector<ObjectId>& gone = gone_;
+  gone.clear();
   for (const Object* o : marked) gone.push_back(o->id_);
   std::sort(gone.begin(), gone.end());
   if (gone.empty())
     return;
-  std::vector<std::unique_ptr<Object>> doomed;
-  doomed.reserve(marked.size());
+  std::vector<std::unique_ptr<Object>>& doomed = freeing_;
+  doomed.clear();
   // Everything before the oldest doomed object stays where it is (most of a scene is older
   // than what comes and goes in it).
   const auto first = static_cast<std::size_t>(
@@ -538,8 +547,8 @@ void World::destroy_pending() {
     for (const Object* p = o.parent_; p; p = p->parent_) ++d;
     return d;
   };
-  std::vector<std::pair<int, std::size_t>> order;
-  order.reserve(doomed.size());
+  std::vector<std::pair<int, std::size_t>>& order = freeing_order_;
+  order.clear();
   for (std::size_t i = 0; i < doomed.size(); ++i) order.emplace_back(-depth(*doomed[i]), i);
   std::sort(order.begin(), order.end());
   // One freed late leaves physics here, where its destructor would have, so that every
@@ -547,21 +556,31 @@ void World::destroy_pending() {
   for (const auto& [negative_depth, i] : order) {
     if (doomed[i]->freed_late_) {
       for (auto& b : doomed[i]->behaviours_) b->leave_systems();
-      waiting_to_free_.push_back(std::move(doomed[i]));
+      waiting_to_free_.push_back({frame(), std::move(doomed[i])});
     } else {
       doomed[i].reset();
     }
   }
 }
 
-void World::free_waiting(std::size_t most) {
+void World::free_waiting() {
   if (waiting_to_free_.empty())
     return;
-  std::size_t n = std::min(most, waiting_to_free_.size());
-  if (waiting_to_free_.size() - n > kMostWaitingToFree)
-    n = waiting_to_free_.size() - kMostWaitingToFree;
+  std::size_t n = 0;
+  while (n < kFreedLatePerFrame && n < waiting_to_free_.size() &&
+         waiting_to_free_[n].went + kFramesBeforeFreeing <= frame())
+    ++n;
+  n = std::max(n, waiting_to_free_.size() - std::min(waiting_to_free_.size(), kMostWaitingToFree));
+  free_first_waiting(n);
+}
+
+void World::free_all_waiting() {
+  free_first_waiting(waiting_to_free_.size());
+}
+
+void World::free_first_waiting(std::size_t n) {
   const auto end = waiting_to_free_.begin() + static_cast<std::ptrdiff_t>(n);
-  for (auto it = waiting_to_free_.begin(); it != end; ++it) it->reset();
+  for (auto it = waiting_to_free_.begin(); it != end; ++it) it->object.reset();
   waiting_to_free_.erase(waiting_to_free_.begin(), end);
 }
 

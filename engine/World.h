@@ -200,9 +200,11 @@ class World {
   void call_listed(std::vector<Behaviour*>& listed, std::uint8_t skip_flag, Hook hook);
   void resume_sequences();
   void destroy_pending();
-  // Frees the oldest of the objects waiting to be freed (Object::set_freed_late), at most `most`
-  // of them, and more when too many wait.
-  void free_waiting(std::size_t most);
+  // Frees what this frame frees of the objects waiting to be freed (Object::set_freed_late):
+  // the oldest, if it has waited long enough, and more when too many wait.
+  void free_waiting();
+  void free_all_waiting();
+  void free_first_waiting(std::size_t n);
   void perform_scene_load(int index);
   // Kept copies of one recipe (see keep_copies).
   using Recipe = Object& (*)(World&);
@@ -255,12 +257,24 @@ class World {
   // sequence since the last resume wait in `new_sequence_holders_` until the next one.
   std::vector<Behaviour*> sequence_holders_;
   std::vector<Behaviour*> new_sequence_holders_;
-  std::multimap<double, ObjectId> timed_destroys_;
+  // Destructions waiting for their time, by due time, those due at the same time in the order
+  // asked: a sorted list, as there are few at a time and they come by the dozen (a bomb's
+  // blasts), with no node to allocate for each.
+  std::vector<std::pair<double, ObjectId>> timed_destroys_;
   // Objects marked for destruction since the last deferred destruction, in the order marked.
   std::vector<Object*> doomed_;
+  // Scratch lists of the deferred destruction, kept to spare allocations.
+  std::vector<Object*> marked_;
+  std::vector<ObjectId> gone_;
+  std::vector<std::pair<int, std::size_t>> freeing_order_;
+  std::vector<std::unique_ptr<Object>> freeing_;
   // Destroyed objects freed late, out of every list and out of physics, in the order they went
   // (deepest first within a frame); the oldest are freed first.
-  std::vector<std::unique_ptr<Object>> waiting_to_free_;
+  struct Waiting {
+    std::int64_t went;  // the frame that took it out
+    std::unique_ptr<Object> object;
+  };
+  std::vector<Waiting> waiting_to_free_;
   std::vector<Kept> kept_;
   bool any_pending_destroy_ = false;
   bool any_pending_removal_ = false;

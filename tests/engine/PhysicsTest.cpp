@@ -818,6 +818,86 @@ TEST_F(PhysicsTest, ClearingAllConstraintsAtRunTimeFreesEveryAxis) {
   EXPECT_NE(body.angular_velocity(), 0);
 }
 
+// An object freed late leaves physics at its destruction, its bodies and fixtures going where
+// and in the order they would if it were freed then: a pile of balls with some taken out of it
+// and new ones dropped in moves on bit for bit as it does when everything is freed at once.
+TEST(PhysicsFreedLate, ObjectsLeavePhysicsAsTheyGoAndTheRestMovesAsIfTheyWereFreedAtOnce) {
+  struct Pile {
+    Physics physics;
+    World world;
+    Journal journal;
+  };
+  auto play = [](Pile& pile, bool late) {
+    World& world = pile.world;
+    world.add_system(pile.physics);
+    world.services().provide(pile.physics);
+    Object& ground = world.create_object("ground");
+    ground.add<BoxCollider>(Vec2{10, 1});
+    auto drop = [&](const std::string& name, Vec2 at) -> Object& {
+      Object& o = world.create_object(name);
+      o.set_freed_late(late);
+      o.set_local_position(at);
+      o.add<RigidBody>();
+      o.add<CircleCollider>(0.25f);
+      o.add<Hits>(pile.journal, name);
+      return o;
+    };
+    for (int i = 0; i < 30; ++i) {
+      drop("ball" + std::to_string(i),
+           {0.3f * static_cast<float>(i % 5) - 0.6f, 1.0f + 0.55f * static_cast<float>(i / 2)});
+    }
+    // A cart whose wheel, a child, makes up its body; and a post with no body, on a static one
+    // of its own.
+    Object& cart = world.create_object("cart");
+    cart.set_freed_late(late);
+    cart.set_local_position({0.1f, 7});
+    cart.add<RigidBody>();
+    Object& wheel = world.create_object("wheel", &cart);
+    wheel.set_freed_late(late);
+    wheel.add<CircleCollider>(0.3f);
+    Object& post = world.create_object("post");
+    post.set_freed_late(late);
+    post.set_local_position({1.5f, 1});
+    post.add<BoxCollider>(Vec2{0.2f, 1});
+    for (int i = 0; i < 40; ++i) world.step();
+
+    // Taken out together, one of them freed at once in both runs.
+    std::vector<Object*> doomed = {&cart, &post};
+    for (const char* name : {"ball2", "ball5", "ball11", "ball12", "ball20", "ball7"})
+      doomed.push_back(world.find(name));
+    doomed.back()->set_freed_late(false);
+    RigidBody* falling = doomed[2]->get<RigidBody>();
+    ASSERT_NE(falling->velocity(), (Vec2{0, 0}));
+    for (Object* o : doomed) world.destroy(*o);
+    world.step();
+    if (late) {
+      // Not freed yet, and out of physics already: no body, so no velocity.
+      EXPECT_EQ(falling->velocity(), (Vec2{0, 0}));
+    }
+    for (int i = 0; i < 10; ++i) {
+      drop("new" + std::to_string(i),
+           {0.25f * static_cast<float>(i % 5) - 0.5f, 9.0f + 0.6f * static_cast<float>(i / 5)});
+    }
+    for (int i = 0; i < 200; ++i) world.step();
+  };
+  Pile at_once;
+  Pile late;
+  play(at_once, false);
+  play(late, true);
+
+  ASSERT_FALSE(late.journal.empty());
+  EXPECT_EQ(late.journal, at_once.journal);
+  ASSERT_EQ(late.world.objects().size(), at_once.world.objects().size());
+  for (std::size_t i = 0; i < late.world.objects().size(); ++i) {
+    const Object& a = *at_once.world.objects()[i];
+    const Object& b = *late.world.objects()[i];
+    SCOPED_TRACE(b.name());
+    EXPECT_EQ(b.name(), a.name());
+    EXPECT_EQ(b.world_position(), a.world_position());
+    EXPECT_EQ(b.world_rotation(), a.world_rotation());
+  }
+}
+
 TEST(PhysicsAbsent, BodiesAndCollidersWithoutPhysicsDoNothing) {
   World world;
   Object& o = world.create_object("o");

@@ -232,6 +232,123 @@ TEST(World, DestroyingAParentTakesItsChildrenAndADelayedDestroyWaitsItsTime) {
   EXPECT_EQ(world.find("parent"), nullptr);
 }
 
+// Destructions asked with delays in any order, some due together, each go in the frame in
+// which their time has come, and not before.
+TEST(World, DelayedDestroysAskedInAnyOrderGoEachInTheFrameItIsDue) {
+  World world;
+  struct Case {
+    const char* name;
+    double after_seconds;
+    int gone_after_frame;  // the frame at 60 frames a second whose end takes it
+  };
+  const std::vector<Case> cases = {
+      {"half a second", 0.5, 30}, {"a tenth", 0.1, 6}, {"three tenths", 0.3, 18},
+      {"a tenth too", 0.1, 6},    {"at once", 0, 0},   {"a frame", 1.0 / 60, 1},
+  };
+  std::vector<engine::ObjectHandle> handles;
+  for (const Case& c : cases) {
+    Object& o = world.create_object(c.name);
+    handles.emplace_back(o);
+    world.destroy(o, c.after_seconds);
+  }
+  std::vector<int> gone(cases.size(), -1);
+  for (int frame = 0; frame <= 31; ++frame) {
+    world.step();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      if (gone[i] < 0 && !handles[i])
+        gone[i] = frame;
+    }
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(gone[i], cases[i].gone_after_frame) << cases[i].name;
+}
+
+// Notes its label in a journal of the test's when it is freed.
+class NotesItsFreeing : public engine::Behaviour {
+ public:
+  NotesItsFreeing(std::vector<std::string>& journal, std::string label)
+      : journal_(journal), label_(std::move(label)) {}
+  ~NotesItsFreeing() override { journal_.push_back(label_); }
+
+ private:
+  std::vector<std::string>& journal_;
+  std::string label_;
+};
+
+// An object freed late is out of the world at the end of the frame that destroys it, as any
+// other, and its memory goes a frame at a time from the second frame after, oldest (and deepest)
+// first; whatever still waits goes before the next scene is built, and when the world ends.
+TEST(World, AnObjectFreedLateGoesAtOnceAndIsFreedAFrameAtATimeAndAllBeforeASceneOrTheEnd) {
+  std::vector<std::string> freed;
+  std::vector<std::string> hooks;
+  auto make = [&](World& world, const std::string& name, Object* parent, bool late) -> Object& {
+    Object& o = world.create_object(name, parent);
+    o.set_freed_late(late);
+    o.add<Spy>(hooks, name);
+    o.add<NotesItsFreeing>(freed, name);
+    return o;
+  };
+  using Names = std::vector<std::string>;
+  {
+    World world;
+    Object& a = make(world, "a", nullptr, true);
+    Object& child = make(world, "a's child", &a, true);
+    Object& b = make(world, "b", nullptr, true);
+    Object& c = make(world, "c", nullptr, false);
+    world.step();
+    const std::vector<engine::ObjectId> ids = {a.id(), child.id(), b.id(), c.id()};
+    for (Object* o : {&a, &b, &c}) world.destroy(*o);
+    world.step();
+    hooks.clear();
+    EXPECT_EQ(freed, Names{"c"});
+    EXPECT_TRUE(world.objects().empty());
+    for (const engine::ObjectId id : ids) EXPECT_EQ(world.get(id), nullptr);
+    EXPECT_EQ(world.find("a"), nullptr);
+
+    world.step();
+    EXPECT_EQ(freed, Names{"c"}) << "the frame right after frees none of them";
+    world.step();
+    EXPECT_EQ(freed, (Names{"c", "a's child"}));
+    world.step();
+    EXPECT_EQ(freed, (Names{"c", "a's child", "a"}));
+    EXPECT_TRUE(hooks.empty()) << "no hook reaches an object that went: " << hooks.front();
+    // What a frame takes out waits for the next ones; the frame frees one of those before.
+    for (const char* name : {"d", "e"}) world.destroy(make(world, name, nullptr, true));
+    world.step();
+    EXPECT_EQ(freed, (Names{"c", "a's child", "a", "b"}));
+
+    Names seen_by_the_scene;
+    world.register_scene(0, [&](World&) { seen_by_the_scene = freed; });
+    world.load_scene(0);
+    EXPECT_EQ(seen_by_the_scene, (Names{"c", "a's child", "a", "b", "d", "e"}));
+
+    world.destroy(make(world, "f", nullptr, true));
+    world.step();
+    EXPECT_EQ(freed.size(), 6u);
+  }
+  EXPECT_EQ(freed.back(), "f") << "the world's end frees what still waits";
+}
+
+// However many go at once, only so many wait to be freed after the next frame: a long run of
+// mass destruction does not hold on to memory.
+TEST(World, ObjectsFreedLateWaitInBoundedNumbers) {
+  std::vector<std::string> freed;
+  World world;
+  std::vector<Object*> made;
+  for (int i = 0; i < 500; ++i) {
+    Object& o = world.create_object("o");
+    o.set_freed_late(true);
+    o.add<NotesItsFreeing>(freed, "o");
+    made.push_back(&o);
+  }
+  for (Object* o : made) world.destroy(*o);
+  world.step();
+  EXPECT_TRUE(freed.empty());
+  world.step();
+  EXPECT_GE(freed.size(), 400u);
+  EXPECT_LT(freed.size(), 500u);
+}
+
 TEST(World, AChildMadeOrMovedUnderADoomedParentGoesWithIt) {
   World world;
   Object& parent = world.create_object("parent");
