@@ -515,6 +515,15 @@ void Physics::update_body(RigidBody& rb) {
     b->SetEnabled(enabled);
     rb.applied_enabled_ = enabled;
   }
+  // A body made this frame stands where its object stood when the RigidBody was added (the
+  // origin, as a rule: a copy is made there and then put in its place). It is put where its
+  // object is now before its pieces are built: built at the old place and then moved, each piece
+  // would enter Box2D's broad phase twice. sync_body still counts it as moved, so a kinematic
+  // body starts at rest.
+  if (!rb.placed_ && !b->GetFixtureList()) {
+    b->SetTransform(to_b2(rb.object().world_position()),
+                    rb.object().world_rotation() * kRadiansPerDegree);
+  }
 }
 
 RigidBody* Physics::owner_of(const Collider& c) const {

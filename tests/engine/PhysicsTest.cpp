@@ -301,6 +301,41 @@ TEST_F(PhysicsTest, ANonSimulatedBodyFollowsItsObjectAndFallsFromThereOnceSimula
   EXPECT_LT(b.world_position().y, 1.0f);
 }
 
+// A copy is made at the origin and put in its place before the next phase, as a spawner does:
+// whatever its kind, its body starts there at rest, meeting what is there and nothing at the
+// origin it was made at.
+TEST_F(PhysicsTest, ABodyMadeAtTheOriginAndPutInPlaceTheSameFrameStartsThere) {
+  physics.set_gravity({0, 0});
+  // Dynamic targets, so that every kind of body can touch them.
+  auto target = [this](const char* name, Vec2 at) {
+    Object& o = world.create_object(name);
+    o.set_local_position(at);
+    o.add<RigidBody>();
+    o.add<CircleCollider>(0.5f).is_trigger = true;
+    o.add<Hits>(journal, name);
+  };
+  target("home", {0, 0});
+  target("lane", {4, 3});
+  for (const BodyType type : {BodyType::Dynamic, BodyType::Kinematic, BodyType::Static}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    journal.clear();
+    Object& o = world.create_object("copy");
+    auto& body = o.add<RigidBody>();
+    body.type = type;
+    o.add<PolygonCollider>(std::vector<std::vector<Vec2>>{
+        {{-0.3f, -0.3f}, {0.3f, -0.3f}, {0, 0.3f}}, {{-0.3f, 0.3f}, {0.3f, 0.3f}, {0, 0.6f}}});
+    o.set_local_position({4, 3});
+    o.set_local_rotation(30);
+    world.step();
+    EXPECT_EQ(journal, (Journal{"lane>copy"}));
+    EXPECT_EQ(body.position(), (Vec2{4, 3}));
+    EXPECT_NEAR(body.rotation(), 30, 1e-4);
+    EXPECT_EQ(body.velocity(), (Vec2{0, 0}));
+    world.destroy(o);
+    world.step();
+  }
+}
+
 // A head at radius 2 on a rotor turning half a turn a second meets a box falling onto the top
 // of its circle. However the head is built, the contact begins and the head stays on the rotor.
 TEST_F(PhysicsTest, AHeadCarriedByARotorMeetsAFallingBox) {
