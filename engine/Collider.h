@@ -88,6 +88,7 @@ class Collider : public Behaviour {
   float synced_rotation_ = 0;
   std::uint64_t synced_revision_ = 0;
   std::uint64_t synced_world_revision_ = 0;
+  bool reshaped_ = false;  // pieces on `own_body_` changed in place: the broad phase is due
 };
 
 }  // namespace engine

@@ -571,9 +571,12 @@ void Physics::update_collider(Collider& c) {
   const bool same_body = body == c.attached_to_ && c.density == c.built_density_;
   if (!same_body || !built_from_same(c, body_object)) {
     auto shapes = shapes_in_body_frame(c, body_object);
-    const bool rebuild = !same_body || shapes != c.built_shapes_;
+    const bool changed = !same_body || shapes != c.built_shapes_;
+    const bool rebuild = changed && !(same_body && reshape_fixtures(c, *body, owner, shapes));
     if (rebuild)
       rebuild_fixtures(c, *body, owner, std::move(shapes));
+    else if (changed)
+      c.built_shapes_ = std::move(shapes);
     remember_inputs(c, body_object);
     if (rebuild)
       return;
@@ -663,6 +666,59 @@ void Physics::rebuild_fixtures(Collider& c, b2Body& body, RigidBody* owner,
   c.built_shapes_ = std::move(shapes);
   if (owner)
     owner->mass_stale_ = true;
+}
+
+bool Physics::reshape_fixtures(Collider& c, b2Body& body, RigidBody* owner,
+                               const std::vector<ColliderShape>& shapes) {
+  // One fixture for each piece, every piece usable, each of the kind and with the corners of its
+  // fixture: otherwise Box2D's contacts could not carry on from the old shapes.
+  if (shapes.size() != c.fixtures_.size())
+    return false;
+  // A turning body is rebuilt: its mass is worked out the long way (see rebuild_fixtures).
+  if (owner && body.GetType() == b2_dynamicBody && body.GetAngularVelocity() != 0)
+    return false;
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    const ColliderShape& s = shapes[i];
+    const b2Fixture& f = *c.fixtures_[i];
+    if (s.circle) {
+      if (f.GetType() != b2Shape::e_circle || !usable(s))
+        return false;
+    } else {
+      // Looked up again below: building one polygon may drop another from the cache.
+      const b2PolygonShape* polygon = polygon_shape(s);
+      if (f.GetType() != b2Shape::e_polygon || !polygon ||
+          polygon->m_count != static_cast<const b2PolygonShape*>(f.GetShape())->m_count) {
+        return false;
+      }
+    }
+  }
+  // Box2D reads a fixture's shape afresh wherever it uses it (contacts' manifolds, the mass, the
+  // sweeps), so the new outline simply takes the old one's place; only the broad phase's boxes
+  // and the body's mass are worked out from it ahead, and both are brought up to date below.
+  // The broad phase keeps the pieces' proxies instead of taking them back and handing them out
+  // again, so proxies made later are numbered otherwise than after a rebuild, and Box2D may pair
+  // and solve other bodies' contacts in another order.
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    const ColliderShape& s = shapes[i];
+    b2Shape* shape = c.fixtures_[i]->GetShape();
+    if (s.circle) {
+      auto* circle = static_cast<b2CircleShape*>(shape);
+      circle->m_p = to_b2(s.center);
+      circle->m_radius = s.radius;
+    } else {
+      *static_cast<b2PolygonShape*>(shape) = *polygon_shape(s);
+    }
+  }
+  // The mass as after a rebuild: apply_mass works it out once from the fixtures, summed in the
+  // order they stand in the body's list, which is the order a rebuild leaves when this is the
+  // body's only collider.
+  if (owner) {
+    owner->mass_stale_ = true;
+    owner->reshaped_ = true;
+  } else {
+    c.reshaped_ = true;
+  }
+  return true;
 }
 
 Physics::KeptPolygon Physics::keep_polygon(const ColliderShape& s, bool prepared) {
@@ -757,6 +813,7 @@ void Physics::sync_body(RigidBody& rb, float dt) {
         b->SetTransform(target, target_angle);
         b->SetLinearVelocity(b2Vec2_zero);
         b->SetAngularVelocity(0);
+        rb.reshaped_ = false;
       } else {
         b->SetLinearVelocity((1 / dt) * d);
         b->SetAngularVelocity(da / dt);
@@ -769,6 +826,13 @@ void Physics::sync_body(RigidBody& rb, float dt) {
   } else if (moved) {
     // A teleport: a dynamic body keeps its velocity, the others never had one.
     b->SetTransform(target, target_angle);
+    rb.reshaped_ = false;
+  }
+  if (rb.reshaped_) {
+    // Pieces reshaped in place: Box2D's broad phase learns their new boxes (and looks for new
+    // touches in the coming step) as when the body is put where it already is.
+    b->SetTransform(b->GetPosition(), b->GetAngle());
+    rb.reshaped_ = false;
   }
   if (moved) {
     rb.placed_ = true;
@@ -786,8 +850,13 @@ void Physics::sync_own_body(Collider& c) {
     return;
   const Object& o = c.object();
   if (!moved_since(o, c.synced_position_, c.synced_rotation_, c.synced_revision_,
-                   c.synced_world_revision_))
+                   c.synced_world_revision_)) {
+    if (c.reshaped_)
+      c.own_body_->SetTransform(c.own_body_->GetPosition(), c.own_body_->GetAngle());
+    c.reshaped_ = false;
     return;
+  }
+  c.reshaped_ = false;
   c.own_body_->SetTransform(to_b2(o.world_position()), o.world_rotation() * kRadiansPerDegree);
   c.synced_position_ = o.world_position();
   c.synced_rotation_ = o.world_rotation();

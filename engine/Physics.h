@@ -113,6 +113,11 @@ class Physics : public System {
   void remember_inputs(Collider& collider, const Object& body_object);
   void rebuild_fixtures(Collider& collider, b2Body& body, RigidBody* owner,
                         std::vector<ColliderShape> shapes);
+  // Gives the built fixtures the new pieces in place when they match one to one (same count,
+  // each usable and of its fixture's kind and number of corners): their contacts carry on as
+  // they are. False, with the fixtures as they were, when they do not (a rebuild is due).
+  bool reshape_fixtures(Collider& collider, b2Body& body, RigidBody* owner,
+                        const std::vector<ColliderShape>& shapes);
   // Box2D's polygon for a usable piece, or null: built once for each outline (Box2D works out
   // the hull, centroid and normals) and kept; a prepared one is kept for good.
   struct KeptPolygon {

@@ -92,6 +92,7 @@ class RigidBody : public Behaviour {
   float kinematic_angular_velocity_ = 0;  // radians per second
   bool placed_ = false;           // false until the first phase put the body where its object is
   bool followed_object_ = false;  // this step moves it to its object, not by its own velocity
+  bool reshaped_ = false;         // a collider's pieces changed in place: the broad phase is due
   // The object's world pose and transform revision when physics last read or wrote it.
   Vec2 synced_position_;
   float synced_rotation_ = 0;

@@ -660,6 +660,108 @@ TEST_F(PhysicsTest, ABodyRebuiltThroughSeveralSizesMovesExactlyAsOneBuiltAtItsLa
   }
 }
 
+// A collider whose pieces change from one phase to the next, whichever way physics takes (the
+// fixtures reshaped in place when the new pieces match them one to one, rebuilt otherwise): a
+// piece that goes on touching never begins again, one that grows into something begins with it
+// (Box2D's broad phase knows the grown piece at once) and ends when it shrinks back, and queries
+// find the outline as it is now.
+TEST_F(PhysicsTest, AColliderChangingItsPiecesKeepsItsTouchesAndFindsNewOnes) {
+  physics.set_gravity({0, 0});
+  using Pieces = std::vector<std::vector<Vec2>>;
+  auto square = [](float half, Vec2 at = {}) {
+    return std::vector<Vec2>{at + Vec2{-half, -half}, at + Vec2{half, -half}, at + Vec2{half, half},
+                             at + Vec2{-half, half}};
+  };
+  enum class Holder { Own, Dynamic, Kinematic, Turning, Child };
+  using Make = std::function<engine::Collider&(Object&)>;
+  // Small, the collider reaches x = 0.5 on the right; big, x = 1.
+  using Resize = std::function<void(engine::Collider&, bool big)>;
+  const Make box = [](Object& o) -> engine::Collider& { return o.add<BoxCollider>(); };
+  const Make disc = [](Object& o) -> engine::Collider& { return o.add<CircleCollider>(0.5f); };
+  const Resize scale = [](engine::Collider& c, bool big) {
+    c.object().set_local_scale(big ? Vec2{2, 2} : Vec2{1, 1});
+  };
+  auto polygons = [](Pieces small, Pieces big) -> std::pair<Make, Resize> {
+    return {[small](Object& o) -> engine::Collider& { return o.add<PolygonCollider>(small); },
+            [small, big](engine::Collider& c, bool to_big) {
+              static_cast<PolygonCollider&>(c).polygons = to_big ? big : small;
+            }};
+  };
+  const auto added = polygons({square(0.5f)},
+                              {square(0.5f), {{0.4f, -0.2f}, {1, -0.2f}, {1, 0.2f}, {0.4f, 0.2f}}});
+  const auto cornered = polygons({{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}}}, {square(1)});
+  // The second piece, far above, is a speck Box2D cannot use while the collider is big.
+  const Vec2 speck{0, 1.4f};
+  const auto specked =
+      polygons({square(0.5f), square(0.1f, speck)}, {square(1), square(1e-5f, speck)});
+  struct Case {
+    const char* what;
+    Holder holder;
+    Make make;
+    Resize resize;
+    bool trigger = false;
+  };
+  const std::vector<Case> cases = {
+      {"a box on a dynamic body", Holder::Dynamic, box, scale},
+      {"a box that is a trigger", Holder::Dynamic, box, scale, true},
+      {"a disc", Holder::Dynamic, disc, scale},
+      {"a box without a body of its own", Holder::Own, box, scale},
+      {"a box on a kinematic body on the move", Holder::Kinematic, box, scale},
+      {"a box on a child of a body that stays put", Holder::Child, box, scale},
+      {"a box on a turning body", Holder::Turning, box, scale},
+      {"a piece added and taken away", Holder::Dynamic, added.first, added.second},
+      {"a triangle becoming a square", Holder::Dynamic, cornered.first, cornered.second},
+      {"a piece shrinking to a speck", Holder::Dynamic, specked.first, specked.second},
+  };
+  auto partner = [this](const char* name, Vec2 at, float radius) -> Object& {
+    Object& o = world.create_object(name);
+    o.set_local_position(at);
+    o.add<RigidBody>();
+    o.add<CircleCollider>(radius).is_trigger = true;
+    o.add<Hits>(journal, name);
+    return o;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    journal.clear();
+    Object& near = partner("near", {0, 0}, 0.2f);
+    Object& far = partner("far", {1.15f, 0}, 0.25f);
+    Object& holder = world.create_object(c.holder == Holder::Child ? "holder" : "pulser");
+    Object& pulser = c.holder == Holder::Child ? world.create_object("pulser", &holder) : holder;
+    if (c.holder != Holder::Own) {
+      auto& body = holder.add<RigidBody>();
+      body.type = c.holder == Holder::Kinematic ? BodyType::Kinematic : BodyType::Dynamic;
+      if (c.holder == Holder::Turning)
+        body.set_angular_velocity(90);
+    }
+    engine::Collider& collider = c.make(pulser);
+    collider.is_trigger = c.trigger;
+    auto step = [&] {
+      if (c.holder == Holder::Kinematic)
+        holder.set_local_position(holder.local_position() + Vec2{0.01f, 0});
+      world.step();
+    };
+    const Vec2 grown{0.8f, 0};  // inside the big outline only
+
+    step();
+    EXPECT_EQ(journal, (Journal{"near>pulser"}));
+    EXPECT_EQ(physics.overlap_point(grown), nullptr);
+    c.resize(collider, true);
+    step();
+    EXPECT_EQ(journal, (Journal{"near>pulser", "far>pulser"}));
+    EXPECT_EQ(physics.overlap_point(grown), &collider);
+    EXPECT_EQ(physics.overlap_point(speck), nullptr);
+    c.resize(collider, false);
+    step();
+    EXPECT_EQ(physics.overlap_point(grown), nullptr);
+    c.resize(collider, true);
+    step();
+    EXPECT_EQ(journal, (Journal{"near>pulser", "far>pulser", "far>pulser"}));
+    for (Object* o : {&near, &far, &holder}) world.destroy(*o);
+    world.step();
+  }
+}
+
 // Built outlines are kept and shared by their points: a size seen before is found again, a copy
 // elsewhere uses the same outline in its own place, and past the outlines kept every new one is
 // still built right.
