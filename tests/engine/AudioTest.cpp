@@ -211,7 +211,18 @@ TEST_F(DeviceOutput, EffectsReachTheDeviceAtTheirVolumeTimesTheEffectsLevelAndTh
       GTEST_SKIP() << "SDL's disk sound driver did not open";
     ASSERT_GE(audio->play("sounds/press.wav", c.clip, true), 0);
     const float expected = std::min(c.clip, 1.0f) * c.level * c.master * audio_fixtures::kWavPeak;
-    EXPECT_NEAR(loudest(audio), expected, 0.01f * audio_fixtures::kWavPeak)
+    // Heard for a good while after it started: the disk driver writes a buffer a millisecond, so
+    // on a busy machine it may have written the megabyte waited for before the clip began.
+    std::error_code ec;
+    std::uintmax_t started = fs::file_size(root_ / "out.raw", ec);
+    if (ec)
+      started = 0;
+    EXPECT_NEAR(loudest(audio,
+                        [&] {
+                          const std::uintmax_t now = fs::file_size(root_ / "out.raw", ec);
+                          return !ec && now > started + 1'000'000;
+                        }),
+                expected, 0.01f * audio_fixtures::kWavPeak)
         << c.clip << " x " << c.level << " x " << c.master;
   }
   EXPECT_TRUE(log_.empty()) << log_.front();
