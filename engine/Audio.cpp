@@ -245,6 +245,11 @@ int Audio::play(std::string_view clip, float volume, bool loop) {
   return channel;
 }
 
+void Audio::load(std::string_view clip) {
+  settle();
+  impl_->clip(clip);
+}
+
 void Audio::stop(int channel) {
   // Nothing sounds before the device is open: play() waits for it.
   if (impl_->opener.joinable() || impl_->device == 0)

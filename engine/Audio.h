@@ -57,6 +57,10 @@ class Audio {
   // once and stays silent. Returns a channel id, or -1 when nothing plays. Clips are loaded on
   // first use and kept for the Audio's life.
   int play(std::string_view clip, float volume = 1, bool loop = false);
+  // Loads a clip ahead of its first play, as play would (a missing clip logs once), so that the
+  // frame it first sounds in does not wait for its file: a scene's load does it for the clips
+  // the scene plays. Waits for a device still opening, as play does.
+  void load(std::string_view clip);
   // Stops what plays on a channel that `play` returned; -1 (nothing played) is ignored. A
   // channel id means its sound only until that sound ends: the channel may then be reused.
   void stop(int channel);

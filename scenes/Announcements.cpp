@@ -25,6 +25,8 @@ constexpr float kNewHeadY = 370;
 // The wave banner sits between the score and the record banner's art.
 constexpr float kWaveY = 174;
 constexpr double kWaveShownSeconds = 2.0;
+constexpr char kRecordJingle[] = "sounds/record.wav";
+constexpr char kNewHeadJingle[] = "sounds/new_head.wav";
 
 // What each wave drops, named after how it looks; the last entry stands for every wave past the
 // scripted ones, whose kinds are drawn at random.
@@ -79,8 +81,8 @@ engine::Object& banner(engine::World& world, const char* name, const char* sprit
 
 engine::Template record_announcement() {
   return [](engine::World& world) -> engine::Object& {
-    engine::Object& root = banner(world, "AnonserRecord", "sprites/ui/banner_record.svg", kRecordY,
-                                  "sounds/record.wav");
+    engine::Object& root =
+        banner(world, "AnonserRecord", "sprites/ui/banner_record.svg", kRecordY, kRecordJingle);
     make_ui_image(
         world, &root, "Glow",
         {.sprite = "sprites/ui/glow.svg", .rect = {270, kRecordY, 560, 240}, .order = kOrder});
@@ -96,8 +98,8 @@ engine::Template record_announcement() {
 
 engine::Template new_head_announcement() {
   return [](engine::World& world) -> engine::Object& {
-    engine::Object& root = banner(world, "AnonserNewHead", "sprites/ui/badge_head.svg", kNewHeadY,
-                                  "sounds/new_head.wav");
+    engine::Object& root =
+        banner(world, "AnonserNewHead", "sprites/ui/badge_head.svg", kNewHeadY, kNewHeadJingle);
     make_ui_image(
         world, &root, "Glow",
         {.sprite = "sprites/ui/glow.svg", .rect = {140, kNewHeadY - 2, 220, 220}, .order = kOrder});
@@ -112,6 +114,10 @@ engine::Template new_head_announcement() {
            .color = kWhite});
     return root;
   };
+}
+
+std::vector<const char*> announcement_jingles() {
+  return {kRecordJingle, kNewHeadJingle};
 }
 
 std::vector<engine::Template> wave_announcements() {

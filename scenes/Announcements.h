@@ -12,6 +12,8 @@ namespace po::scenes {
 engine::Template record_announcement();
 // "New head unlocked!": the run has just opened a head by surviving long enough.
 engine::Template new_head_announcement();
+// The jingles the two play as they show, for the play scene to load ahead.
+std::vector<const char*> announcement_jingles();
 
 // The wave banners, one per 20-second wave in the spawner's order, then one for the random
 // waves past the last: "Wave 2" over the kind that now falls ("Lanterns"), beside its picture.

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "engine/Animator.h"
+#include "engine/Audio.h"
 #include "engine/AudioSource.h"
 #include "engine/CircleCollider.h"
 #include "engine/ExplosionForce.h"
@@ -139,6 +140,26 @@ TimerScr& make_timer(engine::World& world, engine::Object& canvas) {
   return timer;
 }
 
+// Reads the clips a run may play as the scene loads: a clip's first play would otherwise read
+// its file in the frame it sounds in (a new head's jingle in the middle of a bomb's chain). The
+// continue panel's countdown, by far the largest and heard only after a death, waits for its
+// first play, as the clips of every other scene do.
+void load_run_sounds(engine::World& world, const SphereScr& sphere) {
+  auto* audio = world.services().find<engine::Audio>();
+  if (!audio)
+    return;
+  // What sounds on the scene's objects shown now: the steering buttons, the wallet, the trail.
+  for (const engine::AudioSource* source : world.find_all<engine::AudioSource>()) {
+    if (!source->music && !source->clip.empty())
+      audio->load(source->clip);
+  }
+  for (const std::string* clip :
+       {&sphere.smash, &sphere.starBoom, &sphere.explou, &sphere.starSou, &sphere.smowSou}) {
+    audio->load(*clip);
+  }
+  for (const char* jingle : announcement_jingles()) audio->load(jingle);
+}
+
 void make_frame_rate(engine::World& world) {
   // Empty until fps writes the first rate.
   engine::UiText& rate = make_ui_text(world, nullptr, "fps",
@@ -266,6 +287,7 @@ void build_play_scene(engine::World& world) {
     make_frame_rate(world);
   if (options && options->test_aids)
     world.create_object("Reset").add<Reset>();
+  load_run_sounds(world, sphere);
 }
 
 }  // namespace po::scenes
