@@ -20,15 +20,16 @@ unsigned char scaled(unsigned char alpha, float by) {
 
 void UiGroup::collect(Object& root, const std::function<bool(const UiElement&)>& keep) {
   pieces_.clear();
-  std::function<void(Object&)> walk = [&](Object& o) {
-    for (const auto& b : o.behaviours()) {
-      auto* e = dynamic_cast<UiElement*>(b.get());
-      if (e && (!keep || keep(*e)))
-        add(*e);
-    }
-    for (Object* c : o.children()) walk(*c);
-  };
-  walk(root);
+  walk(root, keep);
+}
+
+void UiGroup::walk(Object& o, const std::function<bool(const UiElement&)>& keep) {
+  for (const auto& b : o.behaviours()) {
+    auto* e = dynamic_cast<UiElement*>(b.get());
+    if (e && (!keep || keep(*e)))
+      add(*e);
+  }
+  for (Object* c : o.children()) walk(*c, keep);
 }
 
 void UiGroup::collect_own(Object& root, const std::function<bool(const UiElement&)>& keep) {
@@ -41,15 +42,18 @@ void UiGroup::collect_own(Object& root, const std::function<bool(const UiElement
 }
 
 void UiGroup::add(UiElement& e) {
-  Piece p{&e, e.rect, 0, 255, 255, 255};
+  Piece p{&e, e.rect, 0, 255, 255, 255, Kind::kOther};
   if (auto* text = dynamic_cast<UiText*>(&e)) {
+    p.kind = Kind::kText;
     p.font_size = text->font_size;
     p.alpha = text->color.a;
     p.shadow_alpha = text->shadow_color.a;
     p.outline_alpha = text->outline_color.a;
   } else if (auto* image = dynamic_cast<UiImage*>(&e)) {
+    p.kind = Kind::kImage;
     p.alpha = image->tint.a;
   } else if (auto* panel = dynamic_cast<UiPanel*>(&e)) {
+    p.kind = Kind::kPanel;
     p.alpha = panel->color.a;
     p.outline_alpha = panel->border_color.a;
   }
@@ -67,22 +71,32 @@ void UiGroup::scale(float size, float spread, Vec2 offset) const {
     r.width = p.rect.width * size;
     r.height = p.rect.height * size;
     p.element->rect = r;
-    if (auto* text = dynamic_cast<UiText*>(p.element))
-      text->font_size = p.font_size * size;
+    if (p.kind == Kind::kText)
+      static_cast<UiText*>(p.element)->font_size = p.font_size * size;
   }
 }
 
 void UiGroup::fade(float by) const {
   for (const Piece& p : pieces_) {
-    if (auto* text = dynamic_cast<UiText*>(p.element)) {
-      text->color.a = scaled(p.alpha, by);
-      text->shadow_color.a = scaled(p.shadow_alpha, by);
-      text->outline_color.a = scaled(p.outline_alpha, by);
-    } else if (auto* image = dynamic_cast<UiImage*>(p.element)) {
-      image->tint.a = scaled(p.alpha, by);
-    } else if (auto* panel = dynamic_cast<UiPanel*>(p.element)) {
-      panel->color.a = scaled(p.alpha, by);
-      panel->border_color.a = scaled(p.outline_alpha, by);
+    switch (p.kind) {
+      case Kind::kText: {
+        auto* text = static_cast<UiText*>(p.element);
+        text->color.a = scaled(p.alpha, by);
+        text->shadow_color.a = scaled(p.shadow_alpha, by);
+        text->outline_color.a = scaled(p.outline_alpha, by);
+        break;
+      }
+      case Kind::kImage:
+        static_cast<UiImage*>(p.element)->tint.a = scaled(p.alpha, by);
+        break;
+      case Kind::kPanel: {
+        auto* panel = static_cast<UiPanel*>(p.element);
+        panel->color.a = scaled(p.alpha, by);
+        panel->border_color.a = scaled(p.outline_alpha, by);
+        break;
+      }
+      case Kind::kOther:
+        break;
     }
   }
 }
@@ -90,8 +104,8 @@ void UiGroup::fade(float by) const {
 void UiGroup::rest() const {
   for (const Piece& p : pieces_) {
     p.element->rect = p.rect;
-    if (auto* text = dynamic_cast<UiText*>(p.element))
-      text->font_size = p.font_size;
+    if (p.kind == Kind::kText)
+      static_cast<UiText*>(p.element)->font_size = p.font_size;
   }
 }
 

@@ -34,6 +34,8 @@ class UiGroup {
   bool empty() const { return pieces_.empty(); }
 
  private:
+  // What a piece is, told once as it is collected: posing it every frame needs no cast.
+  enum class Kind : unsigned char { kOther, kText, kImage, kPanel };
   struct Piece {
     UiElement* element;
     UiRect rect;
@@ -41,8 +43,10 @@ class UiGroup {
     unsigned char alpha;
     unsigned char shadow_alpha;
     unsigned char outline_alpha;
+    Kind kind;
   };
 
+  void walk(Object& o, const std::function<bool(const UiElement&)>& keep);
   void add(UiElement& e);
 
   std::vector<Piece> pieces_;

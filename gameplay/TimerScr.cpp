@@ -58,7 +58,8 @@ void TimerScr::AddTime() {
     // skips a second's checks (a record, a head, an achievement).
     timer = 0;
     ++seconds;
-    world().emit("second", {{"seconds", seconds}});
+    if (world().events_enabled())
+      world().emit("second", {{"seconds", seconds}});
     CheckBestTime();
     OnOpenHead(kFirstTimeHead, seconds, kFirstTimeHeadSeconds);
     OnOpenHead(kSecondTimeHead, seconds, kSecondTimeHeadSeconds);
@@ -79,7 +80,8 @@ void TimerScr::CheckBestTime() {
   if (auto* play_games = world().find_first<PlayGames>())
     play_games->AddScoreToLeaderboard(seconds);
   store.set_int(name_of(TagsPrefs::best), seconds);
-  world().emit("best", {{"seconds", seconds}});
+  if (world().events_enabled())
+    world().emit("best", {{"seconds", seconds}});
   if (stateShowRecord == 0) {
     stateShowRecord = 1;
     announce(anonserRecord);
@@ -104,7 +106,8 @@ void TimerScr::CheckOpenHead(int targetHead) {
   store.set_int(name_of(TagsPrefs::chHead), 1);
   store.set_int(name_of(TagsPrefs::head), targetHead);
   batch.commit();
-  world().emit("head_opened", {{"index", targetHead}});
+  if (world().events_enabled())
+    world().emit("head_opened", {{"index", targetHead}});
 }
 
 void TimerScr::CheckUnlockAchivement(int timeScore) {

@@ -43,7 +43,7 @@ void PlayGames::on_started() {
   });
 }
 
-std::string PlayGames::GetAchievements(AchieveName achieveName) {
+const std::string& PlayGames::GetAchievements(AchieveName achieveName) const {
   auto it = _achievements.find(achieveName);
   assert(it != _achievements.end() && "every AchieveName member has an identifier");
   return it->second;

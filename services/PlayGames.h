@@ -31,7 +31,7 @@ class PlayGames : public engine::Behaviour {
   void on_started() override;
 
   // The service identifier of an achievement; every member has one.
-  std::string GetAchievements(AchieveName achieveName);
+  const std::string& GetAchievements(AchieveName achieveName) const;
   // Posts a survival time in whole seconds to the best-time leaderboard, if signed in.
   void AddScoreToLeaderboard(int playerScore);
   // Opens the service's leaderboard screen, if signed in.

@@ -4,7 +4,6 @@
 #include <cassert>
 #include <charconv>
 #include <string>
-#include <vector>
 
 #include "platform/Platform.h"
 #include "state/TagsPrefs.h"
@@ -16,17 +15,6 @@ namespace {
 constexpr std::string_view kKey = name_of(TagsPrefs::head_status);
 
 using Statuses = std::array<int, HeadPrefs::kHeadCount>;
-
-std::vector<std::string_view> split(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  for (;;) {
-    const auto at = text.find(';');
-    pieces.push_back(text.substr(0, at));
-    if (at == std::string_view::npos)
-      return pieces;
-    text.remove_prefix(at + 1);
-  }
-}
 
 // A stored entry that reads as a status code: a decimal 0 or 1 and nothing else.
 bool read_code(std::string_view piece, int& code) {
@@ -55,27 +43,34 @@ std::string join(const Statuses& statuses) {
 // written back before anything else reads it.
 Statuses load(PreferenceStore& store, DebugLog& log) {
   const std::string stored = store.get_string(kKey);
-  const auto pieces = split(stored);
 
+  // The entries are read in place, one after another, up to the 27th; the rest only counted.
   Statuses statuses{};
   int unreadable = 0;
-  bool canonical = pieces.size() == static_cast<std::size_t>(HeadPrefs::kHeadCount);
-  for (int i = 0; i < HeadPrefs::kHeadCount; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    if (at >= pieces.size())
-      break;
-    int code = 0;
-    if (read_code(pieces[at], code)) {
-      statuses[at] = code;
-      if (pieces[at].size() != 1)
+  std::size_t entries = 0;
+  bool canonical = true;
+  for (std::string_view rest = stored;;) {
+    const auto at = rest.find(';');
+    const std::string_view piece = rest.substr(0, at);
+    if (entries < statuses.size()) {
+      int code = 0;
+      if (read_code(piece, code)) {
+        statuses[entries] = code;
+        if (piece.size() != 1)
+          canonical = false;
+      } else {
+        // Head 0 is the free head every player owns; never lock it out on a damaged entry.
+        statuses[entries] = entries == 0 ? 1 : 0;
+        ++unreadable;
         canonical = false;
-    } else {
-      // Head 0 is the free head every player owns; never lock it out on a damaged entry.
-      statuses[at] = i == 0 ? 1 : 0;
-      ++unreadable;
-      canonical = false;
+      }
     }
+    ++entries;
+    if (at == std::string_view::npos)
+      break;
+    rest.remove_prefix(at + 1);
   }
+  canonical = canonical && entries == statuses.size();
   // Entries past the end of a short list stay locked; an empty text splits into one empty,
   // unreadable piece, so it comes back as the first list.
 
@@ -83,7 +78,7 @@ Statuses load(PreferenceStore& store, DebugLog& log) {
     const std::string repaired = join(statuses);
     std::string line =
         "HeadPrefs: head_status \"" + stored + "\" is not 27 entries of 0 or 1 (" +
-        std::to_string(pieces.size()) + " entries, " + std::to_string(unreadable) +
+        std::to_string(entries) + " entries, " + std::to_string(unreadable) +
         " unreadable); kept the readable entries, locked the missing and unreadable ones " +
         "(an unreadable head 0 opened), stored \"" + repaired + "\"";
     log.write(line);
