@@ -1,8 +1,10 @@
 #include "engine/UiGroup.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/Object.h"
+#include "engine/UiButton.h"
 #include "engine/UiElement.h"
 #include "engine/UiImage.h"
 #include "engine/UiPanel.h"
@@ -41,21 +43,49 @@ void UiGroup::collect_own(Object& root, const std::function<bool(const UiElement
   }
 }
 
+UiGroup::Kind UiGroup::kind_of(UiElement& e) {
+  // The exact type first, as every piece so far is: a cast that fails costs more than the rest
+  // of collecting. A type made from one of these is still told by its casts.
+  const std::type_info& type = typeid(e);
+  if (type == typeid(UiText))
+    return Kind::kText;
+  if (type == typeid(UiImage))
+    return Kind::kImage;
+  if (type == typeid(UiPanel))
+    return Kind::kPanel;
+  if (type == typeid(UiButton))
+    return Kind::kOther;
+  if (dynamic_cast<UiText*>(&e))
+    return Kind::kText;
+  if (dynamic_cast<UiImage*>(&e))
+    return Kind::kImage;
+  if (dynamic_cast<UiPanel*>(&e))
+    return Kind::kPanel;
+  return Kind::kOther;
+}
+
 void UiGroup::add(UiElement& e) {
-  Piece p{&e, e.rect, 0, 255, 255, 255, Kind::kOther};
-  if (auto* text = dynamic_cast<UiText*>(&e)) {
-    p.kind = Kind::kText;
-    p.font_size = text->font_size;
-    p.alpha = text->color.a;
-    p.shadow_alpha = text->shadow_color.a;
-    p.outline_alpha = text->outline_color.a;
-  } else if (auto* image = dynamic_cast<UiImage*>(&e)) {
-    p.kind = Kind::kImage;
-    p.alpha = image->tint.a;
-  } else if (auto* panel = dynamic_cast<UiPanel*>(&e)) {
-    p.kind = Kind::kPanel;
-    p.alpha = panel->color.a;
-    p.outline_alpha = panel->border_color.a;
+  Piece p{&e, e.rect, 0, 255, 255, 255, kind_of(e)};
+  switch (p.kind) {
+    case Kind::kText: {
+      const auto& text = static_cast<const UiText&>(e);
+      p.font_size = text.font_size;
+      p.alpha = text.color.a;
+      p.shadow_alpha = text.shadow_color.a;
+      p.outline_alpha = text.outline_color.a;
+      break;
+    }
+    case Kind::kImage:
+      p.alpha = static_cast<const UiImage&>(e).tint.a;
+      break;
+    case Kind::kPanel: {
+      const auto& panel = static_cast<const UiPanel&>(e);
+      p.alpha = panel.color.a;
+      p.outline_alpha = panel.border_color.a;
+      break;
+    }
+    case Kind::kOther:
+      break;
   }
   pieces_.push_back(p);
 }

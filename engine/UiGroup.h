@@ -46,6 +46,7 @@ class UiGroup {
     Kind kind;
   };
 
+  static Kind kind_of(UiElement& e);
   void walk(Object& o, const std::function<bool(const UiElement&)>& keep);
   void add(UiElement& e);
 

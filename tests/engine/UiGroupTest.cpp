@@ -96,5 +96,29 @@ TEST(UiGroup, CollectingOnlyTheObjectsOwnLeavesItsChildrenAlone) {
   EXPECT_EQ(b.text->font_size, 16);
 }
 
+// A piece of a type made from a text or an image (none of the game's yet) is posed as one.
+TEST(UiGroup, APieceOfATypeMadeFromATextOrAnImageIsPosedAsOne) {
+  struct Caption : UiText {};
+  struct Badge : UiImage {};
+  World world;
+  Object& root = world.create_object("Banner");
+  auto& badge = root.add<Badge>();
+  badge.rect = {100, 200, 80, 40};
+  badge.tint.a = 200;
+  auto& caption = world.create_object("Caption", &root).add<Caption>();
+  caption.rect = {130, 200, 20, 20};
+  caption.font_size = 16;
+  caption.color.a = 200;
+  UiGroup group;
+  group.collect(root);
+  group.scale(2, 1);
+  group.fade(0.5f);
+  EXPECT_FLOAT_EQ(caption.font_size, 32);
+  EXPECT_EQ(caption.color.a, 100);
+  EXPECT_EQ(badge.tint.a, 100);
+  group.rest();
+  EXPECT_EQ(caption.font_size, 16);
+}
+
 }  // namespace
 }  // namespace engine
