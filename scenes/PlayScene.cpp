@@ -148,7 +148,7 @@ void load_run_sounds(engine::World& world, const SphereScr& sphere) {
   auto* audio = world.services().find<engine::Audio>();
   if (!audio)
     return;
-  // What sounds on the scene's objects shown now: the steering buttons, the wallet, the trail.
+  // What sounds on the scene's objects shown now: the steering buttons, the wallet.
   for (const engine::AudioSource* source : world.find_all<engine::AudioSource>()) {
     if (!source->music && !source->clip.empty())
       audio->load(source->clip);
@@ -158,6 +158,7 @@ void load_run_sounds(engine::World& world, const SphereScr& sphere) {
     audio->load(*clip);
   }
   for (const char* jingle : announcement_jingles()) audio->load(jingle);
+  audio->load(kCircleBonusSound);
 }
 
 void make_frame_rate(engine::World& world) {

@@ -52,7 +52,7 @@ engine::Template circle_efect() {
   return [](engine::World& world) -> engine::Object& {
     engine::Object& root = world.create_object("CircleEfect");
     auto& sound = root.add<engine::AudioSource>();
-    sound.clip = "sounds/circle_bonus.wav";
+    sound.clip = kCircleBonusSound;
     sound.play_on_start = true;
 
     // A ring of sparks thrown out all round, slowing as they go.

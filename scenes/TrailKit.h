@@ -21,5 +21,7 @@ CreateLine& make_trail(engine::World& world, RotatorCsr& rotor, const engine::Ob
 // the circle-bonus sound. Made at the head and removed by CreateLine after 2 s; every part ends
 // well before.
 engine::Template circle_efect();
+// Its sound, for the play scene to load ahead.
+inline constexpr char kCircleBonusSound[] = "sounds/circle_bonus.wav";
 
 }  // namespace po::scenes
