@@ -169,10 +169,12 @@ TEST(ParticleSystemTest, EmittingManyAtOnceMakesEachParticleAsOneAtATimeWould) {
   const Case cases[] = {
       {"disc, a blast's embers", disc, 26},
       {"disc, one", disc, 1},
+      {"box, one", box, 1},
       {"disc, a lane short of four", disc, 7},
       {"disc, past one batch of 64", disc, 130},
       {"box", box, 65},
       {"at the centre", still, 5},
+      {"at the centre, one: a blast's flash or ring", still, 1},
       {"local box", local, 9},
       {"lifetimes below the shortest", short_lived, 40},
       {"cones many turns out", far_round, 64},
