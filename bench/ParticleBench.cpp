@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/Camera.h"
 #include "engine/HeadlessBackend.h"
 #include "engine/ParticleSystem.h"
+#include "engine/Random.h"
 #include "engine/Renderer.h"
 #include "engine/World.h"
 #include "scenes/PowerUpTemplates.h"
@@ -45,8 +47,11 @@ BENCHMARK(BM_DrawCoinBurst)->Arg(250)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 // Seven blasts, as many as the frame benchmark's bomb chains make: every part's whole burst
 // started again each iteration (the flash, the embers, the shock ring, the smoke: 34 particles a
-// blast), each from where its blast stands.
+// blast), each from where its blast stands. With the argument 1 the cosmetic numbers they draw
+// were worked out ahead, as the frames before a chain do in a game (made between iterations,
+// outside the time); with 0 they are made as the particles start, as after a scene load.
 void BM_StartBlastParticles(benchmark::State& state) {
+  const bool ahead = state.range(0) != 0;
   engine::World world;
   const engine::Template blast = po::scenes::explosion_template();
   for (int i = 0; i < 7; ++i) blast(world).set_world_position({-1.5f + 0.5f * i, 1.0f + 0.3f * i});
@@ -54,7 +59,14 @@ void BM_StartBlastParticles(benchmark::State& state) {
   const std::vector<engine::ParticleSystem*> parts = world.find_all<engine::ParticleSystem>();
   int particles = 0;
   for (const auto* part : parts) particles += part->def.burst;
+  engine::Random& cosmetic = world.cosmetic_random();
+  std::int64_t turn = 0;
   for (auto _ : state) {
+    if (ahead) {
+      state.PauseTiming();
+      cosmetic.draw_ahead(engine::Random::kMostAhead, ++turn);
+      state.ResumeTiming();
+    }
     for (auto* part : parts) {
       part->clear();
       part->emit(part->def.burst);
@@ -64,7 +76,7 @@ void BM_StartBlastParticles(benchmark::State& state) {
   state.counters["particles"] = particles;
   state.SetItemsProcessed(state.iterations() * particles);
 }
-BENCHMARK(BM_StartBlastParticles);
+BENCHMARK(BM_StartBlastParticles)->Arg(0)->Arg(1);
 
 }  // namespace
 

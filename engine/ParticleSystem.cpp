@@ -18,6 +18,10 @@ namespace engine {
 
 namespace {
 constexpr std::uint32_t kSignBit = 0x80000000u;  // -0.0f's bits
+// The cosmetic numbers worked out ahead in a frame, until the source has its most ready: well
+// above what the busiest stream of sparks draws a frame (the star's glow, about 30), so that a
+// bomb's blasts' draws are made again in a dozen frames after them, a little in each.
+constexpr std::size_t kDrawsAhead = 128;
 }  // namespace
 
 Turn ParticleSystem::direction(float degrees) {
@@ -51,6 +55,9 @@ void ParticleSystem::on_started() {
 }
 
 void ParticleSystem::on_frame() {
+  // Some of the cosmetic numbers to come, worked out now, in the frames between bursts: a burst
+  // (a bomb's blasts start over a thousand draws at once) reads them instead of making them.
+  world().cosmetic_random().draw_ahead(kDrawsAhead, world().frame());
   const float dt = static_cast<float>(world().delta_time());
   // Gravity is given in the world; a local system feels it turned into the object's frame.
   const Vec2 gravity =
@@ -201,14 +208,17 @@ constexpr int kBatch = 64;
 template <Place kPlace>
 void start(const Emission& e, Random& random, ParticleSystem::Particle* particles, int count) {
   constexpr int kDraws = kPlace == Place::kOrigin ? 3 : 5;
-  // The draws first, one particle after another: the source's order. The 24 bits a draw keeps
-  // are turned into floats four at a time below, as value() would one at a time. (Read back
-  // only once they are all made: a row of four read straight after its four writes would wait
-  // for them to reach the cache.)
+  // The draws first, one particle after another: the source's order. Most often the source
+  // worked them out in the frames before (see on_frame), and they are only read here. The 24
+  // bits a draw keeps are turned into floats four at a time below, as value() would one at a
+  // time. (Read back only once they are all in place: a row of four read straight after its
+  // four writes would wait for them to reach the cache.)
+  static_assert(kBatch * kDraws <= Random::kMostAhead);
   alignas(16) std::int32_t drawn[kDraws][kBatch];
+  const std::uint64_t* numbers = random.next_many(static_cast<std::size_t>(count) * kDraws);
   for (int i = 0; i < count; ++i) {
     for (int d = 0; d < kDraws; ++d)
-      drawn[d][i] = static_cast<std::int32_t>(random.next_u64() >> 40);
+      drawn[d][i] = static_cast<std::int32_t>(numbers[i * kDraws + d] >> 40);
   }
   for (int i = count; i % 4 != 0; ++i) {
     for (int d = 0; d < kDraws; ++d) drawn[d][i] = 0;
@@ -285,10 +295,7 @@ void ParticleSystem::emit(int count) {
   const int room = std::min(count, def.max_particles - static_cast<int>(particles_.size()));
   if (room <= 0)
     return;
-  // The loop draws from a copy of the cosmetic source, put back after it, so the source stays in
-  // registers; the draws are the same, in the same order.
-  Random& source = world().cosmetic_random();
-  Random random = source;
+  Random& random = world().cosmetic_random();
   const float turn = def.world_space ? object().world_rotation() : 0.0f;
   Emission e{.origin = def.world_space ? object().world_position() : Vec2{},
              .heading = def.direction + turn,
@@ -320,7 +327,6 @@ void ParticleSystem::emit(int count) {
         start_one<Place::kBox>(e, random, p);
         break;
     }
-    source = random;
     return;
   }
   for (int done = 0; done < room; done += kBatch) {
@@ -338,7 +344,6 @@ void ParticleSystem::emit(int count) {
         break;
     }
   }
-  source = random;
 }
 
 float ParticleSystem::progress(const Particle& p) {

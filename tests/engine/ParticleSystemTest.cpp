@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -142,6 +143,9 @@ TEST(ParticleSystemTest, EmittingManyAtOnceMakesEachParticleAsOneAtATimeWould) {
     std::string name;
     ParticleSystem::Def def;
     int count;
+    // The cosmetic numbers ready, worked out ahead, as the emission starts: none, fewer than it
+    // draws, or all of them.
+    std::size_t ahead = 0;
   };
   ParticleSystem::Def disc;  // the blasts' embers and smoke
   disc.emit_radius = 0.15f;
@@ -167,11 +171,11 @@ TEST(ParticleSystemTest, EmittingManyAtOnceMakesEachParticleAsOneAtATimeWould) {
   ParticleSystem::Def flat_box = disc;  // a box with no height is no box: the disc is used
   flat_box.emit_box = {3, 0};
   const Case cases[] = {
-      {"disc, a blast's embers", disc, 26},
+      {"disc, a blast's embers", disc, 26, Random::kMostAhead},
       {"disc, one", disc, 1},
-      {"box, one", box, 1},
-      {"disc, a lane short of four", disc, 7},
-      {"disc, past one batch of 64", disc, 130},
+      {"box, one", box, 1, 3},
+      {"disc, a lane short of four", disc, 7, 20},
+      {"disc, past one batch of 64", disc, 130, 400},
       {"box", box, 65},
       {"at the centre", still, 5},
       {"at the centre, one: a blast's flash or ring", still, 1},
@@ -191,7 +195,11 @@ TEST(ParticleSystemTest, EmittingManyAtOnceMakesEachParticleAsOneAtATimeWould) {
     sparks.def.max_particles = 1000;
     world.step();
     sparks.emit(2);  // not the first in the system
-    Random random = world.cosmetic_random();
+    Random& cosmetic = world.cosmetic_random();
+    cosmetic.next_many(cosmetic.ahead());
+    cosmetic.draw_ahead(c.ahead, world.frame() + 1);
+    ASSERT_EQ(cosmetic.ahead(), c.ahead) << c.name;
+    Random random = cosmetic;
     const Vec2 origin = c.def.world_space ? o.world_position() : Vec2{};
     const float turn = c.def.world_space ? o.world_rotation() : 0.0f;
     sparks.emit(c.count);
