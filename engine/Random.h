@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -36,12 +37,16 @@ class Random {
   // 170 draws each.
   static constexpr std::size_t kMostAhead = 2048;
   // Works out up to `count` more of the numbers to come, keeping at most kMostAhead ready; once
-  // for each `turn` (a frame), however many times it is asked then.
+  // for each `turn` (a frame), however many times it is asked then. A turn that follows a burst
+  // (more than `count` taken at once since the turn before) leaves it to the next: the frame
+  // that starts a burst has enough to do.
   void draw_ahead(std::size_t count, std::int64_t turn) {
-    if (turn != ahead_turn_ && ahead_end_ - ahead_first_ < kMostAhead) {
-      ahead_turn_ = turn;
+    if (turn == ahead_turn_)
+      return;
+    ahead_turn_ = turn;
+    const bool after_burst = std::exchange(taken_since_turn_, 0) > count;
+    if (!after_burst && ahead_end_ - ahead_first_ < kMostAhead)
       work_out(std::min(count, kMostAhead - (ahead_end_ - ahead_first_)));
-    }
   }
   // How many numbers are ready.
   std::size_t ahead() const { return ahead_end_ - ahead_first_; }
@@ -52,6 +57,7 @@ class Random {
       work_out(count - (ahead_end_ - ahead_first_));
     const std::uint64_t* taken = ahead_.data() + ahead_first_;
     ahead_first_ += count;
+    taken_since_turn_ += count;
     return taken;
   }
 
@@ -77,7 +83,8 @@ class Random {
   std::vector<std::uint64_t> ahead_;
   std::size_t ahead_first_ = 0;
   std::size_t ahead_end_ = 0;
-  std::int64_t ahead_turn_ = -1;  // the turn of the last draw_ahead() that worked any out
+  std::int64_t ahead_turn_ = -1;      // the turn of the last draw_ahead()
+  std::size_t taken_since_turn_ = 0;  // by next_many() since then
 };
 
 }  // namespace engine

@@ -196,8 +196,10 @@ TEST(ParticleSystemTest, EmittingManyAtOnceMakesEachParticleAsOneAtATimeWould) {
     world.step();
     sparks.emit(2);  // not the first in the system
     Random& cosmetic = world.cosmetic_random();
-    cosmetic.next_many(cosmetic.ahead());
-    cosmetic.draw_ahead(c.ahead, world.frame() + 1);
+    while (cosmetic.ahead() > 0) cosmetic.next_u64();
+    // A turn of its own first, in which the two just started count as the burst they were.
+    cosmetic.draw_ahead(0, world.frame() + 1);
+    cosmetic.draw_ahead(c.ahead, world.frame() + 2);
     ASSERT_EQ(cosmetic.ahead(), c.ahead) << c.name;
     Random random = cosmetic;
     const Vec2 origin = c.def.world_space ? o.world_position() : Vec2{};
